@@ -1,0 +1,127 @@
+#include "main/bridge.h"
+
+#include "main/threads.h"
+
+using nlohmann::json;
+
+const std::string& bridge_script() {
+    // The native handler is captured before window.webkit is replaced, so pages only ever see
+    // the four handlers below. `call` stays reachable for the host's own page calls.
+    static const std::string script = R"JS((() => {
+  const host = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillory;
+  const call = (cmd, args) => {
+    let sent;
+    try {
+      sent = host.postMessage(JSON.stringify({ cmd, args }));
+    } catch (e) {
+      return Promise.reject(String(e && e.message || e));
+    }
+    return Promise.resolve(sent).then((answer) => JSON.parse(answer),
+                                      (e) => { throw String(e && e.message || e); });
+  };
+  const fire = (name) => ({
+    postMessage(value) { call(name, { msg: value }).catch(() => {}); }
+  });
+  Object.defineProperty(window, '__invoke', { value: call });
+  window.webkit = {
+    messageHandlers: {
+      wt: fire('wt'),
+      panel: fire('panel'),
+      walk: fire('walk'),
+      native: { postMessage: (o) => call('native', { cmd: String(o.cmd), arg: String(o.arg ?? '') }) },
+    },
+  };
+  document.addEventListener('DOMContentLoaded', () => {
+    const style = document.createElement('style');
+    style.textContent = '[data-page="access"]{display:none!important}' +
+      (navigator.userAgent.includes('Windows')
+        ? 'html,body{font-family:"Segoe UI Variable Text","Segoe UI",system-ui,sans-serif}' : '');
+    document.head.appendChild(style);
+  });
+})();)JS";
+    return script;
+}
+
+namespace {
+
+using Handler = void (*)(App&, const BridgeHandlers&, const json&, const shell::Invocation&,
+                         const shell::Reply&);
+
+const json* member(const json& args, const char* name) {
+    auto it = args.find(name);
+    return it == args.end() ? nullptr : &*it;
+}
+
+void run_wt(App& app, const BridgeHandlers& h, const json& args, const shell::Invocation& inv,
+            const shell::Reply& reply) {
+    const json* msg = member(args, "msg");
+    if (!msg) return reply(false, "missing argument msg");
+    if (h.wt) h.wt(app, *msg, inv.window);
+    reply(true, "null");
+}
+
+void run_walk(App& app, const BridgeHandlers& h, const json& args, const shell::Invocation&,
+              const shell::Reply& reply) {
+    const json* msg = member(args, "msg");
+    if (!msg) return reply(false, "missing argument msg");
+    if (h.walk) h.walk(app, *msg);
+    reply(true, "null");
+}
+
+void run_walk_kit(App& app, const BridgeHandlers& h, const json& args, const shell::Invocation&,
+                  const shell::Reply& reply) {
+    const json* kit = member(args, "kit");
+    if (!kit) return reply(false, "missing argument kit");
+    if (h.walk_kit) h.walk_kit(app, *kit);
+    reply(true, "null");
+}
+
+void run_panel(App& app, const BridgeHandlers& h, const json& args, const shell::Invocation&,
+               const shell::Reply& reply) {
+    const json* msg = member(args, "msg");
+    if (!msg) return reply(false, "missing argument msg");
+    spawn_detached([&app, handler = h.panel, msg = *msg, reply] {
+        if (handler) handler(app, msg);
+        reply(true, "null");
+    });
+}
+
+void run_native(App& app, const BridgeHandlers& h, const json& args, const shell::Invocation& inv,
+                const shell::Reply& reply) {
+    const json* cmd = member(args, "cmd");
+    const json* arg = member(args, "arg");
+    if (!cmd || !cmd->is_string()) return reply(false, "invalid argument cmd");
+    if (!arg || !arg->is_string()) return reply(false, "invalid argument arg");
+    spawn_detached([&app, handler = h.native, cmd = cmd->get<std::string>(),
+                    arg = arg->get<std::string>(), window = inv.window, reply] {
+        std::string answer = handler ? handler(app, cmd, arg, window) : std::string();
+        reply(true, json(answer).dump(-1, ' ', false, json::error_handler_t::replace));
+    });
+}
+
+struct Command {
+    const char* name;
+    Handler run;
+};
+
+constexpr Command commands[] = {
+    {"wt", run_wt},       {"walk", run_walk},     {"walk_kit", run_walk_kit},
+    {"panel", run_panel}, {"native", run_native},
+};
+
+} // namespace
+
+void handle_invoke(App& app, const BridgeHandlers& handlers, const shell::Invocation& invocation,
+                   const shell::Reply& reply) {
+    for (const Command& command : commands) {
+        if (invocation.command != command.name) continue;
+        json args = json::parse(invocation.args_json, nullptr, false);
+        if (!args.is_object()) return reply(false, "the arguments are not an object");
+        return command.run(app, handlers, args, invocation, reply);
+    }
+    reply(false, "unknown command " + invocation.command);
+}
+
+void eval_in_cat(App& app, const std::string& call) {
+    app.shell.eval("cat", "window.WT && WT." + call);
+}

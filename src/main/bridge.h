@@ -1,0 +1,38 @@
+// The page bridge: the script that gives every page its message handlers, the dispatch of the
+// commands they send, and the host's calls into the cat page.
+#pragma once
+
+#include "main/app.h"
+#include "shell/runner.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+
+// The handlers behind the five commands. A missing handler accepts its command and does nothing
+// (`native` then answers the empty text).
+struct BridgeHandlers {
+    std::function<void(App&, const nlohmann::json& msg, const std::string& window)> wt;
+    std::function<void(App&, const nlohmann::json& msg)> walk;
+    std::function<void(App&, const nlohmann::json& kit)> walk_kit;
+    std::function<void(App&, const nlohmann::json& msg)> panel;
+    std::function<std::string(App&, const std::string& cmd, const std::string& arg,
+                              const std::string& window)>
+        native;
+};
+
+// The name of the one native message handler the bridge script talks through.
+inline constexpr const char* bridge_handler_name = "quillory";
+
+// Runs first in every window's top-level page.
+const std::string& bridge_script();
+
+// Decodes an invocation and runs its handler: `wt`, `walk` and `walk_kit` at once on the calling
+// (main) thread, `panel` and `native` as tasks of their own. Refuses unknown commands and
+// malformed arguments.
+void handle_invoke(App& app, const BridgeHandlers& handlers, const shell::Invocation& invocation,
+                   const shell::Reply& reply);
+
+// Evaluates "window.WT && WT." + `call` in the cat window; nothing when it does not exist.
+void eval_in_cat(App& app, const std::string& call);

@@ -1,0 +1,77 @@
+#include "main/cat_messages.h"
+
+#include "main/placement.h"
+
+using nlohmann::json;
+
+namespace {
+
+const std::string* text_member(const json& object, const char* name) {
+    auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+}
+
+void on_save(App& app, const json& msg) {
+    const std::string* key = text_member(msg, "key");
+    const std::string* value = text_member(msg, "value");
+    if (!key || !value) return;
+    Shared& shared = *app.shared;
+    std::lock_guard lock(shared.host_lock);
+    shared.host.prefs.store[*key] = *value;
+    save_prefs(shared, shared.host.prefs);
+}
+
+void on_state(App& app, const json& msg) {
+    Shared& shared = *app.shared;
+    std::lock_guard lock(shared.host_lock);
+    shared.host.last_state = msg;
+}
+
+void on_coats(App& app, const json& msg) {
+    std::vector<std::pair<std::string, std::string>> coats;
+    auto items = msg.find("items");
+    if (items != msg.end() && items->is_array()) {
+        for (const json& item : *items) {
+            if (!item.is_object()) continue;
+            const std::string* id = text_member(item, "id");
+            const std::string* name = text_member(item, "name");
+            if (id && name) coats.emplace_back(*id, *name);
+        }
+    }
+    Shared& shared = *app.shared;
+    std::lock_guard lock(shared.host_lock);
+    shared.host.coats = std::move(coats);
+}
+
+void on_drag(App& app, const json& msg, const std::string& window) {
+    auto on = msg.find("on");
+    if (on == msg.end() || *on != json(true)) return;
+    bool stretched;
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        stretched = app.shared->host.takeover.has_value();
+    }
+    if (!stretched) app.shell.start_dragging(window);
+}
+
+} // namespace
+
+void handle_wt(App& app, const json& msg, const std::string& window) {
+    if (!msg.is_object()) return;
+    const std::string* type = text_member(msg, "type");
+    if (!type) return;
+    if (*type == "save")
+        on_save(app, msg);
+    else if (*type == "state")
+        on_state(app, msg);
+    else if (*type == "coats")
+        on_coats(app, msg);
+    else if (*type == "drag")
+        on_drag(app, msg, window);
+    else if (*type == "expand")
+        enter_takeover(app);
+    else if (*type == "compact")
+        exit_takeover(app);
+    else if (*type == "keyboardSound")
+        app.shell.eval(window, "window.__kb && __kb.play()");
+}

@@ -1,0 +1,95 @@
+#include "main/placement.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+constexpr double test_offset_x = 120.0;
+constexpr double test_offset_y = 118.0;
+constexpr double corner_offset_x = 260;
+constexpr double corner_offset_y = 246;
+} // namespace
+
+int32_t truncate_to_pixels(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(std::trunc(value));
+}
+
+shell::Point corner_position(const shell::Monitor& monitor) {
+    return {monitor.work_position.x + static_cast<int>(monitor.work_size.width) -
+                truncate_to_pixels(corner_offset_x * monitor.scale),
+            monitor.work_position.y + static_cast<int>(monitor.work_size.height) -
+                truncate_to_pixels(corner_offset_y * monitor.scale)};
+}
+
+void snap_cat_to_corner(App& app, const std::string& label) {
+    shell::MonitorAnswer answer = app.shell.current_monitor(label);
+    if (!answer) answer = app.shell.primary_monitor();
+    if (!answer || !*answer) return;
+    app.shell.set_outer_position(label, corner_position(**answer));
+}
+
+std::optional<std::string> place_cat_window(App& app,
+                                            const std::optional<std::array<int32_t, 2>>& cat_pos) {
+    if (cat_pos) {
+        auto [x, y] = *cat_pos;
+        shell::Point test_point{truncate_to_pixels(x + test_offset_x),
+                                truncate_to_pixels(y + test_offset_y)};
+        shell::MonitorAnswer answer = app.shell.monitor_at(test_point);
+        if (answer && *answer) return app.shell.set_outer_position("cat", {x, y});
+    }
+    snap_cat_to_corner(app, "cat");
+    return std::nullopt;
+}
+
+void on_cat_window_event(App& app, const shell::WindowEvent& event) {
+    if (event.kind != shell::WindowEventKind::Moved) return;
+    Shared& shared = *app.shared;
+    std::lock_guard lock(shared.host_lock);
+    if (shared.host.takeover) return;
+    shared.host.prefs.cat_pos = std::array<int32_t, 2>{event.position.x, event.position.y};
+    save_prefs(shared, shared.host.prefs);
+}
+
+void enter_takeover(App& app) {
+    if (!app.shell.window_exists("cat")) return;
+    Shared& shared = *app.shared;
+    shell::Monitor monitor;
+    {
+        // Runs on the main thread, so the shell answers these queries directly.
+        std::lock_guard lock(shared.host_lock);
+        if (shared.host.takeover) return;
+        auto position = app.shell.outer_position("cat");
+        auto size = app.shell.outer_size("cat");
+        auto answer = app.shell.current_monitor("cat");
+        if (!position || !size || !answer || !*answer) return;
+        shared.host.takeover = Takeover{*position, *size};
+        monitor = **answer;
+    }
+    app.shell.set_backdrop("cat", true);
+    app.shell.show_window("cat");
+    app.shell.set_outer_position("cat", monitor.position);
+    app.shell.set_outer_size("cat", monitor.size);
+    app.shell.focus_window("cat");
+}
+
+void exit_takeover(App& app) {
+    if (!app.shell.window_exists("cat")) return;
+    Shared& shared = *app.shared;
+    std::optional<Takeover> saved;
+    bool cat_hidden = false;
+    {
+        std::lock_guard lock(shared.host_lock);
+        saved = std::exchange(shared.host.takeover, std::nullopt);
+        if (saved) cat_hidden = shared.host.prefs.cat_hidden;
+    }
+    if (!saved) return;
+    app.shell.set_backdrop("cat", false);
+    app.shell.set_outer_size("cat", saved->size);
+    app.shell.set_outer_position("cat", saved->position);
+    if (cat_hidden) app.shell.hide_window("cat");
+}

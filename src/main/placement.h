@@ -1,0 +1,27 @@
+// Where the cat window stands: its saved place or the corner, every move remembered, and the
+// stretch over its monitor while the break overlay shows.
+#pragma once
+
+#include "main/app.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The window's top-left corner in the bottom-right corner of the monitor's work area, 260 x 246
+// logical pixels in from its right and bottom edges.
+shell::Point corner_position(const shell::Monitor& monitor);
+
+// Physical pixels from a scaled length: towards zero, saturated to 32 bits, NaN as 0.
+int32_t truncate_to_pixels(double value);
+
+// Start-up placement of the hidden cat window: the saved place when its test point lies on a
+// monitor, else the corner. Returns the error text of a failed move to the saved place.
+std::optional<std::string> place_cat_window(App& app,
+                                            const std::optional<std::array<int32_t, 2>>& cat_pos);
+
+void snap_cat_to_corner(App& app, const std::string& label);
+void on_cat_window_event(App& app, const shell::WindowEvent& event);
+void enter_takeover(App& app);
+void exit_takeover(App& app);

@@ -1,0 +1,11 @@
+#include "main/shared.h"
+
+void save_prefs(const Shared& shared, const Prefs& prefs) {
+    write_prefs_file(shared.dir, prefs);
+}
+
+void save_sites(Shared& shared, std::vector<std::string> sites) {
+    std::lock_guard lock(shared.host_lock);
+    shared.host.prefs.sites = std::move(sites);
+    save_prefs(shared, shared.host.prefs);
+}

@@ -1,0 +1,88 @@
+#include "main/startup.h"
+
+#include "main/bridge.h"
+#include "main/placement.h"
+#include "main/threads.h"
+#include "main/windows.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+std::optional<std::filesystem::path> resolve_data_dir() {
+    std::filesystem::path base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        base = config;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        base = std::filesystem::path(home) / ".config";
+    else
+        return std::nullopt;
+    return base / "app.quillory.windows";
+}
+
+namespace {
+
+void start_companion_worker(App& app) {
+    spawn_detached([&app] { start_companion(app); });
+}
+
+bool fail_start(App& app, const std::string& reason) {
+    std::fprintf(stderr, "Quillory could not start: %s\n", reason.c_str());
+    std::fflush(stderr);
+    app.shell.exit(1);
+    return false;
+}
+
+} // namespace
+
+std::optional<std::string> setup_app(App& app, const std::filesystem::path& data_dir) {
+    Prefs prefs = load_prefs(data_dir);
+    bool tour_needed = !prefs.onboarded || app.has_arg("--tour");
+    app.shared = std::make_unique<Shared>(data_dir, std::move(prefs));
+    if (tour_needed) {
+        std::lock_guard lock(app.shared->host_lock);
+        app.shared->host.prefs.onboarded = false; // in memory only: the tour's end saves it
+    }
+    // The first-run tour has no page in this build: the companion starts at once and
+    // `onboarded` stays false, so the tour shows on the first start that has it.
+    start_companion_worker(app);
+    return std::nullopt;
+}
+
+void start_companion(App& app) {
+    if (app.shell.window_exists("cat")) return;
+
+    Shared& shared = *app.shared;
+    std::map<std::string, nlohmann::json> store;
+    std::optional<std::array<int32_t, 2>> cat_pos;
+    bool cat_hidden;
+    {
+        std::lock_guard lock(shared.host_lock);
+        store = shared.host.prefs.store;
+        cat_pos = shared.host.prefs.cat_pos;
+        cat_hidden = shared.host.prefs.cat_hidden;
+    }
+
+    // The keyboard-sound player comes with keyboard sounds; until then no sound is preset.
+    std::string script = cat_init_script(store, std::nullopt, "", [] { return std::nullopt; });
+    if (auto error = app.shell.build_window(cat_window(script))) {
+        fail_start(app, *error);
+        return;
+    }
+    if (auto error = place_cat_window(app, cat_pos)) {
+        fail_start(app, *error);
+        return;
+    }
+    if (!cat_hidden) {
+        if (auto error = app.shell.show_window("cat")) {
+            fail_start(app, *error);
+            return;
+        }
+    }
+    app.shell.set_window_event_handler(
+        "cat", [&app](const shell::WindowEvent& event) { on_cat_window_event(app, event); });
+}
+
+void on_second_instance(App& app) {
+    // The panel opens here once it exists; while the tour shows, nothing happens.
+    (void)app;
+}

@@ -1,0 +1,23 @@
+// The program's spine: set-up before any window, the one-time start of the companion, and the
+// hand-over from a second launch.
+#pragma once
+
+#include "main/app.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The data folder: $XDG_CONFIG_HOME (or ~/.config) joined with the program's identifier.
+// Nothing when neither can be resolved.
+std::optional<std::filesystem::path> resolve_data_dir();
+
+// Runs once on the main thread before any window exists; returns an error text on failure.
+std::optional<std::string> setup_app(App& app, const std::filesystem::path& data_dir);
+
+// Starts the companion once per run; called on a worker thread, never on the main thread.
+void start_companion(App& app);
+
+// A second launch handed over its arguments and folder; both are ignored.
+void on_second_instance(App& app);

@@ -1,0 +1,422 @@
+#include "shell/gtk/gtk_shell.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace shell::gtk {
+
+namespace {
+
+gboolean run_boxed(gpointer box) {
+    (*static_cast<std::function<void()>*>(box))();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_boxed(gpointer box) {
+    delete static_cast<std::function<void()>*>(box);
+}
+
+int window_scale(GtkWindow* window) {
+    return gtk_widget_get_scale_factor(GTK_WIDGET(window));
+}
+
+bool has_scheme(const char* uri, const std::string& scheme) {
+    return uri && g_str_has_prefix(uri, (scheme + ":").c_str());
+}
+
+// Pages may only ever show the program's own pages: every navigation elsewhere, and every
+// request for a new window, is refused.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    auto* shell = static_cast<GtkShell*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+        !has_scheme(uri, shell->config().scheme)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+struct MessageContext {
+    GtkShell* shell;
+    std::string label;
+};
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+    auto* context = static_cast<MessageContext*>(data);
+    WindowRecord* record = context->shell->find(context->label);
+    if (!record) {
+        webkit_script_message_reply_return_error_message(reply, "the window is gone");
+        return TRUE;
+    }
+    context->shell->deliver_message(*record, value, reply);
+    return TRUE;
+}
+
+// Configure events also come for resizes and restacking: only a new position is a move.
+gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    auto position = record->shell->outer_position(record->label);
+    if (position && position != record->last_position) {
+        record->last_position = position;
+        if (record->on_event) record->on_event({WindowEventKind::Moved, *position});
+    }
+    return FALSE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    if (record->on_event) record->on_event({WindowEventKind::CloseRequested, {}});
+    return FALSE; // the close goes ahead
+}
+
+void on_destroy(GtkWidget* widget, gpointer data) {
+    static_cast<GtkShell*>(data)->forget(GTK_WINDOW(widget));
+}
+
+GdkRGBA backdrop_colour(bool on, bool transparent) {
+    if (on) return {0.12, 0.11, 0.16, 0.45};
+    return transparent ? GdkRGBA{0, 0, 0, 0} : GdkRGBA{1, 1, 1, 1};
+}
+
+} // namespace
+
+Monitor describe_monitor(GdkMonitor* monitor) {
+    GdkRectangle area, work;
+    gdk_monitor_get_geometry(monitor, &area);
+    gdk_monitor_get_workarea(monitor, &work);
+    int scale = gdk_monitor_get_scale_factor(monitor);
+    auto size = [scale](int length) { return static_cast<unsigned>(std::max(0, length * scale)); };
+    return Monitor{{area.x * scale, area.y * scale},
+                   {size(area.width), size(area.height)},
+                   {work.x * scale, work.y * scale},
+                   {size(work.width), size(work.height)},
+                   static_cast<double>(scale)};
+}
+
+GtkShell::GtkShell(const ShellConfig& config, GtkApplication* application)
+    : config_(config), application_(application), context_(webkit_web_context_get_default()),
+      main_thread_(std::this_thread::get_id()) {}
+
+void GtkShell::run_on_main(std::function<void()> work) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_boxed, new std::function<void()>(std::move(work)),
+                    delete_boxed);
+}
+
+WindowRecord* GtkShell::find(const std::string& label) {
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+void GtkShell::forget(GtkWindow* window) {
+    for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+        if (it->second->window != window) continue;
+        auto record = std::move(it->second);
+        windows_.erase(it);
+        if (record->on_event) record->on_event({WindowEventKind::Destroyed, {}});
+        return;
+    }
+}
+
+void GtkShell::deliver_message(WindowRecord& record, JSCValue* value,
+                               WebKitScriptMessageReply* reply) {
+    // Only the program's own pages may reach the host.
+    if (!has_scheme(webkit_web_view_get_uri(record.view), config_.scheme) ||
+        !jsc_value_is_string(value)) {
+        webkit_script_message_reply_return_error_message(reply, "refused");
+        return;
+    }
+    char* text = jsc_value_to_string(value);
+    auto message = nlohmann::json::parse(text, nullptr, false);
+    g_free(text);
+    auto command = message.is_object() ? message.find("cmd") : message.end();
+    if (command == message.end() || !command->is_string()) {
+        webkit_script_message_reply_return_error_message(reply, "malformed call");
+        return;
+    }
+    auto args = message.find("args");
+    Invocation invocation{command->get<std::string>(),
+                          args == message.end() ? "null" : args->dump(), record.label};
+
+    // The reply may come from any thread; it is handed back on the main thread, once.
+    webkit_script_message_reply_ref(reply);
+    auto pending = std::shared_ptr<WebKitScriptMessageReply>(
+        reply, [](WebKitScriptMessageReply* r) { webkit_script_message_reply_unref(r); });
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    Reply answer = [this, pending, answered](bool ok, std::string result) {
+        if (answered->exchange(true)) return;
+        run_on_main([pending, ok, result = std::move(result)] {
+            if (!ok) {
+                webkit_script_message_reply_return_error_message(pending.get(), result.c_str());
+                return;
+            }
+            JSCContext* js = jsc_context_new();
+            JSCValue* value = jsc_value_new_string(js, result.c_str());
+            webkit_script_message_reply_return_value(pending.get(), value);
+            g_object_unref(value);
+            g_object_unref(js);
+        });
+    };
+    config_.invoke(std::move(invocation), std::move(answer));
+}
+
+std::optional<std::string> GtkShell::build_window(const WindowSpec& spec) {
+    return on_main([this, &spec] { return build_on_main(spec); });
+}
+
+std::optional<std::string> GtkShell::build_on_main(const WindowSpec& spec) {
+    if (windows_.count(spec.label)) return "a window labelled " + spec.label + " already exists";
+
+    auto record = std::make_unique<WindowRecord>();
+    record->shell = this;
+    record->label = spec.label;
+    record->transparent = spec.transparent;
+
+    GtkWidget* window = gtk_application_window_new(application_);
+    if (!window) return std::string("the window could not be created");
+    gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+    if (spec.transparent) {
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
+            gtk_widget_set_visual(window, visual);
+        gtk_widget_set_app_paintable(window, TRUE);
+    }
+    gtk_window_set_decorated(GTK_WINDOW(window), spec.decorated);
+    gtk_window_set_keep_above(GTK_WINDOW(window), spec.always_on_top);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), spec.skip_taskbar);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(window), spec.skip_taskbar);
+    gtk_window_set_accept_focus(GTK_WINDOW(window), spec.focusable);
+    gtk_window_set_focus_on_map(GTK_WINDOW(window), spec.focusable);
+    if (!spec.maximizable)
+        gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    if (spec.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    WebKitUserScript* script =
+        webkit_user_script_new(spec.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillory",
+                                                                           nullptr);
+    g_signal_connect_data(
+        content, "script-message-with-reply-received::quillory", G_CALLBACK(on_script_message),
+        new MessageContext{this, spec.label},
+        [](gpointer data, GClosure*) { delete static_cast<MessageContext*>(data); },
+        GConnectFlags(0));
+
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                              "user-content-manager", content, "website-policies",
+                                              policies, nullptr));
+    g_object_unref(policies);
+    g_object_unref(content);
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    GdkRGBA background = backdrop_colour(false, spec.transparent);
+    webkit_web_view_set_background_color(view, &background);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+
+    gtk_widget_set_size_request(GTK_WIDGET(view), spec.width, spec.height);
+    gtk_window_set_resizable(GTK_WINDOW(window), spec.resizable);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_widget_show(GTK_WIDGET(view));
+
+    record->window = GTK_WINDOW(window);
+    record->view = view;
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), record.get());
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), record.get());
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+    windows_[spec.label] = std::move(record);
+
+    webkit_web_view_load_uri(view, page_url(config_.scheme, spec.page).c_str());
+    if (spec.visible) gtk_widget_show(window);
+    return std::nullopt;
+}
+
+bool GtkShell::window_exists(const std::string& label) {
+    return on_main([this, &label] { return find(label) != nullptr; });
+}
+
+void GtkShell::eval(const std::string& label, const std::string& script) {
+    run_on_main([this, label, script] {
+        if (WindowRecord* record = find(label))
+            webkit_web_view_evaluate_javascript(record->view, script.c_str(), -1, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr);
+    });
+}
+
+void GtkShell::close_window(const std::string& label) {
+    on_main([this, &label] {
+        if (WindowRecord* record = find(label)) gtk_widget_destroy(GTK_WIDGET(record->window));
+    });
+}
+
+void GtkShell::set_window_event_handler(const std::string& label, WindowEventHandler handler) {
+    with_window(label, [&handler](WindowRecord& record) { record.on_event = std::move(handler); });
+}
+
+std::optional<std::string> GtkShell::with_window(const std::string& label,
+                                                 std::function<void(WindowRecord&)> act) {
+    return on_main([&]() -> std::optional<std::string> {
+        WindowRecord* record = find(label);
+        if (!record) return "no window labelled " + label;
+        act(*record);
+        return std::nullopt;
+    });
+}
+
+std::optional<std::string> GtkShell::show_window(const std::string& label) {
+    return with_window(label, [](WindowRecord& r) { gtk_widget_show(GTK_WIDGET(r.window)); });
+}
+
+std::optional<std::string> GtkShell::hide_window(const std::string& label) {
+    return with_window(label, [](WindowRecord& r) { gtk_widget_hide(GTK_WIDGET(r.window)); });
+}
+
+std::optional<std::string> GtkShell::set_outer_position(const std::string& label, Point p) {
+    return with_window(label, [p](WindowRecord& r) {
+        int scale = window_scale(r.window);
+        gtk_window_move(r.window, p.x / scale, p.y / scale);
+    });
+}
+
+std::optional<Point> GtkShell::outer_position(const std::string& label) {
+    return on_main([&]() -> std::optional<Point> {
+        WindowRecord* r = find(label);
+        if (!r) return std::nullopt;
+        int x = 0, y = 0, scale = window_scale(r->window);
+        gtk_window_get_position(r->window, &x, &y);
+        return Point{x * scale, y * scale};
+    });
+}
+
+std::optional<Size> GtkShell::outer_size(const std::string& label) {
+    return on_main([&]() -> std::optional<Size> {
+        WindowRecord* r = find(label);
+        if (!r) return std::nullopt;
+        int scale = window_scale(r->window);
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(r->window));
+        int width = 0, height = 0;
+        if (gdk_window && gtk_widget_get_mapped(GTK_WIDGET(r->window))) {
+            GdkRectangle frame;
+            gdk_window_get_frame_extents(gdk_window, &frame);
+            width = frame.width;
+            height = frame.height;
+        } else {
+            gtk_window_get_size(r->window, &width, &height);
+        }
+        return Size{static_cast<unsigned>(width * scale), static_cast<unsigned>(height * scale)};
+    });
+}
+
+std::optional<std::string> GtkShell::set_outer_size(const std::string& label, Size s) {
+    return with_window(label, [s](WindowRecord& r) {
+        int scale = window_scale(r.window);
+        int width = static_cast<int>(s.width) / scale, height = static_cast<int>(s.height) / scale;
+        // A fixed-size window takes the size its web view asks for.
+        gtk_widget_set_size_request(GTK_WIDGET(r.view), width, height);
+        gtk_window_resize(r.window, width, height);
+    });
+}
+
+std::optional<double> GtkShell::scale_factor(const std::string& label) {
+    return on_main([&]() -> std::optional<double> {
+        WindowRecord* r = find(label);
+        if (!r) return std::nullopt;
+        return static_cast<double>(window_scale(r->window));
+    });
+}
+
+MonitorAnswer GtkShell::current_monitor(const std::string& label) {
+    return on_main([&]() -> MonitorAnswer {
+        WindowRecord* r = find(label);
+        if (!r) return std::nullopt;
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(r->window));
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(r->window));
+        GdkMonitor* monitor = nullptr;
+        if (gdk_window) {
+            monitor = gdk_display_get_monitor_at_window(display, gdk_window);
+        } else {
+            int x = 0, y = 0;
+            gtk_window_get_position(r->window, &x, &y);
+            monitor = gdk_display_get_monitor_at_point(display, x, y);
+        }
+        if (!monitor) return std::optional<Monitor>();
+        return std::optional<Monitor>(describe_monitor(monitor));
+    });
+}
+
+MonitorAnswer GtkShell::primary_monitor() {
+    return on_main([]() -> MonitorAnswer {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display) return std::nullopt;
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        // X servers without a designated primary output: the first monitor stands for it.
+        if (!monitor && gdk_display_get_n_monitors(display) > 0)
+            monitor = gdk_display_get_monitor(display, 0);
+        if (!monitor) return std::optional<Monitor>();
+        return std::optional<Monitor>(describe_monitor(monitor));
+    });
+}
+
+MonitorAnswer GtkShell::monitor_at(Point physical) {
+    return on_main([physical]() -> MonitorAnswer {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display) return std::nullopt;
+        for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+            Monitor m = describe_monitor(gdk_display_get_monitor(display, i));
+            if (physical.x >= m.position.x && physical.y >= m.position.y &&
+                physical.x < m.position.x + static_cast<long>(m.size.width) &&
+                physical.y < m.position.y + static_cast<long>(m.size.height))
+                return std::optional<Monitor>(m);
+        }
+        return std::optional<Monitor>();
+    });
+}
+
+std::optional<std::string> GtkShell::focus_window(const std::string& label) {
+    return with_window(label, [](WindowRecord& r) { gtk_window_present(r.window); });
+}
+
+std::optional<std::string> GtkShell::set_backdrop(const std::string& label, bool on) {
+    return with_window(label, [on](WindowRecord& r) {
+        GdkRGBA colour = backdrop_colour(on, r.transparent);
+        webkit_web_view_set_background_color(r.view, &colour);
+    });
+}
+
+std::optional<std::string> GtkShell::start_dragging(const std::string& label) {
+    return with_window(label, [](WindowRecord& r) {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(r.window));
+        GdkSeat* seat = gdk_display_get_default_seat(display);
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!pointer) return;
+        int x = 0, y = 0;
+        gdk_device_get_position(pointer, nullptr, &x, &y);
+        gtk_window_begin_move_drag(r.window, 1, x, y, gtk_get_current_event_time());
+    });
+}
+
+void GtkShell::exit(int code) {
+    run_on_main([code] {
+        // Worker threads may still be running: end without static destructors.
+        fflush(nullptr);
+        _exit(code);
+    });
+}
+
+} // namespace shell::gtk

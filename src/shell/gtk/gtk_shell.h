@@ -1,0 +1,86 @@
+// The shell on GTK 3 and WebKitGTK: labelled windows, each a web view on the program's pages.
+// Everything GTK happens on the main thread; other threads reach it through post/on_main.
+#pragma once
+
+#include "shell/runner.h"
+#include "shell/shell.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <future>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace shell::gtk {
+
+class GtkShell;
+
+struct WindowRecord {
+    GtkShell* shell = nullptr;
+    std::string label;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WindowEventHandler on_event;
+    std::optional<Point> last_position;
+    bool transparent = false;
+};
+
+class GtkShell final : public Shell {
+  public:
+    GtkShell(const ShellConfig& config, GtkApplication* application);
+
+    void run_on_main(std::function<void()> work) override;
+    std::optional<std::string> build_window(const WindowSpec& spec) override;
+    bool window_exists(const std::string& label) override;
+    void eval(const std::string& label, const std::string& script) override;
+    void close_window(const std::string& label) override;
+    void set_window_event_handler(const std::string& label, WindowEventHandler handler) override;
+    std::optional<std::string> show_window(const std::string& label) override;
+    std::optional<std::string> hide_window(const std::string& label) override;
+    std::optional<std::string> set_outer_position(const std::string& label, Point p) override;
+    std::optional<Point> outer_position(const std::string& label) override;
+    std::optional<Size> outer_size(const std::string& label) override;
+    std::optional<std::string> set_outer_size(const std::string& label, Size s) override;
+    std::optional<double> scale_factor(const std::string& label) override;
+    MonitorAnswer current_monitor(const std::string& label) override;
+    MonitorAnswer primary_monitor() override;
+    MonitorAnswer monitor_at(Point physical) override;
+    std::optional<std::string> focus_window(const std::string& label) override;
+    std::optional<std::string> set_backdrop(const std::string& label, bool on) override;
+    std::optional<std::string> start_dragging(const std::string& label) override;
+    void exit(int code) override;
+
+    // Runs `work` on the main thread and waits for its result; inline when already there.
+    template <class Work> auto on_main(Work work) -> decltype(work()) {
+        if (std::this_thread::get_id() == main_thread_) return work();
+        auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+        auto result = task->get_future();
+        run_on_main([task] { (*task)(); });
+        return result.get();
+    }
+
+    // Main thread only.
+    WindowRecord* find(const std::string& label);
+    void forget(GtkWindow* window);
+    void deliver_message(WindowRecord& record, JSCValue* value, WebKitScriptMessageReply* reply);
+    const ShellConfig& config() const { return config_; }
+
+  private:
+    std::optional<std::string> build_on_main(const WindowSpec& spec);
+    // Runs `act` on the window's record on the main thread; an error text when there is none.
+    std::optional<std::string> with_window(const std::string& label,
+                                           std::function<void(WindowRecord&)> act);
+
+    const ShellConfig& config_;
+    GtkApplication* application_;
+    WebKitWebContext* context_;
+    std::thread::id main_thread_;
+    std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
+};
+
+// Physical geometry of a GDK monitor.
+Monitor describe_monitor(GdkMonitor* monitor);
+
+} // namespace shell::gtk

@@ -1,0 +1,141 @@
+// The GTK application: single instance on the session bus (a lock file where there is none),
+// the program's URI scheme, and the hand-over of the command line.
+#include "shell/gtk/gtk_shell.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace shell {
+
+std::string page_url(std::string_view scheme, std::string_view page) {
+    return std::string(scheme) + "://app/" + std::string(page);
+}
+
+namespace gtk {
+namespace {
+
+struct Runtime {
+    ShellConfig config;
+    GtkApplication* application = nullptr;
+    std::unique_ptr<GtkShell> shell;
+};
+
+[[noreturn]] void fail(const std::string& reason) {
+    std::fprintf(stderr, "Quillory failed to start: %s\n", reason.c_str());
+    std::fflush(nullptr);
+    _exit(101);
+}
+
+// The path of a request for the program's own origin, query included.
+std::string request_path(const char* uri, const std::string& scheme) {
+    std::string text = uri ? uri : "";
+    std::string prefix = scheme + "://app";
+    if (text.rfind(prefix, 0) == 0) return text.substr(prefix.size());
+    auto authority = text.find("://");
+    if (authority == std::string::npos) return "/";
+    auto path = text.find('/', authority + 3);
+    return path == std::string::npos ? "/" : text.substr(path);
+}
+
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* runtime = static_cast<Runtime*>(data);
+    PageResponse page = runtime->config.serve_page(
+        request_path(webkit_uri_scheme_request_get_uri(request), runtime->config.scheme));
+    GBytes* bytes = g_bytes_new(page.body.data(), page.body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(page.body.size()));
+    webkit_uri_scheme_response_set_status(response, page.status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response, page.content_type.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+void register_scheme(Runtime& runtime) {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    const char* scheme = runtime.config.scheme.c_str();
+    webkit_web_context_register_uri_scheme(context, scheme, serve_request, &runtime, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+}
+
+std::vector<std::string> arguments_of(GApplicationCommandLine* command_line) {
+    int argc = 0;
+    char** argv = g_application_command_line_get_arguments(command_line, &argc);
+    std::vector<std::string> args(argv, argv + argc);
+    g_strfreev(argv);
+    return args;
+}
+
+int on_command_line(GApplication* application, GApplicationCommandLine* command_line,
+                    gpointer data) {
+    auto* runtime = static_cast<Runtime*>(data);
+    if (g_application_command_line_get_is_remote(command_line)) {
+        const char* cwd = g_application_command_line_get_cwd(command_line);
+        runtime->config.second_instance(arguments_of(command_line), cwd ? cwd : "");
+        return 0;
+    }
+    if (runtime->shell) return 0;
+    // The loop must survive moments without any window (between the tour and the cat).
+    g_application_hold(application);
+    runtime->shell = std::make_unique<GtkShell>(runtime->config, runtime->application);
+    if (runtime->config.default_icon) {
+        const Icon& icon = *runtime->config.default_icon;
+        GdkPixbuf* pixbuf =
+            gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                     icon.height, icon.width * 4, nullptr, nullptr);
+        gtk_window_set_default_icon(pixbuf);
+        g_object_unref(pixbuf);
+    }
+    if (auto error = runtime->config.setup(*runtime->shell, arguments_of(command_line)))
+        fail(*error);
+    return 0;
+}
+
+// Without a session bus GApplication cannot tell whether another instance runs: a lock file in
+// the runtime folder stands in. Held for the life of the process.
+bool another_instance_holds_lock(const std::string& app_id) {
+    std::string path = std::string(g_get_user_runtime_dir()) + "/" + app_id + ".lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    return flock(fd, LOCK_EX | LOCK_NB) != 0;
+}
+
+} // namespace
+} // namespace gtk
+
+void run_shell(ShellConfig config, int argc, char** argv) {
+    using namespace gtk;
+    if (!gtk_init_check(&argc, &argv)) fail("cannot open the display");
+
+    static Runtime runtime;
+    runtime.config = std::move(config);
+    runtime.application =
+        gtk_application_new(runtime.config.app_id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(runtime.application), nullptr, &error)) {
+        std::string reason = error ? error->message : "the application could not register";
+        g_clear_error(&error);
+        fail(reason);
+    }
+    bool remote = g_application_get_is_remote(G_APPLICATION(runtime.application));
+    if (!remote && !g_application_get_dbus_connection(G_APPLICATION(runtime.application)) &&
+        another_instance_holds_lock(runtime.config.app_id)) {
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    if (!remote) register_scheme(runtime);
+    g_signal_connect(runtime.application, "command-line", G_CALLBACK(on_command_line), &runtime);
+    int status = g_application_run(G_APPLICATION(runtime.application), argc, argv);
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+} // namespace shell

@@ -1,0 +1,104 @@
+// What the host needs of the desktop: labelled web-view windows, script calls into them,
+// the main thread, and the end of the process. The host sees nothing of the toolkit behind it;
+// tests drive the host through a recording fake of this interface.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// How one window is made; every property not set keeps an ordinary framed window.
+struct WindowSpec {
+    std::string label;
+    std::string page;        // asset path of the page, e.g. "index.html"
+    std::string title;       // window title
+    std::string init_script; // runs first in the top-level page at every document load
+    int width = 0;           // inner size in logical pixels
+    int height = 0;
+    bool visible = true;
+    bool transparent = false;
+    bool decorated = true;
+    bool shadow = true;
+    bool always_on_top = false;
+    bool skip_taskbar = false;
+    bool resizable = true;
+    bool maximizable = true;
+    bool focusable = true;
+    bool centered = false;
+};
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Size {
+    unsigned width = 0;
+    unsigned height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// A monitor in physical pixels, with its work area (the monitor less panels and docks) and
+// its scale factor (physical per logical pixel).
+struct Monitor {
+    Point position;
+    Size size;
+    Point work_position;
+    Size work_size;
+    double scale = 1.0;
+    bool operator==(const Monitor&) const = default;
+};
+
+// A monitor query: nothing when the query failed, an empty inner value when it found no monitor.
+using MonitorAnswer = std::optional<std::optional<Monitor>>;
+
+enum class WindowEventKind { Moved, CloseRequested, Destroyed };
+
+struct WindowEvent {
+    WindowEventKind kind;
+    Point position; // for Moved: the new outer position in physical pixels
+};
+
+using WindowEventHandler = std::function<void(const WindowEvent&)>;
+
+class Shell {
+  public:
+    virtual ~Shell() = default;
+
+    // Runs `work` on the main thread later; callable from any thread, never waits.
+    virtual void run_on_main(std::function<void()> work) = 0;
+
+    // Builds a window; waits for the main thread. Returns the error text on failure.
+    virtual std::optional<std::string> build_window(const WindowSpec& spec) = 0;
+    virtual bool window_exists(const std::string& label) = 0;
+    // Hands a script to the window's page; never waits, and does nothing without the window.
+    virtual void eval(const std::string& label, const std::string& script) = 0;
+    // Destroys the window without a close request; nothing when it does not exist.
+    virtual void close_window(const std::string& label) = 0;
+    virtual void set_window_event_handler(const std::string& label, WindowEventHandler handler) = 0;
+
+    // Geometry, in physical pixels. Each returns the error text on failure.
+    virtual std::optional<std::string> show_window(const std::string& label) = 0;
+    virtual std::optional<std::string> hide_window(const std::string& label) = 0;
+    virtual std::optional<std::string> set_outer_position(const std::string& label, Point p) = 0;
+    virtual std::optional<Point> outer_position(const std::string& label) = 0;
+    virtual std::optional<Size> outer_size(const std::string& label) = 0;
+    virtual std::optional<std::string> set_outer_size(const std::string& label, Size s) = 0;
+    virtual std::optional<double> scale_factor(const std::string& label) = 0;
+    virtual MonitorAnswer current_monitor(const std::string& label) = 0;
+    virtual MonitorAnswer primary_monitor() = 0;
+    virtual MonitorAnswer monitor_at(Point physical) = 0;
+    virtual std::optional<std::string> focus_window(const std::string& label) = 0;
+    // A translucent backdrop behind the window's transparent parts, or none.
+    virtual std::optional<std::string> set_backdrop(const std::string& label, bool on) = 0;
+    virtual std::optional<std::string> start_dragging(const std::string& label) = 0;
+
+    // Ends the process with `code` once the main thread gets to it.
+    virtual void exit(int code) = 0;
+};
+
+} // namespace shell
