@@ -22,9 +22,6 @@ struct BridgeHandlers {
         native;
 };
 
-// The name of the one native message handler the bridge script talks through.
-inline constexpr const char* bridge_handler_name = "quillory";
-
 // Runs first in every window's top-level page.
 const std::string& bridge_script();
 

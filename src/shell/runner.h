@@ -12,6 +12,9 @@
 
 namespace shell {
 
+// The one native message handler of every web view; the bridge script talks only through it.
+inline constexpr const char* message_handler_name = "quillory";
+
 // A page's call of a host command, as it arrived from the page bridge.
 struct Invocation {
     std::string command;

@@ -207,10 +207,11 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& spec) {
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "quillory",
-                                                                           nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(
+        content, message_handler_name, nullptr);
+    std::string signal = std::string("script-message-with-reply-received::") + message_handler_name;
     g_signal_connect_data(
-        content, "script-message-with-reply-received::quillory", G_CALLBACK(on_script_message),
+        content, signal.c_str(), G_CALLBACK(on_script_message),
         new MessageContext{this, spec.label},
         [](gpointer data, GClosure*) { delete static_cast<MessageContext*>(data); },
         GConnectFlags(0));

@@ -1,0 +1,154 @@
+// A recording stand-in for the desktop shell: windows are plain records, monitors are set by the
+// test, and every call that changes something is written to `calls` in order.
+#pragma once
+
+#include "main/app.h"
+#include "shell/shell.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FakeWindow {
+    shell::WindowSpec spec;
+    shell::Point position;
+    shell::Size size;
+    bool shown = false;
+    bool backdrop = false;
+    shell::WindowEventHandler on_event;
+};
+
+class FakeShell final : public shell::Shell {
+  public:
+    std::map<std::string, FakeWindow> windows;
+    std::vector<shell::Monitor> monitors;
+    std::vector<std::string> calls;
+    std::vector<std::pair<std::string, std::string>> evals; // (label, script)
+    std::optional<std::string> build_error;
+    bool monitor_queries_fail = false;
+    std::optional<int> exit_code;
+
+    void run_on_main(std::function<void()> work) override { work(); }
+
+    std::optional<std::string> build_window(const shell::WindowSpec& spec) override {
+        calls.push_back("build " + spec.label);
+        if (build_error) return build_error;
+        FakeWindow& window = windows[spec.label];
+        window.spec = spec;
+        window.size = {static_cast<unsigned>(spec.width), static_cast<unsigned>(spec.height)};
+        window.shown = spec.visible;
+        return std::nullopt;
+    }
+    bool window_exists(const std::string& label) override { return windows.count(label) > 0; }
+    void eval(const std::string& label, const std::string& script) override {
+        if (windows.count(label)) evals.emplace_back(label, script);
+    }
+    void close_window(const std::string& label) override {
+        calls.push_back("close " + label);
+        windows.erase(label);
+    }
+    void set_window_event_handler(const std::string& label,
+                                  shell::WindowEventHandler handler) override {
+        if (auto* w = find(label)) w->on_event = std::move(handler);
+    }
+    std::optional<std::string> show_window(const std::string& label) override {
+        return act(label, "show", [](FakeWindow& w) { w.shown = true; });
+    }
+    std::optional<std::string> hide_window(const std::string& label) override {
+        return act(label, "hide", [](FakeWindow& w) { w.shown = false; });
+    }
+    std::optional<std::string> set_outer_position(const std::string& label,
+                                                  shell::Point p) override {
+        return act(label, "move " + std::to_string(p.x) + "," + std::to_string(p.y),
+                   [p](FakeWindow& w) { w.position = p; });
+    }
+    std::optional<shell::Point> outer_position(const std::string& label) override {
+        if (auto* w = find(label)) return w->position;
+        return std::nullopt;
+    }
+    std::optional<shell::Size> outer_size(const std::string& label) override {
+        if (auto* w = find(label)) return w->size;
+        return std::nullopt;
+    }
+    std::optional<std::string> set_outer_size(const std::string& label, shell::Size s) override {
+        return act(label, "resize " + std::to_string(s.width) + "x" + std::to_string(s.height),
+                   [s](FakeWindow& w) { w.size = s; });
+    }
+    std::optional<double> scale_factor(const std::string&) override { return 1.0; }
+    shell::MonitorAnswer current_monitor(const std::string& label) override {
+        if (monitor_queries_fail || !find(label)) return std::nullopt;
+        return containing(find(label)->position);
+    }
+    shell::MonitorAnswer primary_monitor() override {
+        if (monitor_queries_fail) return std::nullopt;
+        if (monitors.empty()) return std::optional<shell::Monitor>();
+        return std::optional<shell::Monitor>(monitors.front());
+    }
+    shell::MonitorAnswer monitor_at(shell::Point p) override {
+        if (monitor_queries_fail) return std::nullopt;
+        return containing(p);
+    }
+    std::optional<std::string> focus_window(const std::string& label) override {
+        return act(label, "focus", [](FakeWindow&) {});
+    }
+    std::optional<std::string> set_backdrop(const std::string& label, bool on) override {
+        return act(label, on ? "backdrop on" : "backdrop off",
+                   [on](FakeWindow& w) { w.backdrop = on; });
+    }
+    std::optional<std::string> start_dragging(const std::string& label) override {
+        return act(label, "drag", [](FakeWindow&) {});
+    }
+    void exit(int code) override { exit_code = code; }
+
+    FakeWindow* find(const std::string& label) {
+        auto it = windows.find(label);
+        return it == windows.end() ? nullptr : &it->second;
+    }
+
+  private:
+    std::optional<std::string> act(const std::string& label, const std::string& what,
+                                   const std::function<void(FakeWindow&)>& change) {
+        calls.push_back(what + " " + label);
+        FakeWindow* w = find(label);
+        if (!w) return "no window " + label;
+        change(*w);
+        return std::nullopt;
+    }
+    std::optional<shell::Monitor> containing(shell::Point p) const {
+        for (const auto& m : monitors)
+            if (p.x >= m.position.x && p.y >= m.position.y &&
+                p.x < m.position.x + static_cast<int>(m.size.width) &&
+                p.y < m.position.y + static_cast<int>(m.size.height))
+                return m;
+        return std::nullopt;
+    }
+};
+
+// An application on the fake shell with its state in a fresh temporary data folder.
+struct TestApp {
+    FakeShell shell;
+    std::filesystem::path dir;
+    App app{shell, {"quillory"}, nullptr};
+
+    explicit TestApp(Prefs prefs = {}) {
+        dir = std::filesystem::temp_directory_path() /
+              ("quillory-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        std::filesystem::remove_all(dir);
+        app.shared = std::make_unique<Shared>(dir, std::move(prefs));
+    }
+    ~TestApp() { std::filesystem::remove_all(dir); }
+
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+};
+
+inline shell::Monitor make_monitor(int x, int y, unsigned w, unsigned h, double scale = 1.0,
+                                   unsigned work_h_less = 0) {
+    return {{x, y}, {w, h}, {x, y}, {w, h - work_h_less}, scale};
+}
