@@ -22,37 +22,37 @@ std::string keyboard_line(const std::optional<std::string>& keyboard,
 
 shell::WindowSpec build_window(const std::string& label, const std::string& page,
                                const std::string& init_script) {
-    shell::WindowSpec spec;
-    spec.label = label;
-    spec.page = page;
-    spec.title = "Quillory";
-    spec.init_script = init_script;
-    return spec;
+    shell::WindowSpec look;
+    look.label = label;
+    look.page = page;
+    look.title = "Quillory";
+    look.init_script = init_script;
+    return look;
 }
 
 shell::WindowSpec cat_window(const std::string& init_script) {
-    shell::WindowSpec spec = build_window("cat", "index.html", init_script);
-    spec.width = 240;
-    spec.height = 236;
-    spec.visible = false;
-    spec.transparent = true;
-    spec.decorated = false;
-    spec.shadow = false;
-    spec.always_on_top = true;
-    spec.skip_taskbar = true;
-    spec.resizable = false;
-    return spec;
+    shell::WindowSpec look = build_window("cat", "index.html", init_script);
+    look.width = 240;
+    look.height = 236;
+    look.visible = false;
+    look.transparent = true;
+    look.decorated = false;
+    look.shadow = false;
+    look.always_on_top = true;
+    look.skip_taskbar = true;
+    look.resizable = false;
+    return look;
 }
 
 shell::WindowSpec framed_window(const std::string& label, const std::string& page, int width,
                                 int height) {
-    shell::WindowSpec spec = build_window(label, page, bridge_script());
-    spec.width = width;
-    spec.height = height;
-    spec.centered = true;
-    spec.resizable = false;
-    spec.maximizable = false;
-    return spec;
+    shell::WindowSpec look = build_window(label, page, bridge_script());
+    look.width = width;
+    look.height = height;
+    look.centered = true;
+    look.resizable = false;
+    look.maximizable = false;
+    return look;
 }
 
 std::string cat_init_script(const std::map<std::string, json>& store,

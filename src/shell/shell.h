@@ -73,7 +73,7 @@ class Shell {
     virtual void run_on_main(std::function<void()> work) = 0;
 
     // Builds a window; waits for the main thread. Returns the error text on failure.
-    virtual std::optional<std::string> build_window(const WindowSpec& spec) = 0;
+    virtual std::optional<std::string> build_window(const WindowSpec& look) = 0;
     virtual bool window_exists(const std::string& label) = 0;
     // Hands a script to the window's page; never waits, and does nothing without the window.
     virtual void eval(const std::string& label, const std::string& script) = 0;

@@ -48,12 +48,17 @@ function bridgeScript({ desktop, store, nativeAnswers }) {
 
 // Opens `path` (relative to dist/) in a fresh context. Options:
 //   desktop (default true), store (page store object), nativeAnswers, clock (Date or ms: installs
-//   playwright's fake clock at that time before the page loads), viewport, noBridge.
+//   playwright's fake clock at that time before the page loads), viewport, noBridge,
+//   initScript (a script of the test's own, run first instead of the fake bridge),
+//   html (served for `path` instead of a file of dist/).
 export async function openPage(path, opts = {}) {
   const b = await browser();
   const context = await b.newContext({ viewport: opts.viewport || { width: 240, height: 236 } });
   await context.route(`${ORIGIN}/**`, async (route) => {
     const url = new URL(route.request().url());
+    if (opts.html !== undefined && url.pathname === `/${path}`) {
+      return route.fulfill({ status: 200, body: opts.html, contentType: 'text/html' });
+    }
     let rel = decodeURIComponent(url.pathname);
     if (rel.endsWith('/')) rel += 'index.html';
     const file = normalize(join(DIST, rel));
@@ -71,7 +76,8 @@ export async function openPage(path, opts = {}) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
   if (opts.clock !== undefined) await page.clock.install({ time: opts.clock });
-  if (!opts.noBridge) {
+  if (opts.initScript) await page.addInitScript(opts.initScript);
+  else if (!opts.noBridge) {
     await page.addInitScript(bridgeScript({ desktop: opts.desktop ?? true, store: opts.store,
                                             nativeAnswers: opts.nativeAnswers }));
   }

@@ -14,7 +14,7 @@
 #include <vector>
 
 struct FakeWindow {
-    shell::WindowSpec spec;
+    shell::WindowSpec look;
     shell::Point position;
     shell::Size size;
     bool shown = false;
@@ -34,13 +34,13 @@ class FakeShell final : public shell::Shell {
 
     void run_on_main(std::function<void()> work) override { work(); }
 
-    std::optional<std::string> build_window(const shell::WindowSpec& spec) override {
-        calls.push_back("build " + spec.label);
+    std::optional<std::string> build_window(const shell::WindowSpec& look) override {
+        calls.push_back("build " + look.label);
         if (build_error) return build_error;
-        FakeWindow& window = windows[spec.label];
-        window.spec = spec;
-        window.size = {static_cast<unsigned>(spec.width), static_cast<unsigned>(spec.height)};
-        window.shown = spec.visible;
+        FakeWindow& window = windows[look.label];
+        window.look = look;
+        window.size = {static_cast<unsigned>(look.width), static_cast<unsigned>(look.height)};
+        window.shown = look.visible;
         return std::nullopt;
     }
     bool window_exists(const std::string& label) override { return windows.count(label) > 0; }

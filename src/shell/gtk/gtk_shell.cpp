@@ -170,40 +170,45 @@ void GtkShell::deliver_message(WindowRecord& record, JSCValue* value,
     config_.invoke(std::move(invocation), std::move(answer));
 }
 
-std::optional<std::string> GtkShell::build_window(const WindowSpec& spec) {
-    return on_main([this, &spec] { return build_on_main(spec); });
+std::optional<std::string> GtkShell::build_window(const WindowSpec& look) {
+    return on_main([this, &look] { return build_on_main(look); });
 }
 
-std::optional<std::string> GtkShell::build_on_main(const WindowSpec& spec) {
-    if (windows_.count(spec.label)) return "a window labelled " + spec.label + " already exists";
+std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
+    if (windows_.count(look.label)) return "a window labelled " + look.label + " already exists";
 
     auto record = std::make_unique<WindowRecord>();
     record->shell = this;
-    record->label = spec.label;
-    record->transparent = spec.transparent;
+    record->label = look.label;
+    record->transparent = look.transparent;
 
     GtkWidget* window = gtk_application_window_new(application_);
     if (!window) return std::string("the window could not be created");
-    gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
-    if (spec.transparent) {
-        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
-            gtk_widget_set_visual(window, visual);
+    gtk_window_set_title(GTK_WINDOW(window), look.title.c_str());
+    if (look.transparent) {
+        // Without a visual that carries alpha the window would be an opaque black box.
+        GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window));
+        if (!visual) {
+            gtk_widget_destroy(window);
+            return std::string("the display offers no transparent windows (no RGBA visual)");
+        }
+        gtk_widget_set_visual(window, visual);
         gtk_widget_set_app_paintable(window, TRUE);
     }
-    gtk_window_set_decorated(GTK_WINDOW(window), spec.decorated);
-    gtk_window_set_keep_above(GTK_WINDOW(window), spec.always_on_top);
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), spec.skip_taskbar);
-    gtk_window_set_skip_pager_hint(GTK_WINDOW(window), spec.skip_taskbar);
-    gtk_window_set_accept_focus(GTK_WINDOW(window), spec.focusable);
-    gtk_window_set_focus_on_map(GTK_WINDOW(window), spec.focusable);
-    if (!spec.maximizable)
+    gtk_window_set_decorated(GTK_WINDOW(window), look.decorated);
+    gtk_window_set_keep_above(GTK_WINDOW(window), look.always_on_top);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), look.skip_taskbar);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(window), look.skip_taskbar);
+    gtk_window_set_accept_focus(GTK_WINDOW(window), look.focusable);
+    gtk_window_set_focus_on_map(GTK_WINDOW(window), look.focusable);
+    if (!look.maximizable)
         gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
-    if (spec.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-    gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
+    if (look.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_window_set_default_size(GTK_WINDOW(window), look.width, look.height);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     WebKitUserScript* script =
-        webkit_user_script_new(spec.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(look.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
@@ -212,7 +217,7 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& spec) {
     std::string signal = std::string("script-message-with-reply-received::") + message_handler_name;
     g_signal_connect_data(
         content, signal.c_str(), G_CALLBACK(on_script_message),
-        new MessageContext{this, spec.label},
+        new MessageContext{this, look.label},
         [](gpointer data, GClosure*) { delete static_cast<MessageContext*>(data); },
         GConnectFlags(0));
 
@@ -227,12 +232,12 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& spec) {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-    GdkRGBA background = backdrop_colour(false, spec.transparent);
+    GdkRGBA background = backdrop_colour(false, look.transparent);
     webkit_web_view_set_background_color(view, &background);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
-    gtk_widget_set_size_request(GTK_WIDGET(view), spec.width, spec.height);
-    gtk_window_set_resizable(GTK_WINDOW(window), spec.resizable);
+    gtk_widget_set_size_request(GTK_WIDGET(view), look.width, look.height);
+    gtk_window_set_resizable(GTK_WINDOW(window), look.resizable);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
 
@@ -241,10 +246,10 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& spec) {
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), record.get());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), record.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
-    windows_[spec.label] = std::move(record);
+    windows_[look.label] = std::move(record);
 
-    webkit_web_view_load_uri(view, page_url(config_.scheme, spec.page).c_str());
-    if (spec.visible) gtk_widget_show(window);
+    webkit_web_view_load_uri(view, page_url(config_.scheme, look.page).c_str());
+    if (look.visible) gtk_widget_show(window);
     return std::nullopt;
 }
 

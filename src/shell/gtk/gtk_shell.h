@@ -32,7 +32,7 @@ class GtkShell final : public Shell {
     GtkShell(const ShellConfig& config, GtkApplication* application);
 
     void run_on_main(std::function<void()> work) override;
-    std::optional<std::string> build_window(const WindowSpec& spec) override;
+    std::optional<std::string> build_window(const WindowSpec& look) override;
     bool window_exists(const std::string& label) override;
     void eval(const std::string& label, const std::string& script) override;
     void close_window(const std::string& label) override;
@@ -68,7 +68,7 @@ class GtkShell final : public Shell {
     const ShellConfig& config() const { return config_; }
 
   private:
-    std::optional<std::string> build_on_main(const WindowSpec& spec);
+    std::optional<std::string> build_on_main(const WindowSpec& look);
     // Runs `act` on the window's record on the main thread; an error text when there is none.
     std::optional<std::string> with_window(const std::string& label,
                                            std::function<void(WindowRecord&)> act);

@@ -1,0 +1,108 @@
+// The break overlay: the sleeping cat in its basket, the time left, ideas for the break and
+// the two-step early end.
+
+const END_REVERT_MS = 6000;
+const PAT_PURR_MS = 250;
+const NOTE_IDLE = 'Press and hold the cat to pat it.';
+
+let endStage = 0;
+let endStageTimer = 0;
+let lyingPat = null;
+
+function overlayEl() { return document.getElementById('overlay'); }
+
+function overlayShowing() {
+    const ov = overlayEl();
+    return !!ov && !ov.hidden;
+}
+
+function setOverlayBar(frac) {
+    const bar = document.getElementById('ovBar');
+    const width = `${(100 * frac).toFixed(2)}%`;
+    if (bar && bar.style.width !== width) bar.style.width = width;
+}
+
+function setEndStage(stage) {
+    clearTimeout(endStageTimer);
+    endStageTimer = 0;
+    endStage = stage;
+    const ov = overlayEl();
+    ov.classList.toggle('oneeye', stage === 1);
+    document.getElementById('endBreakBtn').textContent =
+        stage === 1 ? 'End break anyway' : 'End break early';
+    document.getElementById('ovNote').textContent =
+        stage === 1 ? 'The cat opens one eye. Are you sure? You need this break.' : NOTE_IDLE;
+    if (stage === 1) endStageTimer = setTimeout(() => setEndStage(0), END_REVERT_MS);
+}
+
+function openOverlay() {
+    const ov = overlayEl();
+    if (!ov) return;
+    setEndStage(0);
+    const long = S.mode === 'long';
+    document.getElementById('ovTitle').textContent = long ? 'Long break' : 'Break time';
+    document.getElementById('ovText').textContent =
+        long ? `You finished ${settings.every} focus sessions. The cat says you get a real rest.`
+             : 'The cat is lying on your work. Stand up, stretch, drink some water.';
+    ov.hidden = false;
+    setOverlayBar(Math.min(1, Math.max(0, left() / dur(S.mode))));
+    const basket = document.getElementById('lyingWrap');
+    basket.classList.remove('settle');
+    void basket.getBoundingClientRect(); // restarts the entrance animation
+    basket.classList.add('settle');
+    setTimeout(() => document.getElementById('endBreakBtn').focus({preventScroll : true}), 50);
+}
+
+function closeOverlay() {
+    const ov = overlayEl();
+    if (!ov) return;
+    clearTimeout(endStageTimer);
+    endStageTimer = 0;
+    ov.hidden = true;
+}
+
+function pressEndButton() {
+    if (endStage === 0) {
+        meow(true);
+        setEndStage(1);
+        return;
+    }
+    setEndStage(0);
+    complete(true);
+}
+
+function endLyingPat() {
+    if (!lyingPat) return;
+    clearInterval(lyingPat.timer);
+    const held = Date.now() - lyingPat.at;
+    lyingPat = null;
+    purrStop();
+    overlayEl().classList.remove('ov-pat');
+    document.getElementById('ovNote').textContent = NOTE_IDLE;
+    if (held < PAT_PURR_MS) meow(true);
+}
+
+function setupOverlay() {
+    const ov = overlayEl();
+    if (!ov) return;
+    document.getElementById('endBreakBtn').addEventListener('click', pressEndButton);
+    const lying = document.getElementById('lyingWrap');
+    lying.addEventListener('pointerdown', (e) => {
+        e.preventDefault();
+        try {
+            lying.setPointerCapture(e.pointerId);
+        } catch {
+            // The pat goes on without capture.
+        }
+        const at = Date.now();
+        const timer = setInterval(() => {
+            if (Date.now() - at > PAT_PURR_MS) purrStart();
+        }, 380);
+        lyingPat = {at, timer};
+        ov.classList.add('ov-pat');
+        document.getElementById('ovNote').textContent = 'prrrr…';
+    });
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+        lying.addEventListener(type, endLyingPat);
+    }
+}

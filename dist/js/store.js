@@ -1,0 +1,174 @@
+// The page store and the settings. With the host the data is the host's map injected as
+// __WT_STORE and every write is posted back; without it, local storage under the same keys.
+
+const DEFAULT_SETTINGS = {
+    focus : 25,
+    short : 5,
+    long : 15,
+    every : 4,
+    coat : 'black',
+    takeover : true,
+    sound : true,
+    auto : false,
+    keypop : true,
+};
+const SETTING_BOUNDS = {
+    focus : [ 1, 120 ],
+    short : [ 1, 60 ],
+    long : [ 1, 90 ],
+    every : [ 2, 8 ]
+};
+const SETTING_SWITCHES = [ 'takeover', 'sound', 'auto', 'keypop' ];
+const ACCESSORY_SLOTS = [ 'headwear', 'eyewear', 'neckwear' ];
+
+let settings = {...DEFAULT_SETTINGS};
+let today = null;
+let history = {};
+
+const store = {
+    get(key, fallback) {
+        try {
+            if (DESKTOP) {
+                const map = window.__WT_STORE;
+                if (!map || typeof map !== 'object' || !Object.hasOwn(map, key)) return fallback;
+                const text = map[key];
+                return typeof text === 'string' ? JSON.parse(text) : text;
+            }
+            const text = localStorage.getItem(key);
+            return text === null ? fallback : JSON.parse(text);
+        } catch {
+            return fallback;
+        }
+    },
+    set(key, value) {
+        try {
+            const text = JSON.stringify(value);
+            if (DESKTOP) {
+                if (!window.__WT_STORE || typeof window.__WT_STORE !== 'object')
+                    window.__WT_STORE = {};
+                window.__WT_STORE[key] = text;
+                native({type : 'save', key, value : text});
+            } else {
+                localStorage.setItem(key, text);
+            }
+        } catch {
+            // A refused write is dropped; the next save writes the whole value again.
+        }
+    },
+};
+
+function isPlainObject(v) { return typeof v === 'object' && v !== null && !Array.isArray(v); }
+
+function isCount(v) { return Number.isInteger(v) && v >= 0; }
+
+// A length or count setting: 0 or no number keeps `current`; halves round up; then clamped.
+function boundedSetting(key, value, current) {
+    let n = Number(value);
+    if (n === 0 || Number.isNaN(n)) n = current;
+    const [lo, hi] = SETTING_BOUNDS[key];
+    return Math.min(hi, Math.max(lo, Math.floor(n + 0.5)));
+}
+
+function dateText(d) { return d.toDateString(); }
+
+function dayKey(d) {
+    const two = (n) => String(n).padStart(2, '0');
+    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+}
+
+function newDay(now) { return {date : dateText(now), count : 0, minutes : 0}; }
+
+// Stored values are checked with the same rules as a change at run time, so a damaged or
+// hand-edited store can neither stop the page's start nor give lengths the timer cannot run.
+function loadStore() {
+    const now = new Date();
+    const stored = store.get('wt-settings', {});
+    settings = Object.assign({...DEFAULT_SETTINGS}, isPlainObject(stored) ? stored : {});
+    for (const key of Object.keys(SETTING_BOUNDS)) {
+        settings[key] = boundedSetting(key, settings[key], DEFAULT_SETTINGS[key]);
+    }
+    for (const key of SETTING_SWITCHES) {
+        if (typeof settings[key] !== 'boolean') settings[key] = DEFAULT_SETTINGS[key];
+    }
+    if (typeof settings.coat !== 'string') settings.coat = DEFAULT_SETTINGS.coat;
+
+    const day = store.get('wt-today', null);
+    const valid = isPlainObject(day) && day.date === dateText(now) && isCount(day.count) &&
+                  isCount(day.minutes);
+    today = valid ? {date : day.date, count : day.count, minutes : day.minutes} : newDay(now);
+
+    const past = store.get('wt-history', {});
+    history = {};
+    if (isPlainObject(past)) {
+        for (const [key, entry] of Object.entries(past)) {
+            if (isPlainObject(entry) && isCount(entry.count) && isCount(entry.minutes))
+                history[key] = entry;
+        }
+    }
+    if (today.count > 0 && !Object.hasOwn(history, dayKey(now))) {
+        history[dayKey(now)] = {count : today.count, minutes : today.minutes};
+    }
+
+    const cycle = store.get('wt-cycle', 0);
+    S.cycle = isCount(cycle) ? cycle : 0;
+    S.mode = 'focus';
+    S.running = false;
+    S.remaining = dur('focus');
+}
+
+function save() {
+    store.set('wt-settings', settings);
+    store.set('wt-today', today);
+    store.set('wt-cycle', S.cycle);
+}
+
+// The one way a setting changes.
+function applySetting(key, value) {
+    if (Object.hasOwn(SETTING_BOUNDS, key)) {
+        settings[key] = boundedSetting(key, value, settings[key]);
+        if (!S.running && key !== 'every') S.remaining = dur(S.mode);
+    } else if (SETTING_SWITCHES.includes(key)) {
+        settings[key] = !!value;
+        if (key === 'sound' && !settings.sound) purrStop();
+    } else {
+        return;
+    }
+    fillSettingsForm();
+    save();
+    render();
+}
+
+// The hidden settings form: its fields follow the settings and change them.
+const FORM_FIELDS = {
+    setFocus : 'focus',
+    setShort : 'short',
+    setLong : 'long',
+    setEvery : 'every',
+    setTakeover : 'takeover',
+    setSound : 'sound',
+    setAuto : 'auto',
+    setKeyPop : 'keypop',
+};
+
+function fillSettingsForm() {
+    for (const [id, key] of Object.entries(FORM_FIELDS)) {
+        const field = document.getElementById(id);
+        if (!field) continue;
+        if (field.type === 'checkbox')
+            field.checked = !!settings[key];
+        else if (field.value !== String(settings[key]))
+            field.value = String(settings[key]);
+    }
+}
+
+function setupSettingsForm() {
+    for (const [id, key] of Object.entries(FORM_FIELDS)) {
+        const field = document.getElementById(id);
+        if (!field) continue;
+        field.addEventListener(
+            'change',
+            () => applySetting(key, field.type === 'checkbox' ? field.checked : field.value),
+        );
+    }
+    fillSettingsForm();
+}

@@ -1,0 +1,55 @@
+// Helpers for the cat page's tests: open it on a fake clock and read its page-wide state.
+import {openPage} from './harness.mjs';
+
+export const MIN = 60000;
+
+// Opens the cat page in desktop mode on a fake clock. `store` holds raw store values, which
+// are turned into the JSON texts the host injects unless `raw` is set.
+export async function openCat({at = '2025-03-10T10:00:00', store, raw = false, ...rest} = {}) {
+    let texts;
+    if (store) {
+        texts = raw ? store
+                    : Object.fromEntries(
+                          Object.entries(store).map(([ k, v ]) => [k, JSON.stringify(v)]));
+    }
+    const opened = await openPage('index.html', {clock : new Date(at), store : texts, ...rest});
+    // The fake clock flows with real time until paused; tests step it by hand from 2 s in.
+    await opened.page.clock.pauseAt(new Date(at).getTime() + 2000);
+    return opened;
+}
+
+export function state(page) {
+    return page.evaluate(() => ({
+                             mode : S.mode,
+                             running : S.running,
+                             cycle : S.cycle,
+                             left : left(),
+                             today : {...today},
+                             history : JSON.parse(JSON.stringify(history)),
+                             settings : {...settings},
+                             title : document.title,
+                             clock : document.getElementById('clockText')?.textContent,
+                         }));
+}
+
+export function wt(page, call) { return page.evaluate(`window.WT && WT.${call}`); }
+
+// The figure's drawing may not be on the page: give the clock a stand-in figure of the
+// same view box so its drawing and input can be tested on their own.
+export async function ensureClock(page) {
+    await page.evaluate(() => {
+        if (document.getElementById('tomato')) return;
+        const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+        svg.id = 'cat';
+        svg.setAttribute('viewBox', '2 0 316 312');
+        svg.style.width = '100%';
+        svg.style.overflow = 'visible';
+        const g = document.createElementNS('http://www.w3.org/2000/svg', 'g');
+        g.id = 'tomato';
+        svg.appendChild(g);
+        document.getElementById('catWrap').appendChild(svg);
+        drawClock();
+        setupClockInput();
+        render();
+    });
+}
