@@ -107,6 +107,7 @@ function clockRing(ms) {
         if (g) g.classList.remove('ringing');
         if (epoch !== clockEpoch) return;
         if (g) g.classList.add('knocked');
+        Object.assign(PAWS.R, {tx : 276, ty : 262, lift : 14, last : performance.now()});
         poke();
     }, ms);
 }
@@ -167,16 +168,11 @@ function setMins(mins) {
     if (target === Math.round(S.remaining / 60000)) return;
     if (S.running) pause();
     tick();
+    tomatoGazeUntil = performance.now() + 900;
+    PAWS.R.lift = 3;
     poke();
     applySetting(lengthKey(S.mode), target);
     render();
-}
-
-function tapClock(g) {
-    g.classList.remove('tapped');
-    void g.getBoundingClientRect(); // restarts the squash animation
-    g.classList.add('tapped');
-    poke();
 }
 
 function setupClockInput() {
@@ -192,6 +188,7 @@ function setupClockInput() {
             // The press goes on without capture.
         }
         wind = {y : e.clientY, moved : false, startMin : Math.round(left() / 60000)};
+        tomatoGazeUntil = performance.now() + 1200;
         poke();
     });
     g.addEventListener('pointermove', (e) => {
@@ -205,7 +202,7 @@ function setupClockInput() {
         const moved = wind.moved;
         wind = null;
         if (moved) return;
-        tapClock(g);
+        catTapsTomato();
         if (S.running) {
             pause();
             oneShot('twitch', 300);

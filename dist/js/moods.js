@@ -1,8 +1,14 @@
-// The cat's moods: classes on the cat container that the timer, the clock and the host's
-// calls switch. The frame loop and the full behaviour come later; these keep the classes right.
+// The cat's moods: classes on the cat container that the timer, the clock, pats and swats
+// switch, and the calls that keep the frame loop running while something happens.
 
 const MOOD_TIMERS = {};
+// Moods that move nothing the frame loop draws.
+const QUIET_MOODS = [ 'blink', 'still' ];
+
 let busyUntil = 0;
+let lookUntil = 0;
+let blinkTimer = 0;
+let twitchTimer = 0;
 
 function catWrapEl() { return document.getElementById('catWrap'); }
 
@@ -11,59 +17,74 @@ function catIs(cls) {
     return !!wrap && wrap.classList.contains(cls);
 }
 
-function setCat(cls, on) {
+function markMood(cls, on) {
     const wrap = catWrapEl();
     if (wrap) wrap.classList.toggle(cls, !!on);
-    if (cls !== 'blink' && cls !== 'still')
-        busyUntil = Math.max(busyUntil, performance.now() + 1500);
 }
 
-// A second one-shot of the same class is cut short by the first one's timer, as the cat's
-// animation expects.
+// Moods move the head and paws, so every mood but a blink asks for frames for a while.
+function setCat(cls, on) {
+    markMood(cls, on);
+    if (QUIET_MOODS.includes(cls)) return;
+    busyUntil = Math.max(busyUntil, performance.now() + 1500);
+    askFrame(0);
+}
+
+// A second one-shot of the same class is cut short by the first one's timer.
 function oneShot(cls, ms) {
     setCat(cls, true);
     MOOD_TIMERS[cls] = setTimeout(() => setCat(cls, false), ms);
 }
 
-function napping() { return S.mode !== 'focus' && S.running && catIs('sleep'); }
+function breakRunning() { return S.mode !== 'focus' && S.running; }
 
-function poke() { busyUntil = performance.now() + 2500; }
+function napping() { return breakRunning() && catIs('sleep'); }
+
+function poke() {
+    const now = performance.now();
+    const busy = now < busyUntil;
+    busyUntil = now + 2500;
+    if (!busy) askFrame(0);
+}
+
+function pokeLook() {
+    const now = performance.now();
+    const looking = now < lookUntil;
+    lookUntil = now + 1200;
+    if (!looking) askFrame(0);
+}
 
 function wake(mouseOnly) {
     if (!mouseOnly) poke();
     lastActivity = Date.now();
-    if (catIs('sleep') && !(S.mode !== 'focus' && S.running)) setCat('sleep', false);
+    if (catIs('sleep') && !breakRunning()) setCat('sleep', false);
 }
 
-// The host's input calls, reduced to what the timer and the host rely on.
-function catKey(code) {
-    if (napping()) {
-        if (!catIs('twitch')) oneShot('twitch', 300);
-        return;
-    }
-    if (DESKTOP && settings.sound) native({type : 'keyboardSound'});
-    if (catIs('sleep'))
-        wake();
-    else
-        lastActivity = Date.now();
+// The idle blink and ear twitch are style transitions of their own; they do not wake the
+// frame loop, so a cat that only sits stays without frames.
+function idleFlick(cls, ms) {
+    markMood(cls, true);
+    setTimeout(() => markMood(cls, false), ms);
 }
 
-function catClick() {
-    if (!napping()) wake();
+function scheduleBlink() {
+    blinkTimer = setTimeout(() => {
+        const shades = document.documentElement.classList.contains('wear-shades');
+        if (!catIs('sleep') && !shades) idleFlick('blink', 140);
+        scheduleBlink();
+    }, 2400 + Math.random() * 4000);
 }
 
-function catSwat(stage) {
-    wake();
-    if (stage === 'warn')
-        setCat('angry', true);
-    else if (stage === 'leave')
-        setCat('reach', true);
-    else if (stage === 'nono' || stage === 'back') {
-        if (stage === 'back') setCat('reach', false);
-        oneShot('nono', 950);
-        setTimeout(() => setCat('angry', false), 1000);
-    } else {
-        for (const cls of ['angry', 'reach', 'reachL'])
-            setCat(cls, false);
-    }
+function scheduleTwitch() {
+    twitchTimer = setTimeout(() => {
+        idleFlick('twitch', 220);
+        scheduleTwitch();
+    }, 6000 + Math.random() * 9000);
+}
+
+function startBlinks() {
+    clearTimeout(blinkTimer);
+    clearTimeout(twitchTimer);
+    scheduleBlink();
+    scheduleTwitch();
 }

@@ -2,16 +2,25 @@
 #pragma once
 
 #include "main/shared.h"
+#include "shell/input.h"
 #include "shell/shell.h"
+#include "shell/tray.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+struct TrayItems;
+
 struct App {
     shell::Shell& shell;
     std::vector<std::string> args;  // the whole command line, program path included
     std::unique_ptr<Shared> shared; // created once by set-up, before any window or worker
+    shell::Tray* tray = nullptr;    // the tray service, given with the shell
+    shell::InputSource* input = nullptr; // global input and the pointer; none without X11
+    std::optional<shell::Icon> icon = std::nullopt; // the program's icon, decoded at start
+    // Registered once by the companion's start; read and written through std::atomic_load/store.
+    std::shared_ptr<const TrayItems> tray_items = nullptr;
 
     bool has_arg(const std::string& flag) const {
         for (const auto& arg : args)

@@ -1,6 +1,7 @@
 #include "main/cat_messages.h"
 
 #include "main/placement.h"
+#include "menu/tray.h"
 
 using nlohmann::json;
 
@@ -23,8 +24,11 @@ void on_save(App& app, const json& msg) {
 
 void on_state(App& app, const json& msg) {
     Shared& shared = *app.shared;
-    std::lock_guard lock(shared.host_lock);
-    shared.host.last_state = msg;
+    {
+        std::lock_guard lock(shared.host_lock);
+        shared.host.last_state = msg;
+    }
+    refresh_tray(app); // takes the lock itself
 }
 
 void on_coats(App& app, const json& msg) {

@@ -1,5 +1,7 @@
 #include "main/placement.h"
 
+#include "menu/tray.h"
+
 #include <cmath>
 #include <limits>
 
@@ -92,4 +94,22 @@ void exit_takeover(App& app) {
     app.shell.set_outer_size("cat", saved->size);
     app.shell.set_outer_position("cat", saved->position);
     if (cat_hidden) app.shell.hide_window("cat");
+}
+
+void set_cat_visible(App& app, bool show) {
+    Shared& shared = *app.shared;
+    bool stretched;
+    {
+        std::lock_guard lock(shared.host_lock);
+        shared.host.prefs.cat_hidden = !show;
+        save_prefs(shared, shared.host.prefs);
+        stretched = shared.host.takeover.has_value();
+    }
+    if (app.shell.window_exists("cat")) {
+        if (show || stretched)
+            app.shell.show_window("cat");
+        else
+            app.shell.hide_window("cat");
+    }
+    refresh_tray(app);
 }

@@ -25,3 +25,7 @@ void snap_cat_to_corner(App& app, const std::string& label);
 void on_cat_window_event(App& app, const shell::WindowEvent& event);
 void enter_takeover(App& app);
 void exit_takeover(App& app);
+
+// Shows the cat when `show` is true, else hides it (a stretched window stays up until the break
+// ends); saves `cat_hidden` and refreshes the tray. Call with no lock held.
+void set_cat_visible(App& app, bool show);

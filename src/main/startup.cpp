@@ -1,9 +1,13 @@
 #include "main/startup.h"
 
 #include "main/bridge.h"
+#include "main/input_relay.h"
 #include "main/placement.h"
+#include "main/pointer_watch.h"
+#include "main/test_actions.h"
 #include "main/threads.h"
 #include "main/windows.h"
+#include "menu/tray.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +84,13 @@ void start_companion(App& app) {
     }
     app.shell.set_window_event_handler(
         "cat", [&app](const shell::WindowEvent& event) { on_cat_window_event(app, event); });
+    start_test_actions(app);
+    if (auto error = create_tray(app)) {
+        fail_start(app, *error);
+        return;
+    }
+    spawn_detached([&app] { look_loop(app); });
+    start_input_relay(app);
 }
 
 void on_second_instance(App& app) {

@@ -97,6 +97,10 @@ class Shell {
     virtual std::optional<std::string> set_backdrop(const std::string& label, bool on) = 0;
     virtual std::optional<std::string> start_dragging(const std::string& label) = 0;
 
+    // An information dialog titled "Quillory" with the text and one OK button, owned by no
+    // window; waits until it is dismissed. Never call it on the main thread.
+    virtual void message_box(const std::string& text) = 0;
+
     // Ends the process with `code` once the main thread gets to it.
     virtual void exit(int code) = 0;
 };

@@ -50,10 +50,11 @@ function bridgeScript({ desktop, store, nativeAnswers }) {
 //   desktop (default true), store (page store object), nativeAnswers, clock (Date or ms: installs
 //   playwright's fake clock at that time before the page loads), viewport, noBridge,
 //   initScript (a script of the test's own, run first instead of the fake bridge),
-//   html (served for `path` instead of a file of dist/).
+//   html (served for `path` instead of a file of dist/), scale (device pixel ratio).
 export async function openPage(path, opts = {}) {
   const b = await browser();
-  const context = await b.newContext({ viewport: opts.viewport || { width: 240, height: 236 } });
+  const context = await b.newContext({ viewport: opts.viewport || { width: 240, height: 236 },
+                                      deviceScaleFactor: opts.scale || 1 });
   await context.route(`${ORIGIN}/**`, async (route) => {
     const url = new URL(route.request().url());
     if (opts.html !== undefined && url.pathname === `/${path}`) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,11 @@ class FakeShell final : public shell::Shell {
     std::vector<std::pair<std::string, std::string>> evals; // (label, script)
     std::optional<std::string> build_error;
     bool monitor_queries_fail = false;
+    double scale = 1.0; // of every window
     std::optional<int> exit_code;
+    std::mutex messages_lock; // message boxes come from threads of their own
+    std::vector<std::string> messages;
+    std::function<void(const std::string&)> on_message;
 
     void run_on_main(std::function<void()> work) override { work(); }
 
@@ -78,7 +83,7 @@ class FakeShell final : public shell::Shell {
         return act(label, "resize " + std::to_string(s.width) + "x" + std::to_string(s.height),
                    [s](FakeWindow& w) { w.size = s; });
     }
-    std::optional<double> scale_factor(const std::string&) override { return 1.0; }
+    std::optional<double> scale_factor(const std::string&) override { return scale; }
     shell::MonitorAnswer current_monitor(const std::string& label) override {
         if (monitor_queries_fail || !find(label)) return std::nullopt;
         return containing(find(label)->position);
@@ -103,6 +108,13 @@ class FakeShell final : public shell::Shell {
         return act(label, "drag", [](FakeWindow&) {});
     }
     void exit(int code) override { exit_code = code; }
+    void message_box(const std::string& text) override {
+        {
+            std::lock_guard lock(messages_lock);
+            messages.push_back(text);
+        }
+        if (on_message) on_message(text); // a test may hold the dialog open here
+    }
 
     FakeWindow* find(const std::string& label) {
         auto it = windows.find(label);

@@ -84,6 +84,19 @@ void on_destroy(GtkWidget* widget, gpointer data) {
     static_cast<GtkShell*>(data)->forget(GTK_WINDOW(widget));
 }
 
+// A fixed size is a minimum equal to the maximum: the window manager then offers neither resizing
+// nor maximising, and the program can still change the size itself.
+void size_window(GtkWindow* window, bool resizable, int width, int height) {
+    if (!resizable) {
+        GdkGeometry hints{};
+        hints.min_width = hints.max_width = width;
+        hints.min_height = hints.max_height = height;
+        gtk_window_set_geometry_hints(window, nullptr, &hints,
+                                      GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    }
+    gtk_window_resize(window, width, height);
+}
+
 GdkRGBA backdrop_colour(bool on, bool transparent) {
     if (on) return {0.12, 0.11, 0.16, 0.45};
     return transparent ? GdkRGBA{0, 0, 0, 0} : GdkRGBA{1, 1, 1, 1};
@@ -236,8 +249,8 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
     webkit_web_view_set_background_color(view, &background);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
-    gtk_widget_set_size_request(GTK_WIDGET(view), look.width, look.height);
-    gtk_window_set_resizable(GTK_WINDOW(window), look.resizable);
+    record->resizable = look.resizable;
+    size_window(GTK_WINDOW(window), look.resizable, look.width, look.height);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
 
@@ -333,9 +346,7 @@ std::optional<std::string> GtkShell::set_outer_size(const std::string& label, Si
     return with_window(label, [s](WindowRecord& r) {
         int scale = window_scale(r.window);
         int width = static_cast<int>(s.width) / scale, height = static_cast<int>(s.height) / scale;
-        // A fixed-size window takes the size its web view asks for.
-        gtk_widget_set_size_request(GTK_WIDGET(r.view), width, height);
-        gtk_window_resize(r.window, width, height);
+        size_window(r.window, r.resizable, width, height);
     });
 }
 

@@ -25,6 +25,7 @@ struct WindowRecord {
     WindowEventHandler on_event;
     std::optional<Point> last_position;
     bool transparent = false;
+    bool resizable = true;
 };
 
 class GtkShell final : public Shell {
@@ -50,6 +51,7 @@ class GtkShell final : public Shell {
     std::optional<std::string> focus_window(const std::string& label) override;
     std::optional<std::string> set_backdrop(const std::string& label, bool on) override;
     std::optional<std::string> start_dragging(const std::string& label) override;
+    void message_box(const std::string& text) override;
     void exit(int code) override;
 
     // Runs `work` on the main thread and waits for its result; inline when already there.

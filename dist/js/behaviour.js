@@ -1,0 +1,470 @@
+// The cat's behaviour: the frame loop that eases paws, mouse, eyes and head, typing on the
+// drawn keyboard, the mouse under the left paw, and where the cat looks.
+
+const FRAME_FAST_MS = 33;
+const FRAME_SLOW_MS = 200;
+const FRAME_STILL_MS = 500;
+const STILL_AFTER_MS = 12000;
+const SLEEP_STOP_MS = 4000;
+const KEY_DOWN_MS = 190;
+const CLOCK_CENTRE = {
+    x : 290,
+    y : 262
+};
+const TOMATO_TAP = {
+    x : 283,
+    y : 250
+};
+const PAD = {
+    x : 34,
+    y : 280
+};
+const EYES_MID = {
+    x : 159,
+    y : 96
+};
+const ANY_KEYS = [
+    'KeyQ', 'KeyW', 'KeyE', 'KeyR', 'KeyT', 'KeyY', 'KeyU', 'KeyI', 'KeyO',
+    'KeyP', 'KeyA', 'KeyS', 'KeyD', 'KeyF', 'KeyG', 'KeyH', 'KeyJ', 'KeyK',
+    'KeyL', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM',
+];
+
+const ALIAS = {
+    ArrowDown : 'ArrowUp',
+    PageUp : 'ArrowUp',
+    PageDown : 'ArrowUp',
+    Escape : 'Backquote',
+    IntlBackslash : 'Backquote',
+    Delete : 'Backspace',
+    Insert : 'Backspace',
+    NumpadEnter : 'Enter',
+    ControlRight : 'ControlLeft',
+    F10 : 'Digit0',
+    F11 : 'Minus',
+    NumpadSubtract : 'Minus',
+    F12 : 'Equal',
+    NumpadAdd : 'Equal',
+    NumpadEqual : 'Equal',
+    NumpadMultiply : 'Digit8',
+    NumpadDivide : 'Slash',
+    IntlRo : 'Slash',
+    NumpadDecimal : 'Period',
+    Home : 'ArrowLeft',
+    End : 'ArrowRight',
+    IntlYen : 'Backslash',
+};
+for (let i = 1; i <= 9; i++)
+    ALIAS['F' + i] = 'Digit' + i;
+for (let i = 0; i <= 9; i++)
+    ALIAS['Numpad' + i] = 'Digit' + i;
+
+const M = {
+    x : PAD.x,
+    y : PAD.y,
+    tx : PAD.x,
+    ty : PAD.y,
+    click : 0,
+    btn : 0,
+    wheel : 0
+};
+M.last = -1e9;
+M.nx = 0.5;
+M.ny = 0.5;
+
+let pointer = {x : 160, y : 260};
+let gazeKey = null;
+let gazeUntil = 0;
+let tomatoGazeUntil = 0;
+let pawTomatoUntil = 0;
+let swatLook = null;
+let eyeOffset = {x : 0, y : 0};
+let headA = 0;
+let headDy = 0;
+let lean = 0;
+let typingBob = 0;
+let lastTyping = -1e9;
+let popT = -1e9;
+let lastFrame = -1e9;
+let frameTimer = 0;
+let frameAsked = false;
+let figureScale = 0;
+let written = {};
+const keyCopies = {};
+const EYE_PARTS = {
+    looks : [],
+    pupils : []
+};
+const keyTransforms = {};
+
+const fixed = (v, d) => v.toFixed(d);
+const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
+
+// Only the latest request's timer stays pending; it asks for one animation frame.
+function askFrame(delay) {
+    clearTimeout(frameTimer);
+    frameTimer = setTimeout(() => {
+        frameTimer = 0;
+        if (frameAsked) return;
+        frameAsked = true;
+        requestAnimationFrame(onFrame);
+    }, Math.max(0, delay));
+}
+
+// Writes a style transform or an attribute only when its text changed.
+function writeStyle(el, text) {
+    if (!el || written[el.id] === text) return;
+    written[el.id] = text;
+    el.style.transform = text;
+}
+
+function byId(id) { return document.getElementById(id); }
+
+function figureK() {
+    if (!figureScale) {
+        const cat = byId('cat');
+        figureScale = cat ? cat.getBoundingClientRect().width / 316 : 0;
+    }
+    return figureScale;
+}
+
+function leftOnMouse(t) { return M.last > lastTyping && t - lastTyping >= 350 && t - M.last < 800; }
+
+function onFrame() {
+    frameAsked = false;
+    const now = performance.now();
+    const asleep = catIs('sleep');
+    const active = now < busyUntil || !!swatLook || !!wind;
+    const looking = now < lookUntil;
+    // A sleeping cat turns still sooner: it only breathes, and nothing in it needs frames.
+    const quietFor = asleep ? SLEEP_STOP_MS : STILL_AFTER_MS;
+    const still = !active && now > busyUntil + quietFor;
+    if (still !== catIs('still')) setCat('still', still);
+    const interval = active || looking ? FRAME_FAST_MS : still ? FRAME_STILL_MS : FRAME_SLOW_MS;
+    const since = now - lastFrame;
+    if (since < interval - 4) {
+        askFrame(interval - since);
+        return;
+    }
+    runFrame(now, asleep);
+    lastFrame = now;
+    if (!still) askFrame(interval);
+}
+
+function movePaw(side, p, now, awake) {
+    if (now - p.last > 800) {
+        const home = homeOf(side);
+        p.tx = home.x;
+        p.ty = home.y;
+    }
+    if (side === 'R' && now < pawTomatoUntil) {
+        p.tx = TOMATO_TAP.x;
+        p.ty = TOMATO_TAP.y;
+        p.last = now - 500;
+    }
+    const onMouse = side === 'L' && awake && leftOnMouse(now);
+    const gx = onMouse ? M.x : p.tx;
+    const gy = onMouse ? M.y - 3 : p.ty;
+    p.x += (gx - p.x) * 0.38;
+    p.y += (gy - p.y) * 0.38;
+    p.lift *= 0.72;
+}
+
+function drawLimb(side, p, k) {
+    const px = p.x, py = p.y - p.lift;
+    const a = (lean * Math.PI) / 180;
+    const ox = p.sx - 160, oy = p.sy - 280;
+    const sx = 160 + ox * Math.cos(a) - oy * Math.sin(a);
+    const sy = 280 + ox * Math.sin(a) + oy * Math.cos(a);
+    const dx = px - sx, dy = py - 2 - sy;
+    writeStyle(byId('layerPaw' + side),
+               `translate(${fixed((px - 2) * k, 2)}px, ${fixed(py * k, 2)}px)`);
+    writeStyle(byId('layerArm' + side),
+               `translate(${fixed((sx - 2) * k, 2)}px, ${fixed(sy * k, 2)}px) ` +
+                   `rotate(${fixed((-Math.atan2(dx, dy) * 180) / Math.PI, 2)}deg) ` +
+                   `scaleY(${fixed(Math.hypot(dx, dy) / ARM_LEN, 4)})`);
+}
+
+function drawMouse(now, awake) {
+    if (awake && leftOnMouse(now)) {
+        M.x += (M.tx - M.x) * 0.3;
+        M.y += (M.ty - M.y) * 0.3;
+    }
+    M.click *= 0.8;
+    M.wheel *= 0.82;
+    const mouse = byId('mouse');
+    if (!mouse) return;
+    mouse.setAttribute(
+        'transform',
+        `translate(${fixed(M.x, 1)} ${fixed(M.y, 1)}) scale(1 ${fixed(1 - M.click * 0.05, 3)})`);
+    const shown = fixed(M.click * 0.9, 2);
+    byId('mouseL')?.setAttribute('opacity', M.btn === 0 ? shown : '0');
+    byId('mouseR')?.setAttribute('opacity', M.btn === 1 ? shown : '0');
+    const wheel = byId('wheel');
+    if (wheel) {
+        wheel.setAttribute('transform', `translate(0 ${fixed(M.wheel * 1.8, 2)})`);
+        wheel.setAttribute('fill', Math.abs(M.wheel) > 0.1 ? '#F2A33A' : '#8F887D');
+    }
+}
+
+function gazePoint(now) {
+    if (swatLook) return swatLook;
+    if (now < tomatoGazeUntil) return CLOCK_CENTRE;
+    if (gazeKey && now < gazeUntil) return gazeKey;
+    return pointer;
+}
+
+function runFrame(now, asleep) {
+    const awake = !asleep;
+    const k = figureK();
+    for (const side of ['L', 'R'])
+        movePaw(side, PAWS[side], now, awake);
+    if (k) {
+        for (const side of ['L', 'R'])
+            drawLimb(side, PAWS[side], k);
+    }
+    drawMouse(now, awake);
+
+    const pop = clamp(1 - (now - popT - 450) / 250, 0, 1);
+    byId('keyPop')?.setAttribute('opacity', fixed(pop, 2));
+
+    const leanTarget = now < pawTomatoUntil ? 8 : awake && leftOnMouse(now) ? -5 : 0;
+    lean += (leanTarget - lean) * 0.08;
+    const leanText = `rotate(${fixed(lean, 2)} 160 280)`;
+    for (const id of ['catG', 'catGHead', 'catGEyes', 'neckwearPose', 'catGTail'])
+        byId(id)?.setAttribute('transform', leanText);
+
+    const g = gazePoint(now);
+    const dx = g.x - EYES_MID.x, dy = g.y - EYES_MID.y;
+    const dist = Math.hypot(dx, dy) || 1;
+    const m = Math.min(1, dist / 90) * 7.5;
+    const front = !!(swatLook && swatLook.front);
+    eyeOffset.x += ((front ? 0 : (dx / dist) * m * 0.85) - eyeOffset.x) * 0.3;
+    const ty = front      ? 0
+               : swatLook ? Math.max(-6, (dy / dist) * 7)
+                          : clamp((dy / dist) * m * 0.9, -6, 5.5);
+    eyeOffset.y += (ty - eyeOffset.y) * 0.3;
+    const lookText = `translate(${fixed(eyeOffset.x, 2)} ${fixed(eyeOffset.y, 2)})`;
+    for (const el of EYE_PARTS.looks)
+        el.setAttribute('transform', lookText);
+    const big = dist < 70 || catIs('pat');
+    for (const el of EYE_PARTS.pupils) {
+        el.setAttribute('rx', big ? '7.6' : '6.8');
+        el.setAttribute('ry', big ? '9.2' : '8.4');
+    }
+
+    typingBob *= 0.9;
+    const turn = asleep ? 9 : clamp(dx / 40, -3.5, 3.5);
+    const onKey = !swatLook && now >= tomatoGazeUntil && gazeKey && now < gazeUntil;
+    const drop = swatLook ? clamp((dy / dist) * 3, -2.5, 0)
+                 : asleep ? 12
+                          : (onKey ? 4 : 0) + typingBob * 1.5;
+    headA += (turn - headA) * 0.1;
+    headDy += (drop - headDy) * 0.12;
+    const headText = `translateY(${fixed((headDy / 312) * 100, 2)}%) rotate(${fixed(headA, 2)}deg)`;
+    for (const id of ['layerHead', 'layerEyes', 'layerNeckwear'])
+        writeStyle(byId(id), headText);
+}
+
+// The key's transform within its layer, from its own group up to the layer.
+function keyTransform(key) {
+    if (keyTransforms[key.code] === undefined) {
+        const parts = [];
+        for (let el = key.el; el && !el.classList.contains('catLayer'); el = el.parentNode) {
+            const t = el.getAttribute('transform');
+            if (t) parts.unshift(t);
+        }
+        keyTransforms[key.code] = parts.join(' ');
+    }
+    return keyTransforms[key.code];
+}
+
+function pressKey(key) {
+    const hi = byId('keyHi');
+    if (!hi) return;
+    const old = keyCopies[key.code];
+    if (old) {
+        clearTimeout(old.timer);
+        old.copy.remove();
+    }
+    const copy = key.el.cloneNode(true);
+    copy.classList.add('down');
+    copy.setAttribute('transform', keyTransform(key));
+    hi.appendChild(copy);
+    const entry = {copy};
+    entry.timer = setTimeout(() => {
+        copy.remove();
+        if (keyCopies[key.code] === entry) delete keyCopies[key.code];
+    }, KEY_DOWN_MS);
+    keyCopies[key.code] = entry;
+}
+
+// The same strange code always lands on the same letter.
+function anyKey(code) {
+    let h = 0;
+    for (let i = 0; i < code.length; i++)
+        h = (Math.imul(h, 31) + code.charCodeAt(i)) >>> 0;
+    return ANY_KEYS[h % ANY_KEYS.length];
+}
+
+function drawnKey(code) {
+    const aliased = Object.hasOwn(ALIAS, code) ? ALIAS[code] : code;
+    const name = Object.hasOwn(keys, aliased) ? aliased : anyKey(aliased);
+    const key = keys[name];
+    return key ? {code : name, x : key.x, y : key.y, el : key.el} : null;
+}
+
+function catKey(code) {
+    code = String(code);
+    if (napping()) {
+        if (!catIs('twitch')) oneShot('twitch', 300);
+        return;
+    }
+    if (DESKTOP && settings.sound) native({type : 'keyboardSound'});
+    const caption = keyLabel(code);
+    const key = drawnKey(code);
+    const now = performance.now();
+    if (key) {
+        const side = key.x < 160 ? 'L' : 'R';
+        const paw = PAWS[side];
+        lastTyping = now;
+        paw.tx = key.x;
+        paw.ty = key.y + 1.5;
+        paw.lift = 8 + Math.min(10, 0.25 * Math.hypot(paw.x - key.x, paw.y - key.y));
+        paw.last = now;
+        pressKey(key);
+        gazeKey = key;
+        gazeUntil = now + 600;
+        typingBob = 1;
+        if (settings.keypop) showCaption(caption, key, side, now);
+    }
+    if (catIs('sleep'))
+        wake();
+    else
+        lastActivity = Date.now();
+}
+
+function showCaption(caption, key, side, now) {
+    const text = byId('keyPopText'), box = byId('keyPopBox'), pop = byId('keyPop');
+    if (!text || !box || !pop) return;
+    text.textContent = caption;
+    const w = Math.max(20, 6.6 * caption.length + 10);
+    box.setAttribute('width', fixed(w, 1));
+    box.setAttribute('x', fixed(-w / 2, 1));
+    const x = side === 'L' ? key.x - 20 : key.x + 20;
+    pop.setAttribute('transform', `translate(${fixed(x, 1)} ${fixed(key.y - 24, 1)})`);
+    popT = now;
+}
+
+function catMouseMove(nx, ny) {
+    nx = Number(nx);
+    ny = Number(ny);
+    if (!Number.isFinite(nx) || !Number.isFinite(ny)) return;
+    if (Math.abs(nx - M.nx) + Math.abs(ny - M.ny) > 0.0015) M.last = performance.now();
+    M.nx = nx;
+    M.ny = ny;
+    M.tx = PAD.x + (clamp(nx, 0, 1) - 0.5) * 22;
+    M.ty = PAD.y + (clamp(ny, 0, 1) - 0.5) * 7;
+}
+
+function catClick(btn) {
+    if (napping()) return;
+    const now = performance.now();
+    M.last = now;
+    if (!leftOnMouse(now)) return;
+    M.click = 1;
+    M.btn = Number(btn) ? 1 : 0;
+    PAWS.L.lift = 5;
+}
+
+function catScroll(dir) {
+    if (napping()) return;
+    const now = performance.now();
+    M.last = now;
+    if (leftOnMouse(now)) M.wheel = Number(dir) > 0 ? 1 : -1;
+}
+
+// The point of the figure under a page point.
+function figurePoint(x, y) {
+    const cat = byId('cat');
+    const ctm = cat && cat.getScreenCTM && cat.getScreenCTM();
+    if (!ctm) return {x : 170, y : 150};
+    const p = new DOMPoint(x, y).matrixTransform(ctm.inverse());
+    return {x : p.x, y : p.y};
+}
+
+function catLook(x, y, inside, nx, ny) {
+    pokeLook();
+    pointer = figurePoint(Number(x) || 0, Number(y) || 0);
+    if (nx !== undefined && nx !== null) catMouseMove(nx, ny);
+    wake(true);
+}
+
+function isPattablePress(e) {
+    const t = e.target;
+    return !!(t && t.closest && t.closest('.catLayer') && t.closest('.pattable'));
+}
+
+// Anything done on the page itself keeps the cat busy; seen in the capture phase, since the
+// keys and the clock keep their presses to themselves.
+function setupPagePokes() {
+    for (const type of ['pointermove', 'pointerdown', 'keydown', 'wheel'])
+        addEventListener(type, poke, {capture : true, passive : true});
+}
+
+// Without the host the page's own events feed the cat.
+function setupPageInput() {
+    addEventListener('pointermove', (e) => {
+        pointer = figurePoint(e.clientX, e.clientY);
+        catMouseMove(e.clientX / innerWidth, e.clientY / innerHeight);
+        wake();
+    });
+    addEventListener('pointerdown', (e) => {
+        if (!isPattablePress(e)) catClick(e.button === 2 ? 1 : 0);
+    });
+    addEventListener('wheel', (e) => catScroll(e.deltaY), {passive : true});
+    addEventListener('keydown', (e) => {
+        if (!e.repeat) catKey(e.code);
+    });
+}
+
+// Rewriting an unchanged attribute still makes the web view repaint; skip it page-wide.
+function skipUnchangedAttributes() {
+    const plain = Element.prototype.setAttribute;
+    if (plain.skipsUnchanged) return;
+    const setter = function(name, value) {
+        const text = String(value);
+        if (this.getAttribute(name) === text) return;
+        plain.call(this, name, text);
+    };
+    setter.skipsUnchanged = true;
+    Element.prototype.setAttribute = setter;
+}
+
+function setupBehaviour() {
+    const cat = byId('cat');
+    if (cat) {
+        new ResizeObserver(() => {
+            figureScale = 0;
+            written = {};
+        }).observe(cat);
+    }
+    for (const side of ['L', 'R']) {
+        if (!keys.KeyJ || !keys.KeyF) break;
+        const home = homeOf(side);
+        Object.assign(PAWS[side], {x : home.x, y : home.y, tx : home.x, ty : home.y, lift : 0});
+    }
+    Object.assign(M, {x : PAD.x, y : PAD.y, tx : PAD.x, ty : PAD.y});
+    for (const key of Object.values(keys)) {
+        key.el.addEventListener('pointerdown', (e) => {
+            if (e.button !== 0) return;
+            e.stopPropagation();
+            e.preventDefault();
+            catKey(key.el.getAttribute('data-code'));
+        });
+    }
+    EYE_PARTS.looks = [...document.querySelectorAll('#catGEyes .look') ];
+    EYE_PARTS.pupils = [...document.querySelectorAll('#catGEyes .pupil') ];
+    setupPagePokes();
+    if (!DESKTOP) setupPageInput();
+    askFrame(0);
+}

@@ -1,0 +1,165 @@
+// Touching the cat: pats with hearts and a purr, lifting it to carry the window, the cat's
+// side of a swat, and the paw's tap on the desk clock.
+
+const TAP_MS = 250;
+const HEART_EVERY_MS = 380;
+const LIFT_PX = 5;
+const SWAT_CALM_MS = 1000;
+
+let swatSide = 'reach';
+
+function hearts(x, y) {
+    const heart = document.createElement('span');
+    heart.className = 'heart';
+    heart.textContent = '♥';
+    heart.style.left = `${x}px`;
+    heart.style.top = `${y - 10}px`;
+    heart.style.setProperty('--dx', `${(Math.random() * 40 - 20).toFixed(1)}px`);
+    document.body.appendChild(heart);
+    setTimeout(() => heart.remove(), 1200);
+}
+
+// Pressing and holding pats; in the cat window, moving more than 5 px while pressed lifts the
+// cat and the host carries the window.
+function makePattable(el, onStart, onEnd, onLift, filter) {
+    let press = null;
+    const stopHearts = () => {
+        if (press && press.timer) clearInterval(press.timer);
+        if (press) press.timer = 0;
+    };
+    el.addEventListener('pointerdown', (e) => {
+        if (press) return;
+        const pat = !filter || !!filter(e);
+        if (!pat && !DESKTOP) return;
+        e.preventDefault();
+        try {
+            el.setPointerCapture(e.pointerId);
+        } catch {
+            // The press goes on without capture.
+        }
+        press = {at : Date.now(), pat, lifted : false, timer : 0};
+        press.from = {x : e.clientX, y : e.clientY};
+        press.point = {x : e.clientX, y : e.clientY};
+        if (!pat) return;
+        onStart();
+        hearts(press.point.x, press.point.y);
+        press.timer = setInterval(() => {
+            if (Date.now() - press.at > TAP_MS) purrStart();
+            hearts(press.point.x, press.point.y);
+        }, HEART_EVERY_MS);
+    });
+    el.addEventListener('pointermove', (e) => {
+        if (!press) return;
+        press.point = {x : e.clientX, y : e.clientY};
+        if (!DESKTOP || !onLift || press.lifted) return;
+        if (Math.hypot(e.clientX - press.from.x, e.clientY - press.from.y) <= LIFT_PX) return;
+        press.lifted = true;
+        document.documentElement.classList.add('carrying');
+        stopHearts();
+        purrStop();
+        native({type : 'drag', on : true});
+        onLift();
+    });
+    const end = () => {
+        if (!press) return;
+        stopHearts();
+        const {at, pat, lifted} = press;
+        press = null;
+        const held = Date.now() - at;
+        if (lifted) {
+            document.documentElement.classList.remove('carrying');
+            native({type : 'drag', on : false});
+        }
+        purrStop();
+        if (pat || lifted) onEnd(held, lifted);
+    };
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture'])
+        el.addEventListener(type, end);
+}
+
+function setupPat() {
+    const wrap = catWrapEl();
+    if (wrap) {
+        makePattable(wrap,
+                     () => {
+                         if (napping()) {
+                             oneShot('twitch', 300);
+                             return;
+                         }
+                         wake();
+                         setCat('sleep', false);
+                         setCat('pat', true);
+                     },
+                     (held, lifted) => {
+                         setCat('pat', false);
+                         if (napping()) return;
+                         if (!lifted && held < TAP_MS) meow(true);
+                     },
+                     () => setCat('pat', false), isPattablePress);
+    }
+    // The host starts a window drag on a lift; every release in the page ends it.
+    if (DESKTOP) addEventListener('pointerup', () => native({type : 'drag', on : false}));
+}
+
+function clearSwatGaze() { swatLook = null; }
+
+function swatShake() {
+    swatLook = {x : EYES_MID.x, y : EYES_MID.y, front : true};
+    oneShot('nono', 950);
+    if (settings.sound) noNo();
+    setTimeout(() => {
+        setCat('angry', false);
+        clearSwatGaze();
+    }, SWAT_CALM_MS);
+}
+
+function catSwat(stage) {
+    wake();
+    switch (stage) {
+    case 'warn':
+        setCat('angry', true);
+        if (settings.sound) meow(true);
+        gazeUntil = 0;
+        break;
+    case 'leave':
+        setCat(swatSide, true);
+        break;
+    case 'hit':
+        hiss();
+        break;
+    case 'nono':
+        swatShake();
+        break;
+    case 'back':
+        setCat(swatSide, false);
+        swatShake();
+        break;
+    default:
+        for (const cls of ['angry', 'reach', 'reachL'])
+            setCat(cls, false);
+        clearSwatGaze();
+    }
+}
+
+// Looks 300 units from between the eyes toward the target; the gaze follows at the next frame.
+function swatAim(dx, dy) {
+    dx = Number(dx) || 0;
+    dy = Number(dy) || 0;
+    const d = Math.hypot(dx, dy) || 1;
+    swatLook = {x : EYES_MID.x + (dx / d) * 300, y : EYES_MID.y + (dy / d) * 300};
+    swatSide = dx < 0 ? 'reachL' : 'reach';
+}
+
+function catTapsTomato() {
+    const now = performance.now();
+    pawTomatoUntil = now + 650;
+    tomatoGazeUntil = now + 1000;
+    PAWS.R.lift = 10;
+    const g = clockEl();
+    if (g) {
+        g.classList.remove('tapped');
+        void g.getBoundingClientRect(); // restarts the squish
+        g.classList.add('tapped');
+    }
+    poke();
+}

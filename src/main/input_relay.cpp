@@ -1,0 +1,56 @@
+#include "main/input_relay.h"
+
+#include "main/bridge.h"
+#include "main/input_hooks.h"
+#include "main/key_names.h"
+#include "main/threads.h"
+
+#include <string>
+
+namespace {
+
+bool taken_over(Shared& shared) {
+    std::lock_guard lock(shared.host_lock);
+    return shared.host.takeover.has_value();
+}
+
+// Claims the wheel slot at `now`; false when the last relayed turn is too recent.
+bool claim_wheel(Shared& shared, std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(shared.host_lock);
+    auto& last = shared.host.last_wheel;
+    if (last && now - *last < wheel_gap) return false;
+    last = now;
+    return true;
+}
+
+} // namespace
+
+void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::time_point now) {
+    Shared& shared = *app.shared;
+    if (taken_over(shared)) return; // not queued for later either
+
+    if (const auto* key = std::get_if<KeyInput>(&event)) {
+        if (auto name = key_name(key->code)) eval_in_cat(app, "key('" + std::string(*name) + "')");
+    } else if (const auto* click = std::get_if<ClickInput>(&event)) {
+        // A click on the cat reaches its page through the page's own pointer events.
+        if (app.input && app.input->own_window_at(click->point)) return;
+        eval_in_cat(app, "click(" + std::to_string(click->button) + ")");
+    } else if (const auto* wheel = std::get_if<WheelInput>(&event)) {
+        if (!claim_wheel(shared, now)) return;
+        // The sign of a DOM wheel event's deltaY: positive when scrolling down, towards the user.
+        eval_in_cat(app, wheel->delta <= 0 ? "scroll(1)" : "scroll(-1)");
+    }
+}
+
+void input_relay_loop(App& app, InputChannel& channel) {
+    while (auto event = receive_input(channel))
+        relay_input(app, *event, std::chrono::steady_clock::now());
+}
+
+void start_input_relay(App& app) {
+    // Lives as long as the process: the sender cell is never emptied.
+    auto* channel = new InputChannel;
+    if (store_input_sender(*channel) && app.input)
+        spawn_detached([&app] { input_hook_loop(*app.input); });
+    spawn_detached([&app, channel] { input_relay_loop(app, *channel); });
+}

@@ -1,0 +1,23 @@
+// The relay side of the global input relay: turns input events into the cat page's `key`,
+// `click` and `scroll` calls.
+#pragma once
+
+#include "main/app.h"
+#include "main/input_channel.h"
+
+#include <chrono>
+
+// Wheel turns closer together than this are dropped, not added up.
+inline constexpr std::chrono::milliseconds wheel_gap{60};
+
+// Relays one event to the cat page, or drops it: everything while the cat lies across the
+// screen, keys without a name, clicks on the program's own windows, wheel turns within
+// `wheel_gap` of the last relayed one (at `now`).
+void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::time_point now);
+
+// Body of the relay thread: relays events in the order sent until the channel is closed.
+void input_relay_loop(App& app, InputChannel& channel);
+
+// Makes the channel, stores its sending end in `input_sender`, and starts the hook thread (only
+// when the end was stored just now, and only with an input source) and the relay thread.
+void start_input_relay(App& app);

@@ -1,0 +1,92 @@
+#include "main/pointer_watch.h"
+
+#include <charconv>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// Numbers for script text, whatever the process locale says about decimal commas.
+std::string fixed(double value, int digits) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                digits);
+    return std::string(buffer, result.ptr);
+}
+
+struct CatGeometry {
+    shell::Point position;
+    shell::Size size;
+    double scale = 1.0;
+};
+
+bool paused_for_cat(Shared& shared) {
+    std::lock_guard lock(shared.host_lock);
+    return shared.host.takeover.has_value() || shared.host.prefs.cat_hidden;
+}
+
+std::optional<CatGeometry> cat_geometry(shell::Shell& shell) {
+    auto position = shell.outer_position("cat");
+    auto size = shell.outer_size("cat");
+    auto scale = shell.scale_factor("cat");
+    if (!position || !size || !scale) return std::nullopt;
+    return CatGeometry{*position, *size, *scale};
+}
+
+} // namespace
+
+std::chrono::milliseconds look_pause(const PointerWatch& watch) {
+    return watch.unchanged < look_fast_polls ? look_fast_interval : look_slow_interval;
+}
+
+std::optional<std::string> look_call(shell::Point pointer, shell::Point window, shell::Size size,
+                                     double scale, const std::optional<shell::Monitor>& monitor) {
+    double cx = pointer.x, cy = pointer.y;
+    double x = (cx - window.x) / scale;
+    double y = (cy - window.y) / scale;
+    bool inside = x >= 0 && y >= 0 && x < size.width / scale && y < size.height / scale;
+    double nx = 0.5, ny = 0.5;
+    if (monitor) {
+        nx = (cx - monitor->position.x) / monitor->size.width;
+        ny = (cy - monitor->position.y) / monitor->size.height;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(nx) || !std::isfinite(ny) ||
+        !(scale > 0))
+        return std::nullopt;
+    return "window.WT && WT.look(" + fixed(x, 1) + ", " + fixed(y, 1) + ", " +
+           (inside ? "true" : "false") + ", " + fixed(nx, 4) + ", " + fixed(ny, 4) + ")";
+}
+
+void poll_pointer(App& app, PointerWatch& watch) {
+    if (!app.shell.window_exists("cat")) return;
+    if (paused_for_cat(*app.shared)) return;
+    auto pointer = app.input ? app.input->pointer_position() : std::nullopt;
+    if (!pointer) return;
+    double cx = pointer->x, cy = pointer->y;
+    if (cx == watch.last_x && cy == watch.last_y) {
+        ++watch.unchanged;
+        return;
+    }
+    auto cat = cat_geometry(app.shell);
+    watch.unchanged = 0;
+    watch.last_x = cx;
+    watch.last_y = cy;
+    if (!cat) return;
+    std::optional<shell::Monitor> monitor;
+    if (auto answer = app.shell.monitor_at(*pointer)) monitor = *answer;
+    if (auto call = look_call(*pointer, cat->position, cat->size, cat->scale, monitor))
+        app.shell.eval("cat", *call);
+}
+
+void look_loop(App& app, const LookPause& pause) {
+    PointerWatch watch;
+    while (pause(look_pause(watch)))
+        poll_pointer(app, watch);
+}
+
+void look_loop(App& app) {
+    look_loop(app, [](std::chrono::milliseconds rest) {
+        std::this_thread::sleep_for(rest);
+        return true;
+    });
+}

@@ -1,0 +1,121 @@
+#include "menu/tray.h"
+
+#include "main/bridge.h"
+#include "main/placement.h"
+#include "menu/panel.h"
+
+#include <atomic>
+#include <memory>
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* tray_icon_id = "main";
+constexpr const char* initial_tooltip = "Quillory";
+constexpr const char* separator = " \u00b7 ";
+
+std::string mode_label(const json& state) {
+    auto mode = state.find("mode");
+    if (mode != state.end() && *mode == "long") return "Long break";
+    if (mode != state.end() && *mode == "short") return "Short break";
+    return "Focus";
+}
+
+} // namespace
+
+TrayTexts tray_texts(const json& last_state, bool cat_hidden) {
+    static const json no_state = json::object();
+    const json& state = last_state.is_object() ? last_state : no_state;
+    auto running = state.find("running");
+    auto fresh = state.find("fresh");
+    auto time = state.find("time");
+    bool is_running = running != state.end() && *running == json(true);
+    bool is_fresh = fresh == state.end() || !fresh->is_boolean() || fresh->get<bool>();
+    std::string time_text =
+        time != state.end() && time->is_string() ? time->get<std::string>() : "";
+
+    TrayTexts texts;
+    std::string timer = std::string("Quillory") + separator + mode_label(state) + " " + time_text;
+    if (is_running) {
+        texts.tooltip = timer;
+        texts.go = "Pause";
+    } else if (is_fresh) {
+        texts.tooltip = initial_tooltip;
+        texts.go = "Start";
+    } else {
+        texts.tooltip = timer + " (paused)";
+        texts.go = "Resume";
+    }
+    texts.cat = cat_hidden ? "Show cat" : "Hide cat";
+    return texts;
+}
+
+std::optional<std::string> create_tray(App& app) {
+    if (!app.tray) return "the desktop offers no tray";
+    shell::TraySpec spec;
+    spec.menu = {{"go", "Start"},
+                 {"cat", "Hide cat"},
+                 {"skip", "Skip"},
+                 {"", "", true},
+                 {"panel", "Settings and stats\u2026"},
+                 {"", "", true},
+                 {"quit", "Quit Quillory"}};
+    std::atomic_store(&app.tray_items,
+                      std::shared_ptr<const TrayItems>(new TrayItems{"go", "cat"}));
+    if (!app.icon) return "the tray icon's picture cannot be decoded";
+    spec.id = tray_icon_id;
+    spec.title = "Quillory";
+    spec.icon = *app.icon;
+    spec.tooltip = initial_tooltip;
+    spec.menu_on_left_click = false;
+    return app.tray->create(
+        spec, [&app](const std::string& id) { handle_menu_event(app, id); },
+        [&app](const shell::TrayEvent& event) { handle_tray_click(app, event); });
+}
+
+void handle_menu_event(App& app, const std::string& item_id) {
+    if (item_id == "go") {
+        eval_in_cat(app, "toggle()");
+    } else if (item_id == "cat") {
+        bool cat_hidden;
+        {
+            std::lock_guard lock(app.shared->host_lock);
+            cat_hidden = app.shared->host.prefs.cat_hidden;
+        }
+        // Flips whatever the item's text says: a hidden cat is shown, a shown one hidden.
+        set_cat_visible(app, cat_hidden);
+    } else if (item_id == "skip") {
+        eval_in_cat(app, "skip()");
+    } else if (item_id == "panel") {
+        open_panel(app);
+    } else if (item_id == "quit") {
+        // Every change was saved when it was made: nothing to close or save first.
+        app.shell.exit(0);
+    }
+}
+
+void handle_tray_click(App& app, const shell::TrayEvent& event) {
+    if (event.kind == shell::TrayEventKind::Click && event.button == shell::MouseButton::Left &&
+        event.state == shell::ButtonState::Up)
+        open_panel(app);
+}
+
+void refresh_tray(App& app) {
+    TrayTexts texts;
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        HostState& host = app.shared->host;
+        texts = tray_texts(host.last_state, host.prefs.cat_hidden);
+        std::string key = texts.tooltip + "|" + texts.go + "|" + texts.cat;
+        // Compared and replaced under the lock: equal refreshes send one update at most.
+        if (key == host.tray_key) return;
+        host.tray_key = std::move(key);
+    }
+    if (!app.tray) return;
+    app.tray->set_tooltip(tray_icon_id, texts.tooltip);
+    auto items = std::atomic_load(&app.tray_items);
+    if (!items) return;
+    app.tray->set_item_label(items->go, texts.go);
+    app.tray->set_item_label(items->cat, texts.cat);
+}

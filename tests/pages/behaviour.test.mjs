@@ -1,0 +1,284 @@
+// The cat's behaviour on the cat page: typing, the mouse, napping and the frame loop's rhythms.
+import assert from 'node:assert/strict';
+import {after, describe, test} from 'node:test';
+
+import {openCat, wt} from './catpage.mjs';
+import {clearPosted, closeBrowser, posted} from './harness.mjs';
+
+after(closeBrowser);
+
+// Counts the animation frames the page asks for from now on.
+async function countFrames(page) {
+    await page.evaluate(() => {
+        window.__frames = 0;
+        const ask = window.requestAnimationFrame.bind(window);
+        window.requestAnimationFrame = (cb) => {
+            window.__frames += 1;
+            return ask(cb);
+        };
+    });
+}
+
+async function framesDuring(page, ms) {
+    const before = await page.evaluate(() => window.__frames);
+    await page.clock.runFor(ms);
+    return (await page.evaluate(() => window.__frames)) - before;
+}
+
+const pressed = (page) =>
+    page.evaluate(() => [...document.querySelectorAll('#keyHi .key.down')].map(
+                      (k) => k.getAttribute('data-code')));
+const caption = (page) => page.evaluate(() => document.getElementById('keyPopText').textContent);
+const moods = (page) => page.evaluate(() => [...document.getElementById('catWrap').classList]);
+
+describe('typing', () => {
+    const CASES = [
+        {code : 'F13', key : 'KeyL', caption : 'F13'},
+        {code : 'KeyA', key : 'KeyA', caption : 'A'},
+        {code : 'Escape', key : 'Backquote', caption : 'esc'},
+        {code : 'F5', key : 'Digit5', caption : 'F5'},
+        {code : 'Numpad7', key : 'Digit7', caption : '7'},
+        {code : 'PageDown', key : 'ArrowUp', caption : 'pg dn'},
+        {code : 'Home', key : 'ArrowLeft', caption : 'home'},
+        {code : 'NumpadAdd', key : 'Equal', caption : 'Add'},
+        {code : 'IntlYen', key : 'Backslash', caption : 'IntlYen'},
+        {code : 'Key42', key : null, caption : '•'},
+    ];
+
+    test('each code presses its drawn key, through the aliases or the hash', async () => {
+        const p = await openCat();
+        for (const c of CASES) {
+            await wt(p.page, `key(${JSON.stringify(c.code)})`);
+            const keys = await pressed(p.page);
+            assert.equal(keys.length, 1, c.code);
+            if (c.key) assert.equal(keys[0], c.key, c.code);
+            assert.equal(await caption(p.page), c.caption, c.code);
+            await p.page.clock.runFor(300);
+            assert.deepEqual(await pressed(p.page), [], c.code);
+        }
+        // A strange code always lands on the same letter.
+        const twice = [];
+        for (let i = 0; i < 2; i++) {
+            await wt(p.page, 'key("Key42")');
+            twice.push((await pressed(p.page))[0]);
+            await p.page.clock.runFor(300);
+        }
+        assert.equal(twice[0], twice[1]);
+        assert.match(twice[0], /^Key[A-Z]$/);
+        assert.deepEqual(p.errors, []);
+        await p.close();
+    });
+
+    test('two presses within 190 ms show one copy, gone 190 ms after the second', async () => {
+        const p = await openCat();
+        await wt(p.page, 'key("KeyJ")');
+        await p.page.clock.runFor(100);
+        await wt(p.page, 'key("KeyJ")');
+        assert.deepEqual(await pressed(p.page), [ 'KeyJ' ]);
+        await p.page.clock.runFor(150);
+        assert.deepEqual(await pressed(p.page), [ 'KeyJ' ]);
+        await p.page.clock.runFor(45);
+        assert.deepEqual(await pressed(p.page), []);
+        await p.close();
+    });
+
+    test('the paw on the key follows its side; the caption shows only with keypop on', async () => {
+        const p = await openCat();
+        await wt(p.page, 'key("KeyJ")');
+        await p.page.clock.runFor(100);
+        const paw = await p.page.evaluate(() => ({
+                                              L : {...PAWS.L},
+                                              R : {...PAWS.R},
+                                              key : {x : keys.KeyJ.x, y : keys.KeyJ.y},
+                                          }));
+        assert.equal(paw.L.tx, paw.key.x);
+        assert.equal(paw.L.ty, paw.key.y + 1.5);
+        const pop =
+            await p.page.evaluate(() => document.getElementById('keyPop').getAttribute('opacity'));
+        assert.equal(Number(pop), 1);
+
+        await wt(p.page, 'set("keypop", false)');
+        await p.page.clock.runFor(1000);
+        await wt(p.page, 'key("KeyF")');
+        await p.page.clock.runFor(100);
+        assert.deepEqual(await pressed(p.page), [ 'KeyF' ]);
+        assert.equal(await caption(p.page), 'J');
+        assert.equal(Number(await p.page.evaluate(
+                         () => document.getElementById('keyPop').getAttribute('opacity'))),
+                     0);
+        await p.close();
+    });
+
+    test('a press on a drawn key types it and is neither a pat nor a lift', async () => {
+        const p = await openCat();
+        await clearPosted(p.page);
+        const box = await p.page.evaluate(() => {
+            const r = keys.KeyS.el.getBoundingClientRect();
+            return {x : r.x + r.width / 2, y : r.y + r.height / 2};
+        });
+        await p.page.mouse.move(box.x, box.y);
+        await p.page.mouse.down();
+        await p.page.mouse.move(box.x + 20, box.y);
+        assert.deepEqual(await pressed(p.page), [ 'KeyS' ]);
+        await p.page.mouse.up();
+        assert.equal((await posted(p.page, 'drag')).filter((m) => m.on).length, 0);
+        assert.equal(await p.page.evaluate(() => document.querySelectorAll('.heart').length), 0);
+        await p.close();
+    });
+});
+
+describe('napping and sounds', () => {
+    test('during a running break a key only twitches the ear; paused, it wakes the cat',
+         async () => {
+             const p = await openCat();
+             await wt(p.page, 'skip()');
+             await p.page.clock.runFor(1000);
+             await clearPosted(p.page);
+             const before = await p.page.evaluate(() => ({x : PAWS.L.tx, y : PAWS.L.ty}));
+             await wt(p.page, 'key("KeyJ")');
+             assert.deepEqual(await pressed(p.page), []);
+             assert.ok((await moods(p.page)).includes('twitch'));
+             assert.ok((await moods(p.page)).includes('sleep'));
+             assert.deepEqual(await p.page.evaluate(() => ({x : PAWS.L.tx, y : PAWS.L.ty})),
+                              before);
+             assert.equal((await posted(p.page, 'keyboardSound')).length, 0);
+             await wt(p.page, 'click(0)');
+             assert.equal(await p.page.evaluate(() => M.click), 0);
+
+             await wt(p.page, 'toggle()'); // pauses the break
+             await wt(p.page, 'key("KeyJ")');
+             assert.ok(!(await moods(p.page)).includes('sleep'));
+             assert.equal((await posted(p.page, 'keyboardSound')).length, 1);
+             await p.close();
+         });
+
+    test('keyboard sounds are asked for only with sound on', async () => {
+        const p = await openCat();
+        await clearPosted(p.page);
+        await wt(p.page, 'key("KeyA")');
+        await wt(p.page, 'set("sound", false)');
+        await wt(p.page, 'key("KeyA")');
+        assert.equal((await posted(p.page, 'keyboardSound')).length, 1);
+        await p.close();
+    });
+
+    test('90 s without activity puts a stopped cat to sleep; a pointer report wakes it',
+         async () => {
+             const p = await openCat();
+             await p.page.clock.runFor(92000);
+             assert.ok((await moods(p.page)).includes('sleep'));
+             await wt(p.page, 'look(10, 10, true)');
+             assert.ok(!(await moods(p.page)).includes('sleep'));
+             await p.close();
+         });
+});
+
+describe('mouse', () => {
+    test('a click within 350 ms of a key counts as mouse use but flashes nothing', async () => {
+        const p = await openCat();
+        await wt(p.page, 'key("KeyA")');
+        await p.page.clock.runFor(100);
+        await wt(p.page, 'click(0)');
+        await p.page.clock.runFor(70);
+        const early = await p.page.evaluate(
+            () => ({
+                last : M.last,
+                typing : lastTyping,
+                click : M.click,
+                button : document.getElementById('mouseL').getAttribute('opacity'),
+            }));
+        assert.ok(early.last > early.typing);
+        assert.equal(early.click, 0);
+        assert.equal(Number(early.button), 0);
+
+        await p.page.clock.runFor(1000);
+        await wt(p.page, 'click(1)');
+        await p.page.clock.runFor(100);
+        const later = await p.page.evaluate(
+            () => ({
+                L : Number(document.getElementById('mouseL').getAttribute('opacity')),
+                R : Number(document.getElementById('mouseR').getAttribute('opacity')),
+            }));
+        assert.equal(later.L, 0);
+        assert.ok(later.R > 0.2, `right button ${later.R}`);
+        await p.close();
+    });
+
+    test('the pointer across the monitor moves the mouse target on the pad', async () => {
+        const p = await openCat();
+        await wt(p.page, 'look(0, 0, false, 1, 0)');
+        const m = await p.page.evaluate(() => ({tx : M.tx, ty : M.ty}));
+        assert.deepEqual(m, {tx : 34 + 0.5 * 22, ty : 280 - 0.5 * 7});
+        await wt(p.page, 'look(0, 0, false, 7, -3)'); // held to the monitor
+        assert.deepEqual(await p.page.evaluate(() => ({tx : M.tx, ty : M.ty})), m);
+        await p.close();
+    });
+});
+
+describe('frame loop', () => {
+    test('fast while busy, slow while sitting, none once still; a poke restarts it', async () => {
+        const p = await openCat();
+        await countFrames(p.page);
+        await wt(p.page, 'key("KeyA")'); // busy for 2.5 s
+        // Each frame waits for its timer and then for the screen's next refresh.
+        const busy = await framesDuring(p.page, 1000);
+        assert.ok(busy >= 18 && busy <= 31, `busy frames ${busy}`);
+        await p.page.clock.runFor(2000);
+        const sitting = await framesDuring(p.page, 5000);
+        assert.ok(sitting >= 20 && sitting <= 26, `sitting frames ${sitting}`);
+        await p.page.clock.runFor(8000);
+        assert.ok((await moods(p.page)).includes('still'));
+        assert.equal(await framesDuring(p.page, 20000), 0);
+
+        // A pointer report after 1.2 s without reports runs one frame on a still cat.
+        await wt(p.page, 'look(100, 100, true)');
+        assert.equal(await framesDuring(p.page, 3000), 1);
+
+        await wt(p.page, 'swat("calm")');
+        assert.ok((await framesDuring(p.page, 1000)) >= 18);
+        assert.ok(!(await moods(p.page)).includes('still'));
+        assert.deepEqual(p.errors, []);
+        await p.close();
+    });
+
+    test('a sleeping cat stops its frames 4 s after its last busy moment', async () => {
+        const p = await openCat();
+        await countFrames(p.page);
+        await p.page.evaluate(() => setCat('sleep', true));
+        await p.page.clock.runFor(6000);
+        assert.equal(await framesDuring(p.page, 20000), 0);
+        await p.close();
+    });
+
+    // In a software-rendered web view every running animation costs a core's share.
+    const IDLE = [
+        {name : 'awake', setup : () => {}},
+        {name : 'asleep', setup : () => setCat('sleep', true)},
+    ];
+    for (const c of IDLE) {
+        test(`an idle ${c.name} cat runs no endless animation`, async () => {
+            const p = await openCat();
+            await p.page.evaluate(c.setup);
+            const running = () => p.page.evaluate(
+                () => document.getAnimations()
+                          .filter((a) => a.playState === 'running' &&
+                                         a.effect.getTiming().iterations === Infinity)
+                          .map((a) => a.animationName));
+            assert.ok((await running()).includes('cat-breathe'));
+            await p.page.clock.runFor(20000);
+            assert.deepEqual(await running(), []);
+            await p.close();
+        });
+    }
+
+    test('the hidden overlay\'s sleeping cat does not breathe; the shown one does', async () => {
+        const p = await openCat();
+        const names = () => p.page.evaluate(() => document.getElementById('lyingCat')
+                                                      .getAnimations({subtree : true})
+                                                      .map((a) => a.animationName));
+        assert.deepEqual(await names(), []);
+        await wt(p.page, 'skip()');
+        assert.ok((await names()).includes('ly-breathe'));
+        await p.close();
+    });
+});

@@ -1,0 +1,229 @@
+// Pats, lifting the cat, the swat stages and the clock tap on the cat page.
+import assert from 'node:assert/strict';
+import {after, describe, test} from 'node:test';
+
+import {openCat, wt} from './catpage.mjs';
+import {clearPosted, closeBrowser, posted} from './harness.mjs';
+
+after(closeBrowser);
+
+// Replaces the silent sounds with recorders: each call is noted with its time since `t0`.
+async function recordSounds(page) {
+    await page.evaluate(() => {
+        window.__sounds = [];
+        window.__t0 = performance.now();
+        const note = (name) => () =>
+            window.__sounds.push({name, at : performance.now() - window.__t0});
+        meow = (short) => window.__sounds.push({name : short ? 'meow' : 'long meow', at : 0});
+        purrStart = note('purrStart');
+        purrStop = note('purrStop');
+        hiss = note('hiss');
+        noNo = note('noNo');
+    });
+}
+
+const sounds = (page) => page.evaluate(() => window.__sounds.map((s) => s.name));
+const heartCount = (page) => page.evaluate(() => document.querySelectorAll('.heart').length);
+const moods = (page) => page.evaluate(() => [...document.getElementById('catWrap').classList]);
+
+// The page point over a figure point, checked to land on a part of the wanted kind.
+async function pointOf(page, fx, fy, pattable) {
+    const pt = await page.evaluate(([ x, y ]) => {
+        const m = document.getElementById('cat').getScreenCTM();
+        const p = new DOMPoint(x, y).matrixTransform(m);
+        const hit = document.elementFromPoint(p.x, p.y);
+        return {x : p.x, y : p.y, pattable : !!(hit && hit.closest('.pattable'))};
+    }, [ fx, fy ]);
+    assert.equal(pt.pattable, pattable, `figure point ${fx}, ${fy}`);
+    return pt;
+}
+
+const HEAD = [ 159, 122 ];
+const BODY = [ 112, 215 ];
+const EYE = [ 184, 96 ];
+
+describe('pat', () => {
+    test('a short press on the head is a tap: one heart, a meow, no purr', async () => {
+        const p = await openCat();
+        await recordSounds(p.page);
+        const at = await pointOf(p.page, ...HEAD, true);
+        await p.page.mouse.move(at.x, at.y);
+        await p.page.mouse.down();
+        assert.ok((await moods(p.page)).includes('pat'));
+        await p.page.clock.runFor(200);
+        await p.page.mouse.up();
+        assert.ok(!(await moods(p.page)).includes('pat'));
+        assert.equal(await heartCount(p.page), 1);
+        const heard = await sounds(p.page);
+        assert.ok(!heard.includes('purrStart'));
+        assert.deepEqual(heard.filter((s) => s.includes('meow')), [ 'meow' ]);
+        await p.page.clock.runFor(1300);
+        assert.equal(await heartCount(p.page), 0);
+        await p.close();
+    });
+
+    test('a long press on the body: hearts at 0, 380 and 760 ms, a purr, no meow', async () => {
+        const p = await openCat();
+        const at = await pointOf(p.page, ...BODY, true);
+        await p.page.mouse.move(at.x, at.y);
+        await recordSounds(p.page);
+        await p.page.mouse.down();
+        const counts = [ await heartCount(p.page) ];
+        for (const step of [379, 2, 378, 2, 239]) {
+            await p.page.clock.runFor(step);
+            counts.push(await heartCount(p.page));
+        }
+        assert.deepEqual(counts, [ 1, 1, 2, 2, 3, 3 ]);
+        await p.page.mouse.up();
+        const heard = await p.page.evaluate(() => window.__sounds);
+        const purr = heard.find((s) => s.name === 'purrStart');
+        assert.ok(purr && purr.at >= 379 && purr.at <= 382, JSON.stringify(heard));
+        assert.equal(heard.filter((s) => s.name.includes('meow')).length, 0);
+        assert.equal(heard.at(-1).name, 'purrStop');
+        assert.ok(!(await moods(p.page)).includes('pat'));
+        await p.close();
+    });
+
+    test('a napping cat purrs and twitches in its sleep and stays asleep', async () => {
+        const p = await openCat();
+        await wt(p.page, 'set("takeover", false)');
+        await wt(p.page, 'skip()');
+        await recordSounds(p.page);
+        const at = await pointOf(p.page, ...HEAD, true);
+        await p.page.mouse.move(at.x, at.y);
+        await p.page.mouse.down();
+        const during = await moods(p.page);
+        assert.ok(during.includes('twitch') && during.includes('sleep') && !during.includes('pat'));
+        await p.page.clock.runFor(800);
+        await p.page.mouse.up();
+        assert.ok((await moods(p.page)).includes('sleep'));
+        assert.equal(await heartCount(p.page), 3);
+        const heard = await sounds(p.page);
+        assert.ok(heard.includes('purrStart'));
+        assert.equal(heard.filter((s) => s.includes('meow')).length, 0);
+        await p.close();
+    });
+});
+
+describe('lift', () => {
+    const CASES = [
+        {name : 'head, 6 px', point : HEAD, pattable : true, dx : 6, lifted : true, hearts : 1},
+        {name : 'head, 5 px', point : HEAD, pattable : true, dx : 5, lifted : false, hearts : 1},
+        {name : 'eye, 6 px', point : EYE, pattable : false, dx : 6, lifted : true, hearts : 0},
+        {name : 'eye, 5 px', point : EYE, pattable : false, dx : 5, lifted : false, hearts : 0},
+    ];
+    for (const c of CASES) {
+        test(`a press on the ${c.name} ${c.lifted ? 'lifts' : 'does not lift'} the cat`,
+             async () => {
+                 const p = await openCat();
+                 await recordSounds(p.page);
+                 await clearPosted(p.page);
+                 const at = await pointOf(p.page, ...c.point, c.pattable);
+                 await p.page.mouse.move(at.x, at.y);
+                 await p.page.mouse.down();
+                 await p.page.mouse.move(at.x + (c.dx * 3) / 5, at.y + (c.dx * 4) / 5);
+                 const drags = await posted(p.page, 'drag');
+                 assert.deepEqual(drags, c.lifted ? [ {type : 'drag', on : true} ] : []);
+                 const root = await p.page.evaluate(
+                     () => document.documentElement.classList.contains('carrying'));
+                 assert.equal(root, c.lifted);
+                 if (c.lifted) assert.ok(!(await moods(p.page)).includes('pat'));
+                 await p.page.clock.runFor(800);
+                 // Lifted, the hearts and the purr stop.
+                 assert.equal(await heartCount(p.page), c.lifted ? c.hearts : c.hearts * 3);
+                 await p.page.mouse.up();
+                 const after = await posted(p.page, 'drag');
+                 assert.deepEqual(after.at(-1), {type : 'drag', on : false});
+                 assert.equal(await p.page.evaluate(
+                                  () => document.documentElement.classList.contains('carrying')),
+                              false);
+                 assert.equal((await sounds(p.page)).filter((s) => s.includes('meow')).length, 0);
+                 await p.close();
+             });
+    }
+});
+
+describe('swat', () => {
+    test('the stages in order pose the cat and make its sounds', async () => {
+        const p = await openCat();
+        await recordSounds(p.page);
+        const STEPS = [
+            {call : 'swat("warn")', on : [ 'angry' ], off : [ 'reach', 'reachL' ], sound : 'meow'},
+            {call : 'swatAim(-300, -40)', on : [ 'angry' ], off : [ 'reach', 'reachL' ]},
+            {call : 'swat("leave")', on : [ 'angry', 'reachL' ], off : [ 'reach' ]},
+            {call : 'swat("hit")', on : [ 'angry', 'reachL' ], off : [], sound : 'hiss'},
+            {call : 'swat("back")', on : [ 'angry', 'nono' ], off : [ 'reachL' ], sound : 'noNo'},
+            {wait : 960, on : [ 'angry' ], off : [ 'nono' ]},
+            {wait : 50, on : [], off : [ 'angry', 'nono' ]},
+        ];
+        for (const s of STEPS) {
+            await p.page.evaluate(() => (window.__sounds.length = 0));
+            if (s.call) await wt(p.page, s.call);
+            if (s.wait) await p.page.clock.runFor(s.wait);
+            const now = await moods(p.page);
+            for (const cls of s.on)
+                assert.ok(now.includes(cls), `${s.call || s.wait}: ${cls} on`);
+            for (const cls of s.off)
+                assert.ok(!now.includes(cls), `${s.call || s.wait}: ${cls} off`);
+            if (s.sound) assert.deepEqual(await sounds(p.page), [ s.sound ], s.call);
+        }
+        assert.equal(await p.page.evaluate(() => swatLook), null);
+        await p.close();
+    });
+
+    test('the aim turns the gaze toward the target; nono looks at the viewer', async () => {
+        const p = await openCat();
+        await wt(p.page, 'swatAim(3, 4)');
+        assert.deepEqual(await p.page.evaluate(() => swatLook), {x : 159 + 180, y : 96 + 240});
+        await wt(p.page, 'swat("nono")');
+        assert.deepEqual(await p.page.evaluate(() => swatLook), {x : 159, y : 96, front : true});
+        await p.page.clock.runFor(600);
+        const eyes = await p.page.evaluate(() => ({...eyeOffset}));
+        assert.ok(Math.abs(eyes.x) < 0.2 && Math.abs(eyes.y) < 0.2, JSON.stringify(eyes));
+        await p.close();
+    });
+
+    const CALM = [ 'calm', '', 'bogus' ];
+    for (const stage of CALM) {
+        test(`the stage "${stage}" calms the cat`, async () => {
+            const p = await openCat();
+            await wt(p.page, 'swat("warn")');
+            await wt(p.page, 'swatAim(1, 0)');
+            await wt(p.page, 'swat("leave")');
+            await wt(p.page, `swat(${JSON.stringify(stage)})`);
+            const now = await moods(p.page);
+            for (const cls of ['angry', 'reach', 'reachL'])
+                assert.ok(!now.includes(cls), cls);
+            assert.equal(await p.page.evaluate(() => swatLook), null);
+            await p.close();
+        });
+    }
+
+    test('leave before any aim hides the right arm', async () => {
+        const p = await openCat();
+        await wt(p.page, 'swat("leave")');
+        assert.ok((await moods(p.page)).includes('reach'));
+        const opacity =
+            await p.page.evaluate(() => getComputedStyle(document.getElementById('pawR')).opacity);
+        assert.equal(opacity, '0');
+        await p.close();
+    });
+});
+
+test('a click on the clock makes the right paw tap it', async () => {
+    const p = await openCat();
+    const at = await p.page.evaluate(() => {
+        const r = document.getElementById('tomatoBody').getBoundingClientRect();
+        return {x : r.x + r.width / 2, y : r.y + r.height / 2};
+    });
+    await p.page.mouse.click(at.x, at.y);
+    assert.ok(await p.page.evaluate(
+        () => document.getElementById('tomato').classList.contains('tapped')));
+    await p.page.clock.runFor(400);
+    const paw = await p.page.evaluate(() => ({x : PAWS.R.x, y : PAWS.R.y}));
+    assert.ok(Math.hypot(paw.x - 283, paw.y - 250) < 3, JSON.stringify(paw));
+    await p.page.clock.runFor(1500);
+    const home = await p.page.evaluate(() => ({x : PAWS.R.x, y : PAWS.R.y, home : homeOf('R')}));
+    assert.ok(Math.hypot(home.x - home.home.x, home.y - home.home.y) < 1, JSON.stringify(home));
+    await p.close();
+});

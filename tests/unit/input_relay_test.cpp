@@ -1,0 +1,217 @@
+#include "fake_input.h"
+#include "fake_shell.h"
+
+#include "main/input_hooks.h"
+#include "main/input_relay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int key_a = 30, key_b = 48, key_right_ctrl = 97, key_f13 = 183, key_f16 = 186;
+
+// What the hook side puts on the channel for a run of raw input.
+std::vector<InputEvent> hooked(const std::vector<shell::RawInput>& script) {
+    KeyDownFlags flags;
+    std::vector<InputEvent> out;
+    for (const auto& raw : script)
+        if (auto event = hook_input(raw, flags)) out.push_back(*event);
+    return out;
+}
+
+// A cat window on a fake shell, with the program's own windows told by a fake input source.
+struct RelayRig {
+    TestApp t;
+    FakeInputSource input;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+
+    RelayRig() {
+        t.shell.windows["cat"];
+        t.app.input = &input;
+    }
+
+    std::vector<std::string> cat_calls() const {
+        std::vector<std::string> calls;
+        for (const auto& [label, script] : t.shell.evals)
+            if (label == "cat") calls.push_back(script);
+        return calls;
+    }
+    void relay(const InputEvent& event, std::chrono::milliseconds at = 0ms) {
+        relay_input(t.app, event, start + at);
+    }
+};
+
+struct RelayFixture : ::testing::Test, RelayRig {};
+
+} // namespace
+
+TEST(InputHooks, KeyPressesAreRelayedOncePerHold) {
+    struct Case {
+        const char* name;
+        std::vector<shell::RawInput> script;
+        std::vector<InputEvent> expected;
+    };
+    const Case cases[] = {
+        {"held key with the keyboard's repeats",
+         {key_down(key_a), key_down(key_a), key_down(key_a), key_up(key_a)},
+         {KeyInput{key_a}}},
+        {"repeats the source marks as such",
+         {key_down(key_a), key_down(key_a, false, true), key_up(key_a)},
+         {KeyInput{key_a}}},
+        {"released and pressed again",
+         {key_down(key_a), key_up(key_a), key_down(key_a), key_up(key_a)},
+         {KeyInput{key_a}, KeyInput{key_a}}},
+        {"two keys held together",
+         {key_down(key_a), key_down(key_b), key_down(key_a), key_up(key_b), key_up(key_a)},
+         {KeyInput{key_a}, KeyInput{key_b}}},
+        {"injected press and its repeats", {key_down(key_a, true), key_down(key_a)}, {}},
+        {"a real press after an injected one is released",
+         {key_down(key_a, true), key_up(key_a, true), key_down(key_a)},
+         {KeyInput{key_a}}},
+        {"a release alone", {key_up(key_a)}, {}},
+        {"codes outside the table of held keys", {key_down(-1), key_down(5000)}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hooked(c.script), c.expected) << c.name;
+}
+
+TEST(InputHooks, ButtonsBecomeClicksAndWheelTurns) {
+    struct Case {
+        int button;
+        std::optional<InputEvent> expected;
+    };
+    const Case cases[] = {
+        {1, ClickInput{0, {10, 20}}}, {3, ClickInput{1, {10, 20}}},
+        {4, WheelInput{120}},         {5, WheelInput{-120}},
+        {2, std::nullopt},            {6, std::nullopt},
+        {7, std::nullopt},            {8, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        KeyDownFlags flags;
+        EXPECT_EQ(hook_input(button(c.button, 10, 20), flags), c.expected) << c.button;
+    }
+}
+
+// The only test that stores the process-wide sender: the cell is set once per process.
+TEST(InputHooks, HookLoopSendsToTheStoredSenderOnly) {
+    FakeInputSource source;
+    source.script = {key_down(key_a), key_up(key_a)};
+    input_hook_loop(source); // nothing stored yet: dropped
+    EXPECT_EQ(input_sender(), nullptr);
+
+    InputChannel channel, other;
+    EXPECT_TRUE(store_input_sender(channel));
+    EXPECT_FALSE(store_input_sender(other));
+    EXPECT_EQ(input_sender(), &channel);
+
+    source.script = {key_down(key_b), key_down(key_b), button(1, 5, 6), button(4), key_up(key_b)};
+    input_hook_loop(source);
+    close_input(channel);
+    std::vector<InputEvent> got;
+    while (auto event = receive_input(channel))
+        got.push_back(*event);
+    EXPECT_EQ(got, (std::vector<InputEvent>{KeyInput{key_b}, ClickInput{0, {5, 6}},
+                                            WheelInput{120}}));
+}
+
+TEST_F(RelayFixture, KeysBecomeKeyCallsByName) {
+    relay(KeyInput{key_a});
+    relay(KeyInput{key_right_ctrl});
+    relay(KeyInput{key_f13});
+    relay(KeyInput{key_f16});
+    EXPECT_EQ(cat_calls(), (std::vector<std::string>{"window.WT && WT.key('KeyA')",
+                                                     "window.WT && WT.key('ControlLeft')",
+                                                     "window.WT && WT.key('F13')"}));
+}
+
+TEST_F(RelayFixture, ClicksOnTheProgramsOwnWindowsAreDropped) {
+    input.own_windows = {{1000, 500, 240, 236}};
+    relay(ClickInput{0, {10, 10}});     // desktop
+    relay(ClickInput{1, {999, 600}});   // just left of the cat
+    relay(ClickInput{0, {1000, 500}});  // the cat's corner
+    relay(ClickInput{1, {1239, 735}});  // the cat's far corner
+    relay(ClickInput{0, {1240, 600}});  // just right of it
+    EXPECT_EQ(cat_calls(), (std::vector<std::string>{"window.WT && WT.click(0)",
+                                                     "window.WT && WT.click(1)",
+                                                     "window.WT && WT.click(0)"}));
+}
+
+TEST_F(RelayFixture, ClicksAreRelayedWhenNoOwnerCanBeAsked) {
+    t.app.input = nullptr;
+    relay(ClickInput{1, {1000, 500}});
+    EXPECT_EQ(cat_calls(), std::vector<std::string>{"window.WT && WT.click(1)"});
+}
+
+TEST_F(RelayFixture, WheelTurnsAreThinnedTo60ms) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::chrono::milliseconds, int>> turns; // (when, delta)
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"two notches 30 ms apart", {{0ms, -120}, {30ms, -120}}, {"scroll(1)"}},
+        {"two notches 60 ms apart", {{0ms, -120}, {60ms, -120}}, {"scroll(1)", "scroll(1)"}},
+        {"away from the user", {{0ms, 120}, {100ms, 120}}, {"scroll(-1)", "scroll(-1)"}},
+        // A dropped turn does not move the mark: 0 relayed, 40 dropped, 70 relayed.
+        {"dropped turns are not counted", {{0ms, -120}, {40ms, 120}, {70ms, 120}},
+         {"scroll(1)", "scroll(-1)"}},
+    };
+    for (const auto& c : cases) {
+        RelayRig f;
+        for (const auto& [at, delta] : c.turns)
+            f.relay(WheelInput{delta}, at);
+        std::vector<std::string> expected;
+        for (const auto& call : c.expected)
+            expected.push_back("window.WT && WT." + call);
+        EXPECT_EQ(f.cat_calls(), expected) << c.name;
+    }
+}
+
+TEST_F(RelayFixture, NothingIsRelayedWhileTheCatLiesAcrossTheScreen) {
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.takeover = Takeover{{10, 10}, {240, 236}};
+    }
+    relay(KeyInput{key_a});
+    relay(ClickInput{0, {5, 5}});
+    relay(WheelInput{-120});
+    EXPECT_TRUE(cat_calls().empty());
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        EXPECT_FALSE(t.app.shared->host.last_wheel.has_value());
+        t.app.shared->host.takeover.reset();
+    }
+    relay(WheelInput{-120}, 10ms); // the turn during the stretch left no mark
+    EXPECT_EQ(cat_calls(), std::vector<std::string>{"window.WT && WT.scroll(1)"});
+}
+
+TEST_F(RelayFixture, HiddenCatStillGetsCallsButAMissingOneDoesNot) {
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.prefs.cat_hidden = true;
+    }
+    relay(KeyInput{key_a});
+    EXPECT_EQ(cat_calls().size(), 1u);
+    t.shell.windows.erase("cat");
+    relay(KeyInput{key_a});
+    EXPECT_EQ(cat_calls().size(), 1u);
+}
+
+TEST_F(RelayFixture, RelayLoopKeepsOrderAndEndsWithTheChannel) {
+    InputChannel channel;
+    send_input(channel, KeyInput{key_a});
+    send_input(channel, ClickInput{1, {1, 1}});
+    send_input(channel, KeyInput{key_b});
+    close_input(channel);
+    send_input(channel, KeyInput{key_a}); // after the close: not received
+    input_relay_loop(t.app, channel);
+    EXPECT_EQ(cat_calls(),
+              (std::vector<std::string>{"window.WT && WT.key('KeyA')", "window.WT && WT.click(1)",
+                                        "window.WT && WT.key('KeyB')"}));
+}

@@ -1,0 +1,202 @@
+#include "fake_input.h"
+#include "fake_shell.h"
+
+#include "main/pointer_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const shell::Point cat_at{1000, 500};
+const shell::Size cat_size{240, 236};
+
+std::string look(const std::string& args) {
+    return "window.WT && WT.look(" + args + ")";
+}
+
+struct WatchRig {
+    TestApp t;
+    FakeInputSource input;
+
+    WatchRig() {
+        t.app.input = &input;
+        t.shell.windows["cat"].position = cat_at;
+        t.shell.windows["cat"].size = cat_size;
+        t.shell.monitors = {make_monitor(0, 0, 1280, 800)};
+    }
+    std::vector<std::string> calls() const {
+        std::vector<std::string> out;
+        for (const auto& [label, script] : t.shell.evals)
+            if (label == "cat") out.push_back(script);
+        return out;
+    }
+    void set_state(bool hidden, bool takeover) {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.prefs.cat_hidden = hidden;
+        if (takeover)
+            t.app.shared->host.takeover = Takeover{cat_at, cat_size};
+        else
+            t.app.shared->host.takeover.reset();
+    }
+};
+
+struct PointerWatchTest : ::testing::Test, WatchRig {};
+
+} // namespace
+
+TEST(LookCall, InsideTestAtTheEdges) {
+    struct Case {
+        shell::Point pointer;
+        const char* args;
+    };
+    const Case cases[] = {
+        {{1000, 500}, "0.0, 0.0, true, 0.7812, 0.6250"},     // top-left corner: inside
+        {{1239, 735}, "239.0, 235.0, true, 0.9680, 0.9187"}, // last pixel inside
+        {{1240, 600}, "240.0, 100.0, false, 0.9688, 0.7500"}, // right edge: outside
+        {{1100, 736}, "100.0, 236.0, false, 0.8594, 0.9200"}, // bottom edge: outside
+        {{999, 600}, "-1.0, 100.0, false, 0.7805, 0.7500"},   // left of it
+        {{1100, 499}, "100.0, -1.0, false, 0.8594, 0.6238"},  // above it
+    };
+    const auto monitor = make_monitor(0, 0, 1280, 800);
+    for (const auto& c : cases)
+        EXPECT_EQ(look_call(c.pointer, cat_at, cat_size, 1.0, monitor), look(c.args))
+            << c.pointer.x << "," << c.pointer.y;
+}
+
+TEST(LookCall, ScaleAndMonitorFractions) {
+    struct Case {
+        const char* name;
+        shell::Point pointer;
+        double scale;
+        std::optional<shell::Monitor> monitor;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"100 px right of the edge at scale 2", {1100, 500}, 2.0, make_monitor(0, 0, 2560, 1600),
+         look("50.0, 0.0, true, 0.4297, 0.3125")},
+        {"outside at scale 2 (240 physical = 120 CSS wide)", {1240, 500}, 2.0,
+         make_monitor(0, 0, 2560, 1600), look("120.0, 0.0, false, 0.4844, 0.3125")},
+        {"fractional scale", {1003, 500}, 1.5, make_monitor(0, 0, 1920, 1080),
+         look("2.0, 0.0, true, 0.5224, 0.4630")},
+        {"no monitor under the pointer", {-50, -50}, 1.0, std::nullopt,
+         look("-1050.0, -550.0, false, 0.5000, 0.5000")},
+        {"zero scale", {1100, 500}, 0.0, make_monitor(0, 0, 1280, 800), std::nullopt},
+        {"monitor of zero width", {1100, 500}, 1.0, make_monitor(0, 0, 0, 800), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(look_call(c.pointer, cat_at, cat_size, c.scale, c.monitor), c.expected)
+            << c.name;
+}
+
+// GTK sets the process locale; a decimal comma would split one argument into two.
+// Machines often carry no such locale compiled: one is built from Debian's sources if need be.
+TEST(LookCall, NumbersIgnoreTheLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    std::string saved = previous ? previous : "C";
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("quillory-locale-" + std::to_string(::getpid()));
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        std::filesystem::create_directories(folder);
+        std::string build = "localedef -i de_DE -f UTF-8 " + (folder / "de_DE.UTF-8").string() +
+                            " >/dev/null 2>&1";
+        if (std::system(build.c_str()) == 0) ::setenv("LOCPATH", folder.c_str(), 1);
+    }
+    bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") && std::to_string(0.5) == "0,500000";
+    auto call = look_call({687, 540}, cat_at, cat_size, 1.0, make_monitor(0, 0, 1280, 800));
+    std::setlocale(LC_ALL, saved.c_str());
+    ::unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder);
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma could be had";
+    EXPECT_EQ(call, look("-313.0, 40.0, false, 0.5367, 0.6750"));
+}
+
+TEST_F(PointerWatchTest, NxNyReferToTheMonitorUnderThePointer) {
+    t.shell.monitors = {make_monitor(0, 0, 1280, 800), make_monitor(1280, 0, 1920, 1080)};
+    PointerWatch watch;
+    input.pointer = shell::Point{1280 + 480, 270}; // a quarter into the second monitor
+    poll_pointer(t.app, watch);
+    input.pointer = shell::Point{640, 200}; // half-way across the first
+    poll_pointer(t.app, watch);
+    input.pointer = shell::Point{3300, 200}; // right of both
+    poll_pointer(t.app, watch);
+    EXPECT_EQ(calls(), (std::vector<std::string>{look("760.0, -230.0, false, 0.2500, 0.2500"),
+                                                 look("-360.0, -300.0, false, 0.5000, 0.2500"),
+                                                 look("2300.0, -300.0, false, 0.5000, 0.5000")}));
+}
+
+TEST_F(PointerWatchTest, OnlyChangesMakeCalls) {
+    PointerWatch watch;
+    input.pointer = shell::Point{10, 10};
+    for (int i = 0; i < 5; ++i)
+        poll_pointer(t.app, watch);
+    EXPECT_EQ(calls().size(), 1u);
+    EXPECT_EQ(watch.unchanged, 4);
+    input.pointer = shell::Point{11, 10};
+    poll_pointer(t.app, watch);
+    EXPECT_EQ(calls().size(), 2u);
+    EXPECT_EQ(watch.unchanged, 0);
+}
+
+TEST_F(PointerWatchTest, NoCallsWhileHiddenStretchedMissingOrUnknown) {
+    struct Case {
+        const char* name;
+        bool hidden, takeover, window, pointer_known;
+    };
+    const Case cases[] = {
+        {"hidden", true, false, true, true},
+        {"stretched across the screen", false, true, true, true},
+        {"no cat window", false, false, false, true},
+        {"pointer query fails", false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        WatchRig rig;
+        rig.set_state(c.hidden, c.takeover);
+        if (!c.window) rig.t.shell.windows.erase("cat");
+        if (c.pointer_known) rig.input.pointer = shell::Point{10, 10};
+        PointerWatch watch;
+        for (int i = 0; i < 3; ++i)
+            poll_pointer(rig.t.app, watch);
+        EXPECT_TRUE(rig.calls().empty()) << c.name;
+        EXPECT_EQ(watch.unchanged, 0) << c.name; // the rhythm is left as it was
+        EXPECT_TRUE(std::isnan(watch.last_x)) << c.name;
+    }
+}
+
+TEST_F(PointerWatchTest, FirstPollAfterAHideMakesACallOnlyWhenThePointerMoved) {
+    PointerWatch watch;
+    input.pointer = shell::Point{10, 10};
+    poll_pointer(t.app, watch);
+    set_state(true, false);
+    input.pointer = shell::Point{20, 20};
+    poll_pointer(t.app, watch);
+    EXPECT_EQ(calls().size(), 1u);
+    set_state(false, false);
+    poll_pointer(t.app, watch);
+    EXPECT_EQ(calls().size(), 2u);
+    EXPECT_EQ(calls().back(), look("-980.0, -480.0, false, 0.0156, 0.0250"));
+}
+
+// The rhythm, with the sleeps recorded instead of slept: 33 ms until 20 unchanged polls, then
+// 100 ms, and 33 ms again as soon as the pointer moves.
+TEST_F(PointerWatchTest, SlowsDownAfter20UnchangedPollsAndSpeedsUpOnAMove) {
+    input.pointer = shell::Point{10, 10};
+    std::vector<long> pauses;
+    look_loop(t.app, [&](std::chrono::milliseconds rest) {
+        pauses.push_back(rest.count());
+        if (pauses.size() == 26) input.pointer = shell::Point{12, 10}; // moves before poll 26
+        return pauses.size() < 29;
+    });
+    std::vector<long> expected(21, 33); // before poll 1, then 20 unchanged polls
+    expected.insert(expected.end(), 5, 100);
+    expected.insert(expected.end(), 3, 33); // the move was seen by poll 26
+    EXPECT_EQ(pauses, expected);
+    EXPECT_EQ(calls().size(), 2u);
+}

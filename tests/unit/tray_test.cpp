@@ -1,0 +1,215 @@
+#include "fake_tray.h"
+
+#include "main/cat_messages.h"
+#include "main/placement.h"
+#include "main/startup.h"
+#include "main/windows.h"
+#include "menu/tray.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using nlohmann::json;
+
+TEST(TrayTexts, FollowTheLastTimerState) {
+    struct Case {
+        json state;
+        bool cat_hidden;
+        TrayTexts expected;
+    };
+    const std::string dot = " \u00b7 ";
+    const Case cases[] = {
+        {{{"mode", "long"}, {"time", "12:00"}, {"running", true}, {"fresh", false}},
+         false,
+         {"Quillory" + dot + "Long break 12:00", "Pause", "Hide cat"}},
+        {{{"mode", "focus"}, {"time", "17:42"}, {"running", false}, {"fresh", false}},
+         false,
+         {"Quillory" + dot + "Focus 17:42 (paused)", "Resume", "Hide cat"}},
+        {{{"mode", "short"}, {"time", "4:59"}, {"running", true}, {"fresh", true}},
+         true,
+         {"Quillory" + dot + "Short break 4:59", "Pause", "Show cat"}},
+        // Stopped at full length: the plain name, whatever the mode.
+        {{{"mode", "long"}, {"time", "15:00"}, {"running", false}, {"fresh", true}},
+         false,
+         {"Quillory", "Start", "Hide cat"}},
+        // Missing or mistyped fields take their defaults.
+        {{{"mode", "focus"}, {"time", "3:00"}, {"running", false}},
+         false,
+         {"Quillory", "Start", "Hide cat"}},
+        {{{"time", "3:00"}, {"running", false}, {"fresh", "no"}},
+         false,
+         {"Quillory", "Start", "Hide cat"}},
+        {{{"mode", "focus"}, {"running", true}},
+         false,
+         {"Quillory" + dot + "Focus ", "Pause", "Hide cat"}},
+        {{{"mode", "nap"}, {"time", "1:00"}, {"running", true}},
+         false,
+         {"Quillory" + dot + "Focus 1:00", "Pause", "Hide cat"}},
+        {{{"mode", 3}, {"time", 90}, {"running", "true"}, {"fresh", false}},
+         false,
+         {"Quillory" + dot + "Focus  (paused)", "Resume", "Hide cat"}},
+        {nullptr, true, {"Quillory", "Start", "Show cat"}},
+        {json::array({"running", true}), false, {"Quillory", "Start", "Hide cat"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tray_texts(c.state, c.cat_hidden), c.expected) << c.state.dump();
+}
+
+TEST(TraySetup, BuildsTheIconMainWithItsSevenEntries) {
+    TrayTestApp t;
+    ASSERT_EQ(create_tray(t.app), std::nullopt);
+    ASSERT_TRUE(t.tray.spec);
+    const shell::TraySpec& spec = *t.tray.spec;
+    EXPECT_EQ(spec.id, "main");
+    EXPECT_EQ(spec.tooltip, "Quillory");
+    EXPECT_FALSE(spec.menu_on_left_click);
+    EXPECT_EQ(spec.icon.rgba, t.app.icon->rgba);
+    std::vector<std::string> menu;
+    for (const auto& entry : spec.menu)
+        menu.push_back(entry.separator ? "---" : entry.id + "=" + entry.label);
+    EXPECT_EQ(menu, (std::vector<std::string>{"go=Start", "cat=Hide cat", "skip=Skip", "---",
+                                              "panel=Settings and stats\u2026", "---",
+                                              "quit=Quit Quillory"}));
+    auto items = std::atomic_load(&t.app.tray_items);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->go, "go");
+    EXPECT_EQ(items->cat, "cat");
+}
+
+TEST(TraySetup, ReportsWhatKeepsTheTrayFromBeingBuilt) {
+    TrayTestApp refused;
+    refused.tray.create_error = "no session bus";
+    EXPECT_EQ(create_tray(refused.app), "no session bus");
+
+    TrayTestApp no_picture;
+    no_picture.app.icon.reset();
+    EXPECT_TRUE(create_tray(no_picture.app));
+    EXPECT_FALSE(no_picture.tray.spec);
+
+    TrayTestApp no_tray;
+    no_tray.app.tray = nullptr;
+    EXPECT_TRUE(create_tray(no_tray.app));
+}
+
+TEST(TraySetup, StartOfTheCompanionBuildsTheTrayOrExitsWithOne) {
+    TrayTestApp ok;
+    start_companion(ok.app);
+    EXPECT_TRUE(ok.tray.spec);
+    EXPECT_EQ(ok.shell.exit_code, std::nullopt);
+
+    TrayTestApp failing;
+    failing.tray.create_error = "no session bus";
+    start_companion(failing.app);
+    EXPECT_EQ(failing.shell.exit_code, 1);
+}
+
+namespace {
+struct RunningTray : TrayTestApp {
+    explicit RunningTray(Prefs prefs = {}) : TrayTestApp(std::move(prefs)) {
+        shell.build_window(cat_window(""));
+        shell.show_window("cat");
+        create_tray(app);
+        shell.calls.clear();
+    }
+    void post(const json& msg) { handle_wt(app, msg, "cat"); }
+    std::vector<std::string> tray_calls() { return std::exchange(tray.calls, {}); }
+};
+
+json running_focus(const std::string& time) {
+    return {
+        {"type", "state"}, {"mode", "focus"}, {"time", time}, {"running", true}, {"fresh", false}};
+}
+} // namespace
+
+TEST(TrayRefresh, SendsOnlyTextsThatChanged) {
+    RunningTray t;
+    t.post(running_focus("24:59"));
+    EXPECT_EQ(t.tray_calls(), (std::vector<std::string>{"tooltip main Quillory \u00b7 Focus 24:59",
+                                                        "label go Pause", "label cat Hide cat"}));
+    t.post(running_focus("24:59"));
+    EXPECT_TRUE(t.tray_calls().empty());
+    t.post(running_focus("24:58"));
+    EXPECT_EQ(t.tray_calls().size(), 3u);
+    EXPECT_EQ(t.tray.tooltip, "Quillory \u00b7 Focus 24:58");
+    EXPECT_EQ(t.app.shared->host.tray_key, "Quillory \u00b7 Focus 24:58|Pause|Hide cat");
+}
+
+TEST(TrayRefresh, ConcurrentEqualRefreshesSendOneUpdate) {
+    RunningTray t;
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.last_state = running_focus("10:00");
+    }
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&t] { refresh_tray(t.app); });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(t.tray_calls().size(), 3u);
+}
+
+TEST(TrayRefresh, AFailedUpdateIsNotRetriedUntilATextChanges) {
+    // No tray was built: the tooltip goes nowhere and no item ids are registered.
+    TrayTestApp t;
+    t.shell.build_window(cat_window(""));
+    handle_wt(t.app, running_focus("5:00"), "cat");
+    EXPECT_EQ(t.tray.calls, (std::vector<std::string>{"tooltip main Quillory \u00b7 Focus 5:00"}));
+    EXPECT_EQ(t.tray.tooltip, "");
+    handle_wt(t.app, running_focus("5:00"), "cat");
+    EXPECT_EQ(t.tray.calls.size(), 1u);
+}
+
+TEST(TrayMenu, GoAndSkipDriveTheCatPage) {
+    RunningTray t;
+    t.tray.on_item("go");
+    t.tray.on_item("skip");
+    t.tray.on_item("nonsense");
+    EXPECT_EQ(t.shell.evals,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"cat", "window.WT && WT.toggle()"}, {"cat", "window.WT && WT.skip()"}}));
+    EXPECT_TRUE(t.shell.calls.empty());
+    EXPECT_EQ(t.shell.exit_code, std::nullopt);
+}
+
+TEST(TrayMenu, QuitEndsTheProcessWithZero) {
+    RunningTray t;
+    t.tray.on_item("quit");
+    EXPECT_EQ(t.shell.exit_code, 0);
+    EXPECT_TRUE(t.shell.calls.empty()); // no window closed first
+}
+
+TEST(TrayMenu, CatItemHidesThenShowsAndItsTextFollows) {
+    RunningTray t;
+    t.tray.on_item("cat");
+    EXPECT_FALSE(t.shell.windows["cat"].shown);
+    EXPECT_TRUE(load_prefs(t.dir).cat_hidden);
+    EXPECT_EQ(t.tray.labels["cat"], "Show cat");
+    t.tray.on_item("cat");
+    EXPECT_TRUE(t.shell.windows["cat"].shown);
+    EXPECT_FALSE(load_prefs(t.dir).cat_hidden);
+    EXPECT_EQ(t.tray.labels["cat"], "Hide cat");
+    EXPECT_EQ(t.shell.calls, (std::vector<std::string>{"hide cat", "show cat"}));
+}
+
+TEST(CatVisibility, HidingDuringAStretchOnlyRecordsIt) {
+    RunningTray t;
+    t.post({{"type", "expand"}});
+    t.shell.calls.clear();
+    set_cat_visible(t.app, false);
+    EXPECT_TRUE(t.shell.windows["cat"].shown);
+    EXPECT_TRUE(t.app.shared->host.prefs.cat_hidden);
+    EXPECT_EQ(t.tray.labels["cat"], "Show cat");
+    t.post({{"type", "compact"}});
+    EXPECT_FALSE(t.shell.windows["cat"].shown);
+}
+
+TEST(CatVisibility, WithoutTheWindowStillSavesAndRefreshes) {
+    TrayTestApp t;
+    create_tray(t.app);
+    set_cat_visible(t.app, false);
+    EXPECT_TRUE(load_prefs(t.dir).cat_hidden);
+    EXPECT_EQ(t.tray.labels["cat"], "Show cat");
+    EXPECT_TRUE(t.shell.calls.empty());
+}
