@@ -17,7 +17,8 @@ struct App {
     std::vector<std::string> args;  // the whole command line, program path included
     std::unique_ptr<Shared> shared; // created once by set-up, before any window or worker
     shell::Tray* tray = nullptr;    // the tray service, given with the shell
-    shell::InputSource* input = nullptr; // global input and the pointer; none without X11
+    // Global input and the pointer, given with the shell; none where X11 is not there.
+    shell::InputSource* input = nullptr;
     std::optional<shell::Icon> icon = std::nullopt; // the program's icon, decoded at start
     // Registered once by the companion's start; read and written through std::atomic_load/store.
     std::shared_ptr<const TrayItems> tray_items = nullptr;

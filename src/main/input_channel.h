@@ -16,8 +16,8 @@ struct KeyInput {
 };
 
 struct ClickInput {
-    int button = 0;      // 0 left, 1 right
-    shell::Point point;  // physical screen pixels
+    int button = 0;     // 0 left, 1 right
+    shell::Point point; // physical screen pixels
     bool operator==(const ClickInput&) const = default;
 };
 

@@ -9,8 +9,8 @@ namespace {
 // Numbers for script text, whatever the process locale says about decimal commas.
 std::string fixed(double value, int digits) {
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                digits);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     return std::string(buffer, result.ptr);
 }
 

@@ -7,6 +7,7 @@
 #include "main/test_actions.h"
 #include "main/threads.h"
 #include "main/windows.h"
+#include "menu/panel.h"
 #include "menu/tray.h"
 
 #include <cstdio>
@@ -91,9 +92,10 @@ void start_companion(App& app) {
     }
     spawn_detached([&app] { look_loop(app); });
     start_input_relay(app);
+    if (!app.has_arg("--autostart")) open_panel(app);
 }
 
 void on_second_instance(App& app) {
-    // The panel opens here once it exists; while the tour shows, nothing happens.
-    (void)app;
+    // While the tour shows (no cat yet) a second launch changes nothing.
+    if (app.shell.window_exists("cat")) open_panel(app);
 }

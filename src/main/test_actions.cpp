@@ -14,8 +14,8 @@ void real_sleep(std::chrono::milliseconds rest) {
     std::this_thread::sleep_for(rest);
 }
 
-constexpr const char* demo_keys[] = {"KeyH",  "KeyE", "KeyL", "KeyL", "KeyO", "Space",
-                                     "KeyW",  "KeyO", "KeyR", "KeyK", "Enter"};
+constexpr const char* demo_keys[] = {"KeyH", "KeyE", "KeyL", "KeyL", "KeyO", "Space",
+                                     "KeyW", "KeyO", "KeyR", "KeyK", "Enter"};
 
 struct FlaggedAction {
     const char* flag;
@@ -61,5 +61,6 @@ std::vector<AskedTestAction> asked_test_actions(const std::vector<std::string>& 
 
 void start_test_actions(App& app) {
     for (const auto& asked : asked_test_actions(app.args))
-        spawn_detached([&app, asked] { delayed_call(app, asked.seconds, asked.action, real_sleep); });
+        spawn_detached(
+            [&app, asked] { delayed_call(app, asked.seconds, asked.action, real_sleep); });
 }

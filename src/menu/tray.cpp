@@ -61,17 +61,26 @@ std::optional<std::string> create_tray(App& app) {
                  {"panel", "Settings and stats\u2026"},
                  {"", "", true},
                  {"quit", "Quit Quillory"}};
-    std::atomic_store(&app.tray_items,
-                      std::shared_ptr<const TrayItems>(new TrayItems{"go", "cat"}));
+    std::atomic_store(&app.tray_items, std::make_shared<const TrayItems>(TrayItems{"go", "cat"}));
     if (!app.icon) return "the tray icon's picture cannot be decoded";
     spec.id = tray_icon_id;
     spec.title = "Quillory";
     spec.icon = *app.icon;
     spec.tooltip = initial_tooltip;
     spec.menu_on_left_click = false;
-    return app.tray->create(
-        spec, [&app](const std::string& id) { handle_menu_event(app, id); },
-        [&app](const shell::TrayEvent& event) { handle_tray_click(app, event); });
+    if (auto error = app.tray->create(
+            spec, [&app](const std::string& id) { handle_menu_event(app, id); },
+            [&app](const shell::TrayEvent& event) { handle_tray_click(app, event); }))
+        return error;
+    // The cat page may have reported before the icon existed; those texts went nowhere.
+    bool lost_refresh;
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        lost_refresh = !app.shared->host.tray_key.empty();
+        app.shared->host.tray_key.clear();
+    }
+    if (lost_refresh) refresh_tray(app);
+    return std::nullopt;
 }
 
 void handle_menu_event(App& app, const std::string& item_id) {

@@ -4,7 +4,7 @@
 // only through what the page then draws, in screenshots of the cat window.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -48,9 +48,14 @@ int main(int argc, char** argv) {
 
 let helperDir;
 let pressKey;
+let other; // another program's window at the top left, 500 x 400
+let otherId;
 
 before(async () => {
   await startDesktop();
+  other = spawn('xmessage', ['-geometry', '500x400+0+0', 'another program'], { stdio: 'ignore' });
+  otherId = await waitFor(() => run('xdotool', ['search', '--onlyvisible', '--name', '^xmessage$']).trim().split('\n')[0],
+    10000, 'the other program');
   helperDir = mkdtempSync(join(tmpdir(), 'quillory-input-'));
   const source = join(helperDir, 'press_key.c');
   const binary = join(helperDir, 'press_key');
@@ -60,6 +65,7 @@ before(async () => {
 });
 
 after(() => {
+  if (other) other.kill();
   stopDesktop();
   if (helperDir) rmSync(helperDir, { recursive: true, force: true });
 });
@@ -84,12 +90,17 @@ function changed(a, b, region) {
   return count;
 }
 
-// Frames for `ms`, each compared with `base` in `region`: the largest difference seen.
-async function mostChange(id, base, region, ms) {
+// Frames for `ms` after `act`: the largest change in `region` from one frame to the next. The cat
+// eases slowly after the pointer rests; what a call starts jumps from one frame to the next.
+async function biggestJump(id, region, ms, act) {
+  let previous = frame(id);
+  act();
   const end = Date.now() + ms;
   let most = 0;
   while (Date.now() < end) {
-    most = Math.max(most, changed(base, frame(id), region));
+    const now = frame(id);
+    most = Math.max(most, changed(previous, now, region));
+    previous = now;
     await sleep(20);
   }
   return most;
@@ -112,9 +123,10 @@ function eyesX(bytes) {
 
 async function startCat(args = []) {
   const home = freshConfigHome();
+  const spawned = Date.now();
   const q = startQuillory({ configHome: home, args: ['--autostart', ...args] });
   const [id] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(), 20000, 'the cat window');
-  return { home, q, id, started: Date.now() };
+  return { home, q, id, spawned };
 }
 
 async function stopCat({ home, q }) {
@@ -128,16 +140,22 @@ async function restPointerAt(x, y) {
   await sleep(2500);
 }
 
-test('pointer moves reach the page as look: the eyes follow the pointer', async () => {
+// Clicks (or turns the wheel) where the pointer rests: how much the mouse's corner then changes.
+function mouseJumpAfterButton(cat, button) {
+  return biggestJump(cat.id, MOUSE, 1200, () => run('xdotool', ['click', String(button)]));
+}
+
+test('pointer moves reach the page as look: the eyes follow the pointer', async (t) => {
   const cat = await startCat();
   try {
     await sleep(1500);
-    await restPointerAt(5, 400);
+    await restPointerAt(5, 450);
     const left = eyesX(frame(cat.id));
-    await restPointerAt(1275, 400);
+    await restPointerAt(1275, 450);
     const right = eyesX(frame(cat.id));
-    await restPointerAt(5, 400);
+    await restPointerAt(5, 450);
     const leftAgain = eyesX(frame(cat.id));
+    t.diagnostic(`eyes at x ${left.toFixed(2)}, ${right.toFixed(2)}, ${leftAgain.toFixed(2)}`);
     assert.ok(right - left > 1.5, `eyes moved right with the pointer (${left.toFixed(2)} -> ${right.toFixed(2)})`);
     assert.ok(right - leftAgain > 1.5, `and back left (${right.toFixed(2)} -> ${leftAgain.toFixed(2)})`);
   } finally {
@@ -145,88 +163,94 @@ test('pointer moves reach the page as look: the eyes follow the pointer', async 
   }
 });
 
-test('a click on the desktop reaches the page as click(0), a click on the cat window does not', async () => {
+test('clicks on the desktop and on other programs reach the page, clicks on the cat window do not', async (t) => {
   const cat = await startCat();
   try {
     await sleep(1500);
     const g = geometry(cat.id);
-    // On the cat window's transparent top-left corner: the window is still the program's own.
+    // The cat window's transparent top-left corner is still the program's own window.
     await restPointerAt(g.x + 4, g.y + 4);
-    let base = frame(cat.id);
-    run('xdotool', ['click', '1']);
-    const onCat = await mostChange(cat.id, base, MOUSE, 1200);
+    const onCat = await mouseJumpAfterButton(cat, 1);
+    await restPointerAt(800, 150); // the desktop's root window: nobody's window is there
+    const onDesktop = await mouseJumpAfterButton(cat, 1);
+    await restPointerAt(250, 120); // the other program
+    const onOther = await mouseJumpAfterButton(cat, 3);
 
-    await restPointerAt(200, 200); // the desktop's root window: no window of anyone's there
-    base = frame(cat.id);
-    run('xdotool', ['click', '1']);
-    const onDesktop = await mostChange(cat.id, base, MOUSE, 1200);
-
-    assert.ok(onDesktop > 40, `the paw went to the mouse after a click on the desktop (${onDesktop} px changed)`);
-    assert.ok(onCat < 10, `nothing moved at the mouse after a click on the cat window (${onCat} px changed)`);
+    t.diagnostic(`pixels changed at the mouse: cat ${onCat}, desktop ${onDesktop}, other ${onOther}`);
+    assert.ok(onDesktop > 40, `the paw went to the mouse after a left click on the desktop (${onDesktop} px)`);
+    assert.ok(onOther > 40, `and after a right click on another program (${onOther} px)`);
+    assert.ok(onCat < 10, `nothing moved at the mouse after a click on the cat window (${onCat} px)`);
   } finally {
     await stopCat(cat);
   }
 });
 
-test('wheel buttons give scroll: the paw turns the mouse wheel', async () => {
+test('wheel buttons give scroll: the paw turns the mouse wheel', async (t) => {
   const cat = await startCat();
   try {
     await sleep(1500);
-    await restPointerAt(300, 300);
-    const base = frame(cat.id);
-    const quiet = await mostChange(cat.id, base, MOUSE, 800);
-    run('xdotool', ['click', '5']);
-    const scrolled = await mostChange(cat.id, base, MOUSE, 1200);
-    assert.ok(quiet < 10, `the mouse rests without input (${quiet} px changed)`);
-    assert.ok(scrolled > 40, `the paw went to the mouse after a wheel turn (${scrolled} px changed)`);
+    // Over another program: openbox turns wheel turns on the bare desktop into desktop switches.
+    await restPointerAt(250, 200);
+    const quiet = await biggestJump(cat.id, MOUSE, 800, () => {});
+    const scrolled = await mouseJumpAfterButton(cat, 5);
+    t.diagnostic(`pixels changed at the mouse: resting ${quiet}, wheel ${scrolled}`);
+    assert.ok(quiet < 10, `the mouse rests without input (${quiet} px)`);
+    assert.ok(scrolled > 40, `the paw went to the mouse after a wheel turn (${scrolled} px)`);
   } finally {
     await stopCat(cat);
   }
 });
 
-test('a key pressed on a keyboard reaches the page, an injected one does not', async () => {
+test('a key pressed on a keyboard reaches the page, an injected one does not', async (t) => {
   const cat = await startCat();
   try {
     await sleep(1500);
-    await restPointerAt(300, 300);
-    let base = frame(cat.id);
-    run('xdotool', ['key', 'j']);
-    const injected = await mostChange(cat.id, base, KEYBOARD, 1000);
+    run('xdotool', ['windowactivate', '--sync', otherId]); // keys go to the other program
+    await restPointerAt(250, 200);
+    const injected = await biggestJump(cat.id, KEYBOARD, 1000, () => run('xdotool', ['key', 'j']));
+    await sleep(1000);
+    const real = await biggestJump(cat.id, KEYBOARD, 1000, () => pressKey(44)); // X keycode of J
 
-    await sleep(1500);
-    base = frame(cat.id);
-    pressKey(44); // X keycode of J
-    const real = await mostChange(cat.id, base, KEYBOARD, 1000);
-
-    assert.ok(real > 20, `the cat pressed a key after a real key press (${real} px changed)`);
-    assert.ok(injected < 10, `nothing moved at the keyboard after xdotool's key (${injected} px changed)`);
+    t.diagnostic(`pixels changed at the keyboard: injected ${injected}, real ${real}`);
+    assert.ok(real > 20, `the cat pressed a key after a real key press (${real} px)`);
+    assert.ok(injected < 10, `nothing moved at the keyboard after xdotool's key (${injected} px)`);
   } finally {
     await stopCat(cat);
   }
 });
 
-test('--demo-typing makes the cat type from 2 s after start for about eleven keys at 160 ms', async () => {
-  run('xdotool', ['mousemove', '300', '300']);
+// When did the keyboard move, in ms after the program was started?
+async function keyboardMoves(cat, until) {
+  const moved = [];
+  let previous = frame(cat.id);
+  while (Date.now() < cat.spawned + until) {
+    const now = frame(cat.id);
+    if (changed(previous, now, KEYBOARD) > 20) moved.push(Date.now() - cat.spawned);
+    previous = now;
+    await sleep(20);
+  }
+  return moved;
+}
+
+test('--demo-typing: the cat types from 2 s after start, eleven keys 160 ms apart', async (t) => {
+  run('xdotool', ['mousemove', '250', '200']);
   const cat = await startCat(['--demo-typing']);
   try {
-    const base = frame(cat.id);
-    // Frames until the keyboard has been still for a while after it moved: when did it move?
-    const moved = [];
-    let previous = base;
-    const end = cat.started + 7000;
-    while (Date.now() < end) {
-      const now = frame(cat.id);
-      if (changed(previous, now, KEYBOARD) > 20) moved.push(Date.now() - cat.started);
-      previous = now;
-      await sleep(20);
-    }
-    assert.ok(moved.length >= 5, `the keyboard moved in several frames (${moved.length})`);
+    await sleep(1200); // the page draws itself
+    const moved = await keyboardMoves(cat, 9000);
+    assert.ok(moved.length >= 8, `the keyboard moved in many frames (${moved.length})`);
+    // Typing is one burst: no pause of half a second within it.
     const first = moved[0];
-    const last = moved[moved.length - 1];
-    // Window appearance (counted from when the window was found) to the first key: about 2 s.
-    assert.ok(first >= 1000 && first <= 4000, `typing began about 2 s after start (${first} ms)`);
-    // Eleven keys 160 ms apart take 1.6 s, then the last key and paw settle.
-    assert.ok(last - first >= 1200 && last - first <= 3500, `typing lasted about 1.8 s (${last - first} ms)`);
+    let last = first;
+    for (const t of moved.slice(1)) {
+      if (t - last > 500) break;
+      last = t;
+    }
+    t.diagnostic(`keyboard moving from ${first} to ${last} ms after start`);
+    // The companion starts a few hundred ms after the program; the first key 2 s after that.
+    assert.ok(first >= 1800 && first <= 5000, `typing began about 2 s after start (${first} ms)`);
+    // Eleven keys 160 ms apart span 1.6 s; the paws settle after the last one.
+    assert.ok(last - first >= 1400 && last - first <= 4000, `typing lasted about 1.8 s (${last - first} ms)`);
   } finally {
     await stopCat(cat);
   }
@@ -238,11 +262,10 @@ test('--test-break skips the stopped focus session after 2 s: the break covers t
     const early = geometry(cat.id);
     assert.deepEqual([early.width, early.height], [240, 236], 'still the cat before 2 s');
     const stretched = await waitFor(() => {
-      const ids = quilloryWindows();
-      const big = ids.map(geometry).find((g) => g.width === 1280 && g.height === 800);
-      return big && Date.now() - cat.started;
+      const big = quilloryWindows().map(geometry).find((g) => g.width === 1280 && g.height === 800);
+      return big && Date.now() - cat.spawned;
     }, 10000, 'the cat window across the screen');
-    assert.ok(stretched >= 1200, `not before about 2 s (${stretched} ms)`);
+    assert.ok(stretched >= 1800, `not before 2 s (${stretched} ms after start)`);
   } finally {
     await stopCat(cat);
   }

@@ -94,7 +94,7 @@ def handle(request):
         return layout_entry(root).get("children", [])
     if op == "click":
         call(service, "/MenuBar", MENU, "Event",
-             GLib.Variant("(isvu)", (request["id"], "clicked", GLib.Variant("i", 0), 0)))
+             GLib.Variant("(isvu)", (request["item"], "clicked", GLib.Variant("i", 0), 0)))
         return True
     if op in ("Activate", "SecondaryActivate", "ContextMenu"):
         call(service, "/StatusNotifierItem", ITEM, op, GLib.Variant("(ii)", (0, 0)))

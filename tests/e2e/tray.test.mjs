@@ -32,10 +32,15 @@ function startWatcher(args = []) {
       else resolve(message.value);
     }
   });
+  proc.on('exit', (code) => {
+    for (const { reject } of pending.values()) reject(new Error(`the watcher ended (${code})`));
+    pending.clear();
+  });
   const request = (op, fields = {}) => new Promise((resolve, reject) => {
+    if (proc.exitCode !== null) return reject(new Error('the watcher has ended'));
     const id = next++;
     pending.set(id, { resolve, reject });
-    proc.stdin.write(JSON.stringify({ id, op, ...fields }) + '\n');
+    proc.stdin.write(JSON.stringify({ ...fields, id, op }) + '\n');
   });
   const stop = () => new Promise((resolve) => {
     if (proc.exitCode !== null) resolve();
@@ -56,7 +61,7 @@ async function clickItem(watcher, service, label) {
   const entries = await watcher.request('layout', { service });
   const entry = entries.find((e) => e.label === label);
   assert.ok(entry, `menu item ${label}`);
-  await watcher.request('click', { service, id: entry.id });
+  await watcher.request('click', { service, item: entry.id });
 }
 
 const tooltip = async (watcher, service) => (await watcher.request('get', { service, prop: 'ToolTip' }))[2];
@@ -102,6 +107,10 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
     await waitFor(() => !geometry(cat).viewable, 10000, 'the cat window to hide');
     await waitFor(async () => (await menu(watcher, service))[1] === 'Show cat', 10000, 'Show cat');
     assert.equal(readSettings(home).cat_hidden, true);
+    // The hidden page still reports its timer every second.
+    const whileHidden = new Set();
+    await waitFor(async () => whileHidden.add(await tooltip(watcher, service)).size >= 3, 10000,
+                  'the tooltip to tick while the cat is hidden');
     await clickItem(watcher, service, 'Show cat');
     await waitFor(() => geometry(cat).viewable, 10000, 'the cat window to show');
     await waitFor(async () => (await menu(watcher, service))[1] === 'Hide cat', 10000, 'Hide cat');
@@ -111,7 +120,8 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
     await watcher.request('Activate', { service });
     await watcher.request('ContextMenu', { service });
 
-    await clickItem(watcher, service, 'Quit Quillory');
+    // The process may end before its answer to the click leaves it.
+    await clickItem(watcher, service, 'Quit Quillory').catch((e) => assert.match(e.message, /NoReply/));
     const { code } = await q.exited;
     assert.equal(code, 0);
   } finally {
@@ -146,9 +156,10 @@ test('with no session bus the program cannot start', async () => {
   const home = freshConfigHome();
   const q = startQuillory({ configHome: home, env: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/bus' } });
   try {
-    const { code, stderr } = await Promise.race([q.exited, sleep(30000).then(() => ({ code: 'still running' }))]);
+    const timeout = new Promise((resolve) => setTimeout(resolve, 30000, { code: 'still running' }).unref());
+    const { code, stderr } = await Promise.race([q.exited, timeout]);
     assert.equal(code, 1);
-    assert.match(stderr, /^Quillory could not start: .+/m);
+    assert.match(stderr, /^Quillory could not start: .*session bus/m);
   } finally {
     await q.stop();
     cleanup(home);

@@ -36,6 +36,7 @@ class FakeShell final : public shell::Shell {
     std::mutex messages_lock; // message boxes come from threads of their own
     std::vector<std::string> messages;
     std::function<void(const std::string&)> on_message;
+    std::function<void(const std::string& label, const std::string& script)> on_eval;
 
     void run_on_main(std::function<void()> work) override { work(); }
 
@@ -50,7 +51,9 @@ class FakeShell final : public shell::Shell {
     }
     bool window_exists(const std::string& label) override { return windows.count(label) > 0; }
     void eval(const std::string& label, const std::string& script) override {
-        if (windows.count(label)) evals.emplace_back(label, script);
+        if (!windows.count(label)) return;
+        evals.emplace_back(label, script);
+        if (on_eval) on_eval(label, script);
     }
     void close_window(const std::string& label) override {
         calls.push_back("close " + label);

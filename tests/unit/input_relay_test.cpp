@@ -87,10 +87,14 @@ TEST(InputHooks, ButtonsBecomeClicksAndWheelTurns) {
         std::optional<InputEvent> expected;
     };
     const Case cases[] = {
-        {1, ClickInput{0, {10, 20}}}, {3, ClickInput{1, {10, 20}}},
-        {4, WheelInput{120}},         {5, WheelInput{-120}},
-        {2, std::nullopt},            {6, std::nullopt},
-        {7, std::nullopt},            {8, std::nullopt},
+        {1, ClickInput{0, {10, 20}}},
+        {3, ClickInput{1, {10, 20}}},
+        {4, WheelInput{120}},
+        {5, WheelInput{-120}},
+        {2, std::nullopt},
+        {6, std::nullopt},
+        {7, std::nullopt},
+        {8, std::nullopt},
     };
     for (const auto& c : cases) {
         KeyDownFlags flags;
@@ -98,9 +102,11 @@ TEST(InputHooks, ButtonsBecomeClicksAndWheelTurns) {
     }
 }
 
-// The only test that stores the process-wide sender: the cell is set once per process.
+// The only test that stores the process-wide sender: the cell is set once per process. From the
+// fake source through the hook thread's loop and the channel to the relay's page calls.
 TEST(InputHooks, HookLoopSendsToTheStoredSenderOnly) {
-    FakeInputSource source;
+    RelayRig rig;
+    FakeInputSource& source = rig.input;
     source.script = {key_down(key_a), key_up(key_a)};
     input_hook_loop(source); // nothing stored yet: dropped
     EXPECT_EQ(input_sender(), nullptr);
@@ -110,14 +116,14 @@ TEST(InputHooks, HookLoopSendsToTheStoredSenderOnly) {
     EXPECT_FALSE(store_input_sender(other));
     EXPECT_EQ(input_sender(), &channel);
 
-    source.script = {key_down(key_b), key_down(key_b), button(1, 5, 6), button(4), key_up(key_b)};
+    source.script = {key_down(key_b), key_down(key_b),       button(1, 5, 6),    button(4),
+                     key_up(key_b),   key_down(key_a, true), key_up(key_a, true)};
     input_hook_loop(source);
     close_input(channel);
-    std::vector<InputEvent> got;
-    while (auto event = receive_input(channel))
-        got.push_back(*event);
-    EXPECT_EQ(got, (std::vector<InputEvent>{KeyInput{key_b}, ClickInput{0, {5, 6}},
-                                            WheelInput{120}}));
+    input_relay_loop(rig.t.app, channel);
+    EXPECT_EQ(rig.cat_calls(),
+              (std::vector<std::string>{"window.WT && WT.key('KeyB')", "window.WT && WT.click(0)",
+                                        "window.WT && WT.scroll(-1)"}));
 }
 
 TEST_F(RelayFixture, KeysBecomeKeyCallsByName) {
@@ -132,14 +138,14 @@ TEST_F(RelayFixture, KeysBecomeKeyCallsByName) {
 
 TEST_F(RelayFixture, ClicksOnTheProgramsOwnWindowsAreDropped) {
     input.own_windows = {{1000, 500, 240, 236}};
-    relay(ClickInput{0, {10, 10}});     // desktop
-    relay(ClickInput{1, {999, 600}});   // just left of the cat
-    relay(ClickInput{0, {1000, 500}});  // the cat's corner
-    relay(ClickInput{1, {1239, 735}});  // the cat's far corner
-    relay(ClickInput{0, {1240, 600}});  // just right of it
-    EXPECT_EQ(cat_calls(), (std::vector<std::string>{"window.WT && WT.click(0)",
-                                                     "window.WT && WT.click(1)",
-                                                     "window.WT && WT.click(0)"}));
+    relay(ClickInput{0, {10, 10}});    // desktop
+    relay(ClickInput{1, {999, 600}});  // just left of the cat
+    relay(ClickInput{0, {1000, 500}}); // the cat's corner
+    relay(ClickInput{1, {1239, 735}}); // the cat's far corner
+    relay(ClickInput{0, {1240, 600}}); // just right of it
+    EXPECT_EQ(cat_calls(),
+              (std::vector<std::string>{"window.WT && WT.click(0)", "window.WT && WT.click(1)",
+                                        "window.WT && WT.click(0)"}));
 }
 
 TEST_F(RelayFixture, ClicksAreRelayedWhenNoOwnerCanBeAsked) {
@@ -159,7 +165,8 @@ TEST_F(RelayFixture, WheelTurnsAreThinnedTo60ms) {
         {"two notches 60 ms apart", {{0ms, -120}, {60ms, -120}}, {"scroll(1)", "scroll(1)"}},
         {"away from the user", {{0ms, 120}, {100ms, 120}}, {"scroll(-1)", "scroll(-1)"}},
         // A dropped turn does not move the mark: 0 relayed, 40 dropped, 70 relayed.
-        {"dropped turns are not counted", {{0ms, -120}, {40ms, 120}, {70ms, 120}},
+        {"dropped turns are not counted",
+         {{0ms, -120}, {40ms, 120}, {70ms, 120}},
          {"scroll(1)", "scroll(-1)"}},
     };
     for (const auto& c : cases) {

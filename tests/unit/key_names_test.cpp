@@ -11,18 +11,18 @@ TEST(KeyNames, SingleKeys) {
         std::optional<std::string_view> name;
     };
     const Case cases[] = {
-        {30, "KeyA"},          {16, "KeyQ"},         {50, "KeyM"},
-        {11, "Digit0"},        {2, "Digit1"},        {82, "Numpad0"},
-        {71, "Numpad7"},       {29, "ControlLeft"},  {97, "ControlLeft"}, // right Control too
-        {42, "ShiftLeft"},     {54, "ShiftRight"},   {56, "AltLeft"},
-        {100, "AltRight"},     {28, "Enter"},        {96, "Enter"}, // the keypad's Enter
-        {57, "Space"},         {59, "F1"},           {68, "F10"},
-        {87, "F11"},           {88, "F12"},          {183, "F13"},
-        {185, "F15"},          {186, std::nullopt},  {194, std::nullopt}, // F16, F24
-        {119, std::nullopt},   {99, std::nullopt},   {127, std::nullopt},   // Pause, Print, menu
-        {70, std::nullopt},    {121, std::nullopt},  {113, std::nullopt},   // Scroll Lock, sep., mute
-        {86, "IntlBackslash"}, {41, "Backquote"},    {40, "Quote"},
-        {0, std::nullopt},     {-1, std::nullopt},   {767, std::nullopt},
+        {30, "KeyA"},          {16, "KeyQ"},        {50, "KeyM"},
+        {11, "Digit0"},        {2, "Digit1"},       {82, "Numpad0"},
+        {71, "Numpad7"},       {29, "ControlLeft"}, {97, "ControlLeft"}, // right Control too
+        {42, "ShiftLeft"},     {54, "ShiftRight"},  {56, "AltLeft"},
+        {100, "AltRight"},     {28, "Enter"},       {96, "Enter"}, // the keypad's Enter
+        {57, "Space"},         {59, "F1"},          {68, "F10"},
+        {87, "F11"},           {88, "F12"},         {183, "F13"},
+        {185, "F15"},          {186, std::nullopt}, {194, std::nullopt}, // F16, F24
+        {119, std::nullopt},   {99, std::nullopt},  {127, std::nullopt}, // Pause, Print, menu
+        {70, std::nullopt},    {121, std::nullopt}, {113, std::nullopt}, // Scroll Lock, sep., mute
+        {86, "IntlBackslash"}, {41, "Backquote"},   {40, "Quote"},
+        {0, std::nullopt},     {-1, std::nullopt},  {767, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(key_name(c.code), c.name) << c.code;
@@ -30,16 +30,27 @@ TEST(KeyNames, SingleKeys) {
 
 // Every name the cat's keyboard may be asked for comes from some key, and no other name does.
 TEST(KeyNames, TheTableNamesExactlyTheRelayedKeys) {
-    std::set<std::string> expected = {
-        "Backspace",     "Tab",          "Enter",       "ShiftLeft",      "ShiftRight",
-        "ControlLeft",   "AltLeft",      "AltRight",    "CapsLock",       "Escape",
-        "Space",         "PageUp",       "PageDown",    "End",            "Home",
-        "ArrowLeft",     "ArrowUp",      "ArrowRight",  "ArrowDown",      "Insert",
-        "Delete",        "MetaLeft",     "MetaRight",   "NumpadMultiply", "NumpadAdd",
-        "NumpadSubtract", "NumpadDecimal", "NumpadDivide", "NumLock",      "Semicolon",
-        "Equal",         "Comma",        "Minus",       "Period",         "Slash",
-        "Backquote",     "BracketLeft",  "Backslash",   "BracketRight",   "Quote",
-        "IntlBackslash"};
+    std::set<std::string> expected = {"Backspace",     "Tab",
+                                      "Enter",         "ShiftLeft",
+                                      "ShiftRight",    "ControlLeft",
+                                      "AltLeft",       "AltRight",
+                                      "CapsLock",      "Escape",
+                                      "Space",         "PageUp",
+                                      "PageDown",      "End",
+                                      "Home",          "ArrowLeft",
+                                      "ArrowUp",       "ArrowRight",
+                                      "ArrowDown",     "Insert",
+                                      "Delete",        "MetaLeft",
+                                      "MetaRight",     "NumpadMultiply",
+                                      "NumpadAdd",     "NumpadSubtract",
+                                      "NumpadDecimal", "NumpadDivide",
+                                      "NumLock",       "Semicolon",
+                                      "Equal",         "Comma",
+                                      "Minus",         "Period",
+                                      "Slash",         "Backquote",
+                                      "BracketLeft",   "Backslash",
+                                      "BracketRight",  "Quote",
+                                      "IntlBackslash"};
     for (char c = 'A'; c <= 'Z'; ++c)
         expected.insert(std::string("Key") + c);
     for (int d = 0; d <= 9; ++d) {

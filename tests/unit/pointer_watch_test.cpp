@@ -58,8 +58,8 @@ TEST(LookCall, InsideTestAtTheEdges) {
         const char* args;
     };
     const Case cases[] = {
-        {{1000, 500}, "0.0, 0.0, true, 0.7812, 0.6250"},     // top-left corner: inside
-        {{1239, 735}, "239.0, 235.0, true, 0.9680, 0.9187"}, // last pixel inside
+        {{1000, 500}, "0.0, 0.0, true, 0.7812, 0.6250"},      // top-left corner: inside
+        {{1239, 735}, "239.0, 235.0, true, 0.9680, 0.9187"},  // last pixel inside
         {{1240, 600}, "240.0, 100.0, false, 0.9688, 0.7500"}, // right edge: outside
         {{1100, 736}, "100.0, 236.0, false, 0.8594, 0.9200"}, // bottom edge: outside
         {{999, 600}, "-1.0, 100.0, false, 0.7805, 0.7500"},   // left of it
@@ -80,20 +80,31 @@ TEST(LookCall, ScaleAndMonitorFractions) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"100 px right of the edge at scale 2", {1100, 500}, 2.0, make_monitor(0, 0, 2560, 1600),
+        {"100 px right of the edge at scale 2",
+         {1100, 500},
+         2.0,
+         make_monitor(0, 0, 2560, 1600),
          look("50.0, 0.0, true, 0.4297, 0.3125")},
-        {"outside at scale 2 (240 physical = 120 CSS wide)", {1240, 500}, 2.0,
-         make_monitor(0, 0, 2560, 1600), look("120.0, 0.0, false, 0.4844, 0.3125")},
-        {"fractional scale", {1003, 500}, 1.5, make_monitor(0, 0, 1920, 1080),
+        {"outside at scale 2 (240 physical = 120 CSS wide)",
+         {1240, 500},
+         2.0,
+         make_monitor(0, 0, 2560, 1600),
+         look("120.0, 0.0, false, 0.4844, 0.3125")},
+        {"fractional scale",
+         {1003, 500},
+         1.5,
+         make_monitor(0, 0, 1920, 1080),
          look("2.0, 0.0, true, 0.5224, 0.4630")},
-        {"no monitor under the pointer", {-50, -50}, 1.0, std::nullopt,
+        {"no monitor under the pointer",
+         {-50, -50},
+         1.0,
+         std::nullopt,
          look("-1050.0, -550.0, false, 0.5000, 0.5000")},
         {"zero scale", {1100, 500}, 0.0, make_monitor(0, 0, 1280, 800), std::nullopt},
         {"monitor of zero width", {1100, 500}, 1.0, make_monitor(0, 0, 0, 800), std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(look_call(c.pointer, cat_at, cat_size, c.scale, c.monitor), c.expected)
-            << c.name;
+        EXPECT_EQ(look_call(c.pointer, cat_at, cat_size, c.scale, c.monitor), c.expected) << c.name;
 }
 
 // GTK sets the process locale; a decimal comma would split one argument into two.
@@ -101,12 +112,12 @@ TEST(LookCall, ScaleAndMonitorFractions) {
 TEST(LookCall, NumbersIgnoreTheLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     std::string saved = previous ? previous : "C";
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("quillory-locale-" + std::to_string(::getpid()));
+    auto folder =
+        std::filesystem::temp_directory_path() / ("quillory-locale-" + std::to_string(::getpid()));
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
         std::filesystem::create_directories(folder);
-        std::string build = "localedef -i de_DE -f UTF-8 " + (folder / "de_DE.UTF-8").string() +
-                            " >/dev/null 2>&1";
+        std::string build =
+            "localedef -i de_DE -f UTF-8 " + (folder / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
         if (std::system(build.c_str()) == 0) ::setenv("LOCPATH", folder.c_str(), 1);
     }
     bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") && std::to_string(0.5) == "0,500000";

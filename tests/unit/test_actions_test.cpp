@@ -55,8 +55,7 @@ TEST(TestActions, DelayedCallRestsThenActs) {
     Timeline line;
     delayed_call(line.t.app, 2, test_break, line.sleep());
     line.flush_evals();
-    EXPECT_EQ(line.log,
-              (std::vector<std::string>{"rest 2000", "cat: window.WT && WT.skip()"}));
+    EXPECT_EQ(line.log, (std::vector<std::string>{"rest 2000", "cat: window.WT && WT.skip()"}));
 }
 
 TEST(TestActions, WithoutTheCatWindowNothingHappens) {
@@ -82,8 +81,7 @@ TEST(TestActions, FlagsAreWholeCaseSensitiveAndCountOnce) {
         {{"quillory", "--test-break", "--test-break"}, {brk}},
         {{"quillory", "--test-swat", "--test-break"}, {brk, swat}},
         {{"quillory", "--Test-Break", "--test-break=1", "test-break", "--test-swat "}, {}},
-        {{"quillory", "--demo-typing", "--test-swat", "--test-break"},
-         {brk, swat, typing[0]}},
+        {{"quillory", "--demo-typing", "--test-swat", "--test-break"}, {brk, swat, typing[0]}},
     };
     for (const auto& c : cases) {
         auto got = asked_test_actions(c.args);

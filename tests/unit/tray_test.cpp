@@ -93,6 +93,23 @@ TEST(TraySetup, ReportsWhatKeepsTheTrayFromBeingBuilt) {
     EXPECT_TRUE(create_tray(no_tray.app));
 }
 
+TEST(TraySetup, TextsReportedBeforeTheIconExistedAreAppliedOnceItDoes) {
+    Prefs hidden;
+    hidden.cat_hidden = true;
+    TrayTestApp t(hidden);
+    t.shell.build_window(cat_window(""));
+    handle_wt(t.app, {{"type", "state"}, {"mode", "short"}, {"time", "3:00"}, {"running", true}},
+              "cat");
+    ASSERT_EQ(create_tray(t.app), std::nullopt);
+    EXPECT_EQ(t.tray.tooltip, "Quillory \u00b7 Short break 3:00");
+    EXPECT_EQ(t.tray.labels["go"], "Pause");
+    EXPECT_EQ(t.tray.labels["cat"], "Show cat");
+
+    TrayTestApp quiet;
+    ASSERT_EQ(create_tray(quiet.app), std::nullopt);
+    EXPECT_TRUE(quiet.tray.calls.empty()); // no refresh at start of its own
+}
+
 TEST(TraySetup, StartOfTheCompanionBuildsTheTrayOrExitsWithOne) {
     TrayTestApp ok;
     start_companion(ok.app);

@@ -31,6 +31,14 @@ int on_x_error(Display* display, XErrorEvent* error) {
     return previous_handler ? previous_handler(display, error) : 0;
 }
 
+void close_own_display(Display* display) {
+    {
+        std::lock_guard lock(own_displays_lock);
+        own_displays.erase(display);
+    }
+    XCloseDisplay(display);
+}
+
 Display* open_own_display() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
@@ -45,8 +53,8 @@ bool has_property(Display* display, Window window, Atom property) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    int status = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType,
-                                    &type, &format, &count, &after, &data);
+    int status = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type,
+                                    &format, &count, &after, &data);
     if (data) XFree(data);
     return status == Success && type != None;
 }
@@ -81,8 +89,8 @@ std::set<int> xtest_devices(Display* display) {
             int format = 0;
             unsigned long items = 0, after = 0;
             unsigned char* data = nullptr;
-            if (XIGetProperty(display, device.deviceid, marker, 0, 1, False, AnyPropertyType,
-                              &type, &format, &items, &after, &data) == Success &&
+            if (XIGetProperty(display, device.deviceid, marker, 0, 1, False, AnyPropertyType, &type,
+                              &format, &items, &after, &data) == Success &&
                 type != None)
                 marked = true;
             if (data) XFree(data);
@@ -117,8 +125,10 @@ class X11InputSource final : public InputSource {
         int opcode = 0, first_event = 0, first_error = 0;
         int major = 2, minor = 2; // 2.1 and later name the source device of raw events
         if (!XQueryExtension(display, "XInputExtension", &opcode, &first_event, &first_error) ||
-            XIQueryVersion(display, &major, &minor) != Success || (major == 2 && minor < 1))
+            XIQueryVersion(display, &major, &minor) != Success || (major == 2 && minor < 1)) {
+            close_own_display(display);
             return;
+        }
         Window root = DefaultRootWindow(display);
         std::set<int> injecting = xtest_devices(display);
         select_raw_events(display, root);
@@ -147,8 +157,8 @@ class X11InputSource final : public InputSource {
                 Window root_back = None, child = None;
                 int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
                 unsigned int buttons = 0;
-                XQueryPointer(display, root, &root_back, &child, &root_x, &root_y, &win_x,
-                              &win_y, &buttons);
+                XQueryPointer(display, root, &root_back, &child, &root_x, &root_y, &win_x, &win_y,
+                              &buttons);
                 button.position = {root_x, root_y};
                 deliver(button);
             }
