@@ -58,6 +58,7 @@ for (let i = 1; i <= 9; i++)
 for (let i = 0; i <= 9; i++)
     ALIAS['Numpad' + i] = 'Digit' + i;
 
+// The cat's mouse: where it is and goes on the pad, its click and wheel, the pointer last seen.
 const M = {
     x : PAD.x,
     y : PAD.y,
@@ -67,9 +68,7 @@ const M = {
     btn : 0,
     wheel : 0
 };
-M.last = -1e9;
-M.nx = 0.5;
-M.ny = 0.5;
+Object.assign(M, {last : -1e9, nx : 0.5, ny : 0.5});
 
 let pointer = {x : 160, y : 260};
 let gazeKey = null;
@@ -119,10 +118,13 @@ function writeStyle(el, text) {
 
 function byId(id) { return document.getElementById(id); }
 
+// The figure itself breathes by a transform; the desk layer has the same box and keeps still.
+function stillBox() { return byId('layerDesk') || byId('cat'); }
+
 function figureK() {
     if (!figureScale) {
-        const cat = byId('cat');
-        figureScale = cat ? cat.getBoundingClientRect().width / 316 : 0;
+        const box = stillBox();
+        figureScale = box ? box.getBoundingClientRect().width / 316 : 0;
     }
     return figureScale;
 }
@@ -385,8 +387,8 @@ function catScroll(dir) {
 
 // The point of the figure under a page point.
 function figurePoint(x, y) {
-    const cat = byId('cat');
-    const ctm = cat && cat.getScreenCTM && cat.getScreenCTM();
+    const box = stillBox();
+    const ctm = box && box.getScreenCTM && box.getScreenCTM();
     if (!ctm) return {x : 170, y : 150};
     const p = new DOMPoint(x, y).matrixTransform(ctm.inverse());
     return {x : p.x, y : p.y};

@@ -1,7 +1,6 @@
 // The cat's moods: classes on the cat container that the timer, the clock, pats and swats
 // switch, and the calls that keep the frame loop running while something happens.
 
-const MOOD_TIMERS = {};
 // Moods that move nothing the frame loop draws.
 const QUIET_MOODS = [ 'blink', 'still' ];
 
@@ -9,6 +8,7 @@ let busyUntil = 0;
 let lookUntil = 0;
 let blinkTimer = 0;
 let twitchTimer = 0;
+let flicking = 0;
 
 function catWrapEl() { return document.getElementById('catWrap'); }
 
@@ -33,7 +33,7 @@ function setCat(cls, on) {
 // A second one-shot of the same class is cut short by the first one's timer.
 function oneShot(cls, ms) {
     setCat(cls, true);
-    MOOD_TIMERS[cls] = setTimeout(() => setCat(cls, false), ms);
+    setTimeout(() => setCat(cls, false), ms);
 }
 
 function breakRunning() { return S.mode !== 'focus' && S.running; }
@@ -60,11 +60,20 @@ function wake(mouseOnly) {
     if (catIs('sleep') && !breakRunning()) setCat('sleep', false);
 }
 
-// The idle blink and ear twitch are style transitions of their own; they do not wake the
-// frame loop, so a cat that only sits stays without frames.
+// The idle blink and ear twitch do not wake the frame loop, so a cat that only sits stays
+// without frames. They snap rather than ease (class `flick`): in a software-rendered web view
+// every eased change costs many repaints, and these come every few seconds for hours.
 function idleFlick(cls, ms) {
+    flicking += 1;
+    markMood('flick', true);
     markMood(cls, true);
-    setTimeout(() => markMood(cls, false), ms);
+    setTimeout(() => {
+        markMood(cls, false);
+        flicking -= 1;
+        if (flicking) return;
+        void getComputedStyle(catWrapEl()).transform; // settles the snap back before easing returns
+        markMood('flick', false);
+    }, ms);
 }
 
 function scheduleBlink() {

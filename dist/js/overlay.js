@@ -2,12 +2,10 @@
 // the two-step early end.
 
 const END_REVERT_MS = 6000;
-const PAT_PURR_MS = 250;
 const NOTE_IDLE = 'Press and hold the cat to pat it.';
 
 let endStage = 0;
 let endStageTimer = 0;
-let lyingPat = null;
 
 function overlayEl() { return document.getElementById('overlay'); }
 
@@ -71,38 +69,19 @@ function pressEndButton() {
     complete(true);
 }
 
-function endLyingPat() {
-    if (!lyingPat) return;
-    clearInterval(lyingPat.timer);
-    const held = Date.now() - lyingPat.at;
-    lyingPat = null;
-    purrStop();
-    overlayEl().classList.remove('ov-pat');
-    document.getElementById('ovNote').textContent = NOTE_IDLE;
-    if (held < PAT_PURR_MS) meow(true);
-}
-
 function setupOverlay() {
     const ov = overlayEl();
     if (!ov) return;
     document.getElementById('endBreakBtn').addEventListener('click', pressEndButton);
-    const lying = document.getElementById('lyingWrap');
-    lying.addEventListener('pointerdown', (e) => {
-        e.preventDefault();
-        try {
-            lying.setPointerCapture(e.pointerId);
-        } catch {
-            // The pat goes on without capture.
-        }
-        const at = Date.now();
-        const timer = setInterval(() => {
-            if (Date.now() - at > PAT_PURR_MS) purrStart();
-        }, 380);
-        lyingPat = {at, timer};
-        ov.classList.add('ov-pat');
-        document.getElementById('ovNote').textContent = 'prrrr…';
-    });
-    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
-        lying.addEventListener(type, endLyingPat);
-    }
+    // Every press on the lying cat is a pat; it is never lifted.
+    makePattable(document.getElementById('lyingWrap'),
+                 () => {
+                     ov.classList.add('ov-pat');
+                     document.getElementById('ovNote').textContent = 'prrrr…';
+                 },
+                 (held) => {
+                     ov.classList.remove('ov-pat');
+                     document.getElementById('ovNote').textContent = NOTE_IDLE;
+                     if (held < TAP_MS) meow(true);
+                 });
 }

@@ -271,6 +271,25 @@ describe('frame loop', () => {
         });
     }
 
+    test('the idle blink and twitch snap both ways; a mood\'s ear eases', async () => {
+        const p = await openCat();
+        const easing = () => p.page.evaluate(
+            () => document.getAnimations()
+                      .filter((a) => a instanceof CSSTransition && a.playState === 'running')
+                      .map((a) => a.transitionProperty));
+        await p.page.evaluate(() => {
+            idleFlick('blink', 140);
+            idleFlick('twitch', 140);
+        });
+        assert.deepEqual(await easing(), []);
+        await p.page.clock.runFor(150);
+        assert.ok(!(await p.page.evaluate(() => catIs('blink') || catIs('flick'))));
+        assert.deepEqual(await easing(), []);
+        await p.page.evaluate(() => setCat('pat', true));
+        assert.ok((await easing()).includes('transform'));
+        await p.close();
+    });
+
     test('the hidden overlay\'s sleeping cat does not breathe; the shown one does', async () => {
         const p = await openCat();
         const names = () => p.page.evaluate(() => document.getElementById('lyingCat')

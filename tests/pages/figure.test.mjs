@@ -384,7 +384,8 @@ describe('layers', () => {
 
   test('the paws rest on their home keys and the arms reach them', async () => {
     const got = await opened.page.evaluate(() => {
-      const r = document.getElementById('cat').getBoundingClientRect();
+      // The figure itself breathes; the desk layer over it has the same box and stays put.
+      const r = document.getElementById('layerDesk').getBoundingClientRect();
       const k = r.width / 316;
       const toFigure = (b) => ({ x: (b.x + b.width / 2 - r.x) / k + 2, y: (b.y + b.height / 2 - r.y) / k });
       const paw = (id) => toFigure(document.querySelector(`#${id} .paw-bean`).getBoundingClientRect());

@@ -227,3 +227,48 @@ test('a click on the clock makes the right paw tap it', async () => {
     assert.ok(Math.hypot(home.x - home.home.x, home.y - home.home.y) < 1, JSON.stringify(home));
     await p.close();
 });
+
+test('the lying cat in the break overlay is patted with hearts and never lifted', async () => {
+    const p = await openCat();
+    await wt(p.page, 'skip()');
+    await p.page.waitForTimeout(1500); // the overlay's entrance runs on real time
+    await recordSounds(p.page);
+    await clearPosted(p.page);
+    const at = await p.page.evaluate(() => {
+        const r = document.getElementById('lyingCat').getBoundingClientRect();
+        return {x : r.x + r.width * 0.33, y : r.y + r.height * 0.6};
+    });
+    await p.page.mouse.move(at.x, at.y);
+    await p.page.mouse.down();
+    await p.page.mouse.move(at.x + 30, at.y);
+    await p.page.clock.runFor(800);
+    assert.ok(await p.page.evaluate(() => overlayEl().classList.contains('ov-pat')));
+    assert.equal(await heartCount(p.page), 3);
+    await p.page.mouse.up();
+    assert.equal((await posted(p.page, 'drag')).filter((m) => m.on).length, 0);
+    assert.ok(!(await p.page.evaluate(() => overlayEl().classList.contains('ov-pat'))));
+    assert.ok((await sounds(p.page)).includes('purrStart'));
+    await p.close();
+});
+
+test('outside the cat window a press off the body and head is no pat and no lift', async () => {
+    const p = await openCat({desktop : false});
+    const at = await pointOf(p.page, ...EYE, false);
+    await p.page.mouse.move(at.x, at.y);
+    await p.page.mouse.down();
+    await p.page.mouse.move(at.x + 20, at.y);
+    await p.page.clock.runFor(800);
+    assert.equal(await heartCount(p.page), 0);
+    assert.equal(
+        await p.page.evaluate(() => document.documentElement.classList.contains('carrying')),
+        false);
+    await p.page.mouse.up();
+    const head = await pointOf(p.page, ...HEAD, true);
+    await p.page.mouse.move(head.x, head.y);
+    await p.page.mouse.down();
+    await p.page.mouse.move(head.x + 20, head.y);
+    assert.ok((await moods(p.page)).includes('pat'));
+    assert.equal(await heartCount(p.page), 1);
+    await p.page.mouse.up();
+    await p.close();
+});
