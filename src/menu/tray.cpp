@@ -53,8 +53,8 @@ TrayTexts tray_texts(const json& last_state, bool cat_hidden) {
 
 std::optional<std::string> create_tray(App& app) {
     if (!app.tray) return "the desktop offers no tray";
-    shell::TraySpec spec;
-    spec.menu = {{"go", "Start"},
+    shell::TraySpec request;
+    request.menu = {{"go", "Start"},
                  {"cat", "Hide cat"},
                  {"skip", "Skip"},
                  {"", "", true},
@@ -63,13 +63,13 @@ std::optional<std::string> create_tray(App& app) {
                  {"quit", "Quit Quillory"}};
     std::atomic_store(&app.tray_items, std::make_shared<const TrayItems>(TrayItems{"go", "cat"}));
     if (!app.icon) return "the tray icon's picture cannot be decoded";
-    spec.id = tray_icon_id;
-    spec.title = "Quillory";
-    spec.icon = *app.icon;
-    spec.tooltip = initial_tooltip;
-    spec.menu_on_left_click = false;
+    request.id = tray_icon_id;
+    request.title = "Quillory";
+    request.icon = *app.icon;
+    request.tooltip = initial_tooltip;
+    request.menu_on_left_click = false;
     if (auto error = app.tray->create(
-            spec, [&app](const std::string& id) { handle_menu_event(app, id); },
+            request, [&app](const std::string& id) { handle_menu_event(app, id); },
             [&app](const shell::TrayEvent& event) { handle_tray_click(app, event); }))
         return error;
     // The cat page may have reported before the icon existed; those texts went nowhere.

@@ -10,7 +10,7 @@ namespace {
 
 class DbusTray final : public Tray {
   public:
-    std::optional<std::string> create(const TraySpec& spec, TrayItemHandler on_item,
+    std::optional<std::string> create(const TraySpec& request, TrayItemHandler on_item,
                                       TrayEventHandler on_event) override {
         return wait_on_main([&]() -> std::optional<std::string> {
             if (item_) return "the tray icon exists already";
@@ -22,12 +22,12 @@ class DbusTray final : public Tray {
                 g_clear_error(&error);
                 return reason;
             }
-            auto item = std::make_unique<StatusNotifierItem>(spec, std::move(on_event));
+            auto item = std::make_unique<StatusNotifierItem>(request, std::move(on_event));
             auto published = item->publish(bus);
             if (!published) {
-                menu_ = std::make_unique<TrayMenu>(spec.menu, std::move(on_item));
+                menu_ = std::make_unique<TrayMenu>(request.menu, std::move(on_item));
                 item_ = std::move(item);
-                icon_id_ = spec.id;
+                icon_id_ = request.id;
             }
             g_object_unref(bus);
             return published;

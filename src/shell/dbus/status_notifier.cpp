@@ -86,12 +86,12 @@ std::vector<std::uint8_t> argb32_big_endian(const Icon& icon) {
     return out;
 }
 
-StatusNotifierItem::StatusNotifierItem(const TraySpec& spec, TrayEventHandler on_event)
-    : id_(spec.id), title_(spec.title), tooltip_(spec.tooltip),
-      item_is_menu_(spec.menu_on_left_click), on_event_(std::move(on_event)) {
-    std::vector<std::uint8_t> argb = argb32_big_endian(spec.icon);
+StatusNotifierItem::StatusNotifierItem(const TraySpec& request, TrayEventHandler on_event)
+    : id_(request.id), title_(request.title), tooltip_(request.tooltip),
+      item_is_menu_(request.menu_on_left_click), on_event_(std::move(on_event)) {
+    std::vector<std::uint8_t> argb = argb32_big_endian(request.icon);
     GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
-    GVariant* pixmap = g_variant_new("(ii@ay)", spec.icon.width, spec.icon.height, bytes);
+    GVariant* pixmap = g_variant_new("(ii@ay)", request.icon.width, request.icon.height, bytes);
     pixmaps_ = g_variant_ref_sink(g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &pixmap, 1));
     // The name desktops expect of an item: one per process.
     bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";

@@ -13,7 +13,7 @@ namespace shell::dbus {
 
 class StatusNotifierItem {
   public:
-    StatusNotifierItem(const TraySpec& spec, TrayEventHandler on_event);
+    StatusNotifierItem(const TraySpec& request, TrayEventHandler on_event);
     ~StatusNotifierItem();
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
