@@ -13,7 +13,7 @@
 
 class FakeTray final : public shell::Tray {
   public:
-    std::optional<shell::TraySpec> spec; // set once built
+    std::optional<shell::TraySpec> request; // set once built
     shell::TrayItemHandler on_item;
     shell::TrayEventHandler on_event;
     std::optional<std::string> create_error;
@@ -25,7 +25,7 @@ class FakeTray final : public shell::Tray {
                                       shell::TrayEventHandler event) override {
         std::lock_guard guard(lock_);
         if (create_error) return create_error;
-        spec = wanted;
+        request = wanted;
         on_item = std::move(item);
         on_event = std::move(event);
         tooltip = wanted.tooltip;
@@ -36,7 +36,7 @@ class FakeTray final : public shell::Tray {
     void set_tooltip(const std::string& icon_id, const std::string& text) override {
         std::lock_guard guard(lock_);
         calls.push_back("tooltip " + icon_id + " " + text);
-        if (spec && spec->id == icon_id) tooltip = text;
+        if (request && request->id == icon_id) tooltip = text;
     }
     void set_item_label(const std::string& item_id, const std::string& text) override {
         std::lock_guard guard(lock_);

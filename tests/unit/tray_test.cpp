@@ -60,14 +60,14 @@ TEST(TrayTexts, FollowTheLastTimerState) {
 TEST(TraySetup, BuildsTheIconMainWithItsSevenEntries) {
     TrayTestApp t;
     ASSERT_EQ(create_tray(t.app), std::nullopt);
-    ASSERT_TRUE(t.tray.spec);
-    const shell::TraySpec& spec = *t.tray.spec;
-    EXPECT_EQ(spec.id, "main");
-    EXPECT_EQ(spec.tooltip, "Quillory");
-    EXPECT_FALSE(spec.menu_on_left_click);
-    EXPECT_EQ(spec.icon.rgba, t.app.icon->rgba);
+    ASSERT_TRUE(t.tray.request);
+    const shell::TraySpec& request = *t.tray.request;
+    EXPECT_EQ(request.id, "main");
+    EXPECT_EQ(request.tooltip, "Quillory");
+    EXPECT_FALSE(request.menu_on_left_click);
+    EXPECT_EQ(request.icon.rgba, t.app.icon->rgba);
     std::vector<std::string> menu;
-    for (const auto& entry : spec.menu)
+    for (const auto& entry : request.menu)
         menu.push_back(entry.separator ? "---" : entry.id + "=" + entry.label);
     EXPECT_EQ(menu, (std::vector<std::string>{"go=Start", "cat=Hide cat", "skip=Skip", "---",
                                               "panel=Settings and stats\u2026", "---",
@@ -86,7 +86,7 @@ TEST(TraySetup, ReportsWhatKeepsTheTrayFromBeingBuilt) {
     TrayTestApp no_picture;
     no_picture.app.icon.reset();
     EXPECT_TRUE(create_tray(no_picture.app));
-    EXPECT_FALSE(no_picture.tray.spec);
+    EXPECT_FALSE(no_picture.tray.request);
 
     TrayTestApp no_tray;
     no_tray.app.tray = nullptr;
@@ -113,7 +113,7 @@ TEST(TraySetup, TextsReportedBeforeTheIconExistedAreAppliedOnceItDoes) {
 TEST(TraySetup, StartOfTheCompanionBuildsTheTrayOrExitsWithOne) {
     TrayTestApp ok;
     start_companion(ok.app);
-    EXPECT_TRUE(ok.tray.spec);
+    EXPECT_TRUE(ok.tray.request);
     EXPECT_EQ(ok.shell.exit_code, std::nullopt);
 
     TrayTestApp failing;

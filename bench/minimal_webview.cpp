@@ -1,0 +1,191 @@
+// The smallest WebKitGTK program: one window with one web view. With no arguments it shows a
+// blank page in a solid colour, the baseline that Quillory's start-up and memory are held against.
+//
+// With --figure DIR it loads DIR/index.html (the cat page) from a scheme of its own, with a
+// stand-in for the host's bridge injected first, and prints one line of page timings per load:
+//   minimal_webview --figure dist [--loads N]
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int window_width = 240;
+constexpr int window_height = 236;
+constexpr const char* bench_scheme = "quillory-bench";
+
+// A colour no desktop shows by itself, so a watcher can tell the page's paint apart.
+constexpr const char* blank_page =
+    "<!doctype html><html><head><style>html,body{margin:0;height:100%;background:#2e8b57}"
+    "</style></head><body></body></html>";
+
+// Runs before the page's own scripts. It stands in for the host: the page finds the handlers and
+// the empty store the host would give it, and every message to the host is dropped. It reports
+// the page's timings through the `bench` handler, captured before `window.webkit` is replaced.
+// The start sequence's beginning is the page script's first read of `__WT_DESKTOP`; its end is
+// the first microtask after `WT` is assigned, which runs as soon as the start function returns.
+constexpr const char* figure_probe = R"JS(
+(() => {
+  const report = window.webkit.messageHandlers.bench;
+  const times = {};
+  const now = () => performance.now();
+  let desktop_read = false;
+  Object.defineProperty(window, '__WT_DESKTOP', {
+    configurable: true,
+    get() {
+      if (!desktop_read) { desktop_read = true; times.start_begin = now(); }
+      return true;
+    },
+  });
+  window.__WT_STORE = {};
+  let wt;
+  Object.defineProperty(window, 'WT', {
+    configurable: true,
+    get() { return wt; },
+    set(value) { wt = value; queueMicrotask(() => { times.start_end = now(); }); },
+  });
+  const drop = { postMessage() {} };
+  window.webkit = {
+    messageHandlers: {
+      wt: drop, panel: drop, walk: drop,
+      native: { postMessage: () => Promise.resolve('') },
+    },
+  };
+  const send = () => report.postMessage(JSON.stringify(times));
+  document.addEventListener('DOMContentLoaded', () => {
+    times.dom_content_loaded = now();
+    const fur = window.FIGURE && window.FIGURE.furReady;
+    if (!fur) { times.fur_ready = null; return; }
+    const ready = () => { times.fur_ready = now(); if (times.load !== undefined) send(); };
+    fur.then(ready, ready);
+  });
+  addEventListener('load', () => {
+    times.load = now();
+    if (times.fur_ready !== undefined) send();
+  });
+})();
+)JS";
+
+struct FigureRun {
+    std::string dist;
+    int loads = 1;
+    int done = 0;
+    WebKitWebView* view = nullptr;
+};
+
+std::string mime_type_of(const std::string& path) {
+    static const std::pair<const char*, const char*> table[] = {
+        {".html", "text/html"},    {".js", "text/javascript"}, {".css", "text/css"},
+        {".svg", "image/svg+xml"}, {".png", "image/png"},      {".woff2", "font/woff2"},
+        {".woff", "font/woff"},    {".ttf", "font/ttf"},       {".json", "application/json"},
+        {".mp3", "audio/mpeg"},    {".wav", "audio/wav"},      {".ogg", "audio/ogg"},
+    };
+    for (const auto& [suffix, type] : table)
+        if (g_str_has_suffix(path.c_str(), suffix)) return type;
+    return "application/octet-stream";
+}
+
+// Serves files under the dist folder; anything that leaves it is refused.
+void serve_file(WebKitURISchemeRequest* request, gpointer data) {
+    const auto* run = static_cast<const FigureRun*>(data);
+    std::string path = webkit_uri_scheme_request_get_path(request);
+    if (path.empty() || path == "/") path = "/index.html";
+    GError* error = nullptr;
+    if (path.find("..") != std::string::npos) {
+        error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "outside dist");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents((run->dist + path).c_str(), &contents, &length, &error)) {
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    GInputStream* stream = g_memory_input_stream_new_from_data(contents, length, g_free);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(length),
+                                     mime_type_of(path).c_str());
+    g_object_unref(stream);
+}
+
+void load_figure(FigureRun& run) {
+    webkit_web_view_load_uri(run.view, (std::string(bench_scheme) + "://app/index.html").c_str());
+}
+
+void on_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* run = static_cast<FigureRun*>(data);
+    char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+    g_free(text);
+    if (++run->done < run->loads)
+        load_figure(*run);
+    else
+        gtk_main_quit();
+}
+
+WebKitWebView* figure_view(FigureRun& run) {
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, bench_scheme, serve_file, &run, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, bench_scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, bench_scheme);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    WebKitUserScript* script =
+        webkit_user_script_new(figure_probe, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    webkit_user_content_manager_register_script_message_handler(content, "bench");
+    g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_report), &run);
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    return view;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: minimal_webview [--figure DIST_DIR [--loads N]]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    FigureRun run;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--figure") == 0 && i + 1 < argc)
+            run.dist = argv[++i];
+        else if (std::strcmp(argv[i], "--loads") == 0 && i + 1 < argc)
+            run.loads = std::max(1, std::atoi(argv[++i]));
+        else
+            return usage();
+    }
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Minimal web view");
+    gtk_window_set_default_size(GTK_WINDOW(window), window_width, window_height);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    WebKitWebView* view = nullptr;
+    if (run.dist.empty()) {
+        view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+        webkit_web_view_load_html(view, blank_page, nullptr);
+    } else {
+        view = run.view = figure_view(run);
+        load_figure(run);
+    }
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}

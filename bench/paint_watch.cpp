@@ -1,0 +1,213 @@
+// Watches the X server for a window's first paint, from outside the program that owns it: finds
+// the viewable window with the given title, then reads its pixels every few milliseconds until
+// enough of them are painted, and prints the milliseconds since the given start instant.
+//
+//   paint_watch TITLE START_NS [--share PERCENT] [--timeout S] [--dump DIR] [--count S]
+//
+// START_NS is a CLOCK_MONOTONIC instant in nanoseconds (node's process.hrtime.bigint()). A pixel
+// counts as painted when it is neither black (nothing drawn, or a transparent window) nor the
+// toolkit's empty window grey nor the empty desktop's grey; the first paint is the first frame
+// with at least PERCENT (5) of its pixels painted. --dump keeps every distinct frame as a PPM.
+// Prints "window MS" when the window is found and "paint MS" at the first paint. With --count,
+// it instead counts for S seconds how often the window's pixels change, and prints "frames N".
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::string title;
+    long long start_ns = 0;
+    double share = 5.0;
+    double timeout_s = 60.0;
+    std::string dump;
+    double count_s = 0; // 0: wait for the first paint
+};
+
+long long now_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// The window may vanish or be unmapped between a lookup and a read: such errors are expected.
+int ignore_errors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+std::string name_of(Display* display, Window window) {
+    Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, net_wm_name, 0, 256, False, utf8, &type, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        name.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        return name;
+    }
+    char* legacy = nullptr;
+    if (XFetchName(display, window, &legacy) && legacy) {
+        name = legacy;
+        XFree(legacy);
+    }
+    return name;
+}
+
+Window find_viewable(Display* display, Window parent, const std::string& title) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) ||
+            attributes.map_state != IsViewable)
+            continue;
+        if (name_of(display, children[i]) == title)
+            found = children[i];
+        else
+            found = find_viewable(display, children[i], title);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool is_painted(unsigned long pixel) {
+    unsigned long rgb = pixel & 0xffffff;
+    // What a window shows before its page draws: GTK's own window background, or, for a window
+    // not yet drawn at all, the empty desktop's grey behind it.
+    constexpr unsigned long empty_window_grey = 0xf6f5f4;
+    constexpr unsigned long empty_desktop_grey = 0x808080;
+    return rgb != 0 && rgb != empty_window_grey && rgb != empty_desktop_grey;
+}
+
+void dump_frame(const Options& options, XImage* image, long long at_ms, int index) {
+    char path[512];
+    std::snprintf(path, sizeof path, "%s/frame-%03d-%05lldms.ppm", options.dump.c_str(), index,
+                  at_ms);
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return;
+    std::fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            unsigned long p = XGetPixel(image, x, y);
+            unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                    static_cast<unsigned char>(p >> 8),
+                                    static_cast<unsigned char>(p)};
+            std::fwrite(rgb, 1, 3, file);
+        }
+    std::fclose(file);
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+    if (argc < 3) return std::nullopt;
+    Options options;
+    options.title = argv[1];
+    options.start_ns = std::atoll(argv[2]);
+    for (int i = 3; i + 1 < argc; i += 2) {
+        std::string flag = argv[i];
+        if (flag == "--share")
+            options.share = std::atof(argv[i + 1]);
+        else if (flag == "--timeout")
+            options.timeout_s = std::atof(argv[i + 1]);
+        else if (flag == "--dump")
+            options.dump = argv[i + 1];
+        else if (flag == "--count")
+            options.count_s = std::atof(argv[i + 1]);
+        else
+            return std::nullopt;
+    }
+    if ((argc - 3) % 2) return std::nullopt;
+    return options;
+}
+
+double since_start_ms(const Options& options) {
+    return (now_ns() - options.start_ns) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto options = parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: paint_watch TITLE START_NS [--share PERCENT] [--timeout S] "
+                             "[--dump DIR] [--count S]\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "paint_watch: cannot open the display\n");
+        return 2;
+    }
+    XSetErrorHandler(ignore_errors);
+    const long long deadline = now_ns() + static_cast<long long>(options->timeout_s * 1e9);
+    const auto pause = std::chrono::milliseconds(2);
+
+    Window window = 0;
+    while (!(window = find_viewable(display, DefaultRootWindow(display), options->title))) {
+        if (now_ns() > deadline) return 1;
+        std::this_thread::sleep_for(pause);
+    }
+    std::printf("window %.1f\n", since_start_ms(*options));
+    std::fflush(stdout);
+
+    const long long count_until = now_ns() + static_cast<long long>(options->count_s * 1e9);
+    std::vector<unsigned long> last;
+    int frames = 0;
+    int changes = -1; // the first capture is no change
+    while (now_ns() < deadline) {
+        if (options->count_s > 0 && now_ns() >= count_until) {
+            std::printf("frames %d\n", std::max(changes, 0));
+            return 0;
+        }
+        XWindowAttributes attributes{};
+        XImage* image = nullptr;
+        if (XGetWindowAttributes(display, window, &attributes))
+            image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes,
+                              ZPixmap);
+        if (!image) {
+            std::this_thread::sleep_for(pause);
+            continue;
+        }
+        double at = since_start_ms(*options);
+        long painted = 0;
+        std::vector<unsigned long> pixels;
+        pixels.reserve(static_cast<size_t>(image->width) * image->height);
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                unsigned long p = XGetPixel(image, x, y);
+                pixels.push_back(p);
+                painted += is_painted(p);
+            }
+        if (pixels != last) {
+            ++changes;
+            if (!options->dump.empty())
+                dump_frame(*options, image, static_cast<long long>(at), frames++);
+        }
+        last = std::move(pixels);
+        long total = static_cast<long>(image->width) * image->height;
+        XDestroyImage(image);
+        if (options->count_s <= 0 && painted * 100.0 >= options->share * total) {
+            std::printf("paint %.1f\n", at);
+            return 0;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+    return 1;
+}
