@@ -117,8 +117,12 @@ function eyesX(bytes) {
       n++;
     }
   }
-  assert.ok(n > 30, `the cat's eyes are visible (${n} pixels)`);
-  return sum / n;
+  return n > 30 ? sum / n : null;
+}
+
+// The eyes' x from the first frame in which they are open: the cat blinks now and then.
+async function openEyesX(id) {
+  return waitFor(() => eyesX(frame(id)), 3000, "the cat's eyes open");
 }
 
 async function startCat(args = []) {
@@ -150,11 +154,11 @@ test('pointer moves reach the page as look: the eyes follow the pointer', async 
   try {
     await sleep(1500);
     await restPointerAt(5, 450);
-    const left = eyesX(frame(cat.id));
+    const left = await openEyesX(cat.id);
     await restPointerAt(1275, 450);
-    const right = eyesX(frame(cat.id));
+    const right = await openEyesX(cat.id);
     await restPointerAt(5, 450);
-    const leftAgain = eyesX(frame(cat.id));
+    const leftAgain = await openEyesX(cat.id);
     t.diagnostic(`eyes at x ${left.toFixed(2)}, ${right.toFixed(2)}, ${leftAgain.toFixed(2)}`);
     assert.ok(right - left > 1.5, `eyes moved right with the pointer (${left.toFixed(2)} -> ${right.toFixed(2)})`);
     assert.ok(right - leftAgain > 1.5, `and back left (${right.toFixed(2)} -> ${leftAgain.toFixed(2)})`);
