@@ -26,8 +26,9 @@ export async function waitFor(probe, ms = 15000, what = 'condition') {
   throw new Error(`timed out waiting for ${what} (last: ${last})`);
 }
 
+// Runs a desktop tool; one that hangs fails the test instead of stalling it.
 export function run(cmd, args) {
-  return execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  return execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 20000 });
 }
 
 const helpers = [];

@@ -72,7 +72,7 @@ test('a one-minute focus session runs, the break lies across the screen, and the
   }
 });
 
-test('a move by the window manager is saved and the next start puts the cat back there', async () => {
+test('a move by the window manager is saved and the next start puts the cat back there', { timeout: 90000 }, async () => {
   const home = freshConfigHome();
   seed(home, {});
   let q = startQuillory({ configHome: home });
@@ -94,7 +94,7 @@ test('a move by the window manager is saved and the next start puts the cat back
   }
 });
 
-test('a saved place whose test point is on no monitor lands in the corner', async () => {
+test('a saved place whose test point is on no monitor lands in the corner', { timeout: 60000 }, async () => {
   // Where the monitor the cat was on is gone: its saved place lies beyond the only screen.
   const home = freshConfigHome();
   seed(home, { cat_pos: [1200, 700] });
