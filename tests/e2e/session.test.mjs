@@ -50,7 +50,11 @@ test('a one-minute focus session runs, the break lies across the screen, and the
     assert.deepEqual([stretched.x, stretched.y], [0, 0]);
     if (shots) { await sleep(3000); screenshot(join(shots, 'break-overlay.png')); }
 
-    const counted = readSettings(home);
+    // The page's saves of the counted session travel beside its request to stretch the window.
+    const counted = await waitFor(() => {
+      const s = readSettings(home);
+      return s?.store?.['wt-history'] && s;
+    }, 10000, 'the counted session in settings.json');
     const today = JSON.parse(counted.store['wt-today']);
     assert.equal(today.count, 1);
     assert.equal(today.minutes, 1);
