@@ -165,19 +165,21 @@ void GtkShell::deliver_message(WindowRecord& record, JSCValue* value,
     webkit_script_message_reply_ref(reply);
     auto pending = std::shared_ptr<WebKitScriptMessageReply>(
         reply, [](WebKitScriptMessageReply* r) { webkit_script_message_reply_unref(r); });
+    // The answer is a value of the same script context the message came from.
+    auto context =
+        std::shared_ptr<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
+                                    [](JSCContext* c) { g_object_unref(c); });
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    Reply answer = [this, pending, answered](bool ok, std::string result) {
+    Reply answer = [this, pending, context, answered](bool ok, std::string result) {
         if (answered->exchange(true)) return;
-        run_on_main([pending, ok, result = std::move(result)] {
+        run_on_main([pending, context, ok, result = std::move(result)] {
             if (!ok) {
                 webkit_script_message_reply_return_error_message(pending.get(), result.c_str());
                 return;
             }
-            JSCContext* js = jsc_context_new();
-            JSCValue* value = jsc_value_new_string(js, result.c_str());
-            webkit_script_message_reply_return_value(pending.get(), value);
-            g_object_unref(value);
-            g_object_unref(js);
+            JSCValue* answer_value = jsc_value_new_string(context.get(), result.c_str());
+            webkit_script_message_reply_return_value(pending.get(), answer_value);
+            g_object_unref(answer_value);
         });
     };
     config_.invoke(std::move(invocation), std::move(answer));
