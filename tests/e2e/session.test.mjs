@@ -51,9 +51,11 @@ test('a one-minute focus session runs, the break lies across the screen, and the
     if (shots) { await sleep(3000); screenshot(join(shots, 'break-overlay.png')); }
 
     // The page's saves of the counted session travel beside its request to stretch the window.
+    // Each store key is its own message and file write: wait until all of them have landed.
     const counted = await waitFor(() => {
       const s = readSettings(home);
-      return s?.store?.['wt-history'] && s;
+      const landed = ['wt-history', 'wt-today', 'wt-cycle'].every((key) => s?.store?.[key] !== undefined);
+      return landed && JSON.parse(s.store['wt-today']).count > 0 && s;
     }, 10000, 'the counted session in settings.json');
     const today = JSON.parse(counted.store['wt-today']);
     assert.equal(today.count, 1);
