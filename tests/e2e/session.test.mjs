@@ -33,7 +33,7 @@ test('a one-minute focus session runs, the break lies across the screen, and the
   const q = startQuillory({ configHome: home });
   try {
     const id = await catWindow();
-    await sleep(1500);
+    await sleep(3000); // the page's start: a click before it does nothing
     const before = geometry(id);
     assert.equal(before.width, 240);
 

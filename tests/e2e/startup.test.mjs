@@ -43,11 +43,14 @@ test('a save from the cat page reaches settings.json', async () => {
     const g = geometry(id);
     run('xdotool', ['mousemove', String(g.x + 204), String(g.y + 200)]);
     await sleep(300);
-    run('xdotool', ['click', '4']);
-    const saved = await waitFor(() => {
+    // Until the page has started, a notch does nothing: turn again until a save lands.
+    const saved = await waitFor(async () => {
       const s = readSettings(home);
-      return s && s.store && s.store['wt-settings'] && JSON.parse(s.store['wt-settings']);
-    }, 10000, 'wt-settings in settings.json');
+      if (s?.store?.['wt-settings']) return JSON.parse(s.store['wt-settings']);
+      run('xdotool', ['click', '4']);
+      await sleep(400);
+      return false;
+    }, 15000, 'wt-settings in settings.json');
     assert.ok(saved.focus > 25, `focus wound up from 25, got ${saved.focus}`);
     assert.equal(typeof JSON.parse(readSettings(home).store['wt-cycle']), 'number');
   } finally {
