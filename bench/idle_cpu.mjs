@@ -7,7 +7,7 @@
 // clock starts a focus session and the pointer moves away. After 15 s to settle, the user plus
 // system CPU time (/proc/PID/stat) of the whole process tree (host, WebKitWebProcess,
 // WebKitNetworkProcess, anything else under it) is taken over N seconds of nothing, then over N
-// seconds in which bench/press_keys types 10 keys a second on the X server's own keyboard device.
+// seconds in which tests/e2e/press_keys types 10 keys a second on the X server's own keyboard device.
 // (xdotool's keys come through XTEST, which the program drops as injected.) After each of the two
 // it counts for 5 s how often the cat window's pixels change (bench/paint_watch), and it checks
 // from the window's pixels that the clock runs and that the keys reach the cat.
@@ -94,7 +94,7 @@ async function main() {
 
     // The typist goes on after the measured span while the frames and the keyboard are watched.
     const keyboardBefore = frame(id);
-    const typist = spawn(join(build, 'bench/press_keys'),
+    const typist = spawn(join(build, 'tests/press_keys'),
                          [String(KEYS_PER_SECOND), String(seconds + FRAME_SECONDS + 3)], { stdio: 'ignore' });
     const typed = new Promise((r) => typist.on('exit', r));
     const typing = await cpuOver(quillory.pid, () => sleep(seconds * 1000));

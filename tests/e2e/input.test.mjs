@@ -5,9 +5,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import {
   startDesktop, stopDesktop, freshConfigHome, startQuillory, cleanup, waitFor, quilloryWindows,
   geometry, run, sleep,
@@ -20,34 +17,12 @@ const H = 236;
 const MOUSE = { x: 8, y: 180, w: 56, h: 50 };
 const KEYBOARD = { x: 57, y: 186, w: 128, h: 40 };
 
-// xdotool's input comes through XTEST, which the relay drops for keys. This helper presses a key
+// xdotool's input comes through XTEST, which the relay drops for keys. press_keys presses a key
 // on the X server's own keyboard device instead, as a physical keyboard would.
-const KEYBOARD_HELPER = `
-#include <X11/Xlib.h>
-#include <X11/extensions/XInput.h>
-#include <X11/extensions/XTest.h>
-#include <stdlib.h>
-#include <string.h>
-int main(int argc, char** argv) {
-  Display* d = XOpenDisplay(0);
-  if (!d || argc < 2) return 2;
-  int n = 0;
-  XDeviceInfo* devices = XListInputDevices(d, &n);
-  XID id = 0;
-  for (int i = 0; i < n; ++i)
-    if (devices[i].use == IsXExtensionKeyboard && !strstr(devices[i].name, "XTEST")) id = devices[i].id;
-  XDevice* device = id ? XOpenDevice(d, id) : 0;
-  if (!device) return 3;
-  unsigned code = (unsigned)atoi(argv[1]);
-  XTestFakeDeviceKeyEvent(d, device, code, True, 0, 0, 0);
-  XTestFakeDeviceKeyEvent(d, device, code, False, 0, 0, 0);
-  XSync(d, False);
-  return 0;
-}
-`;
+const PRESS_KEYS = process.env.QUILLORY_PRESS_KEYS ||
+  new URL('../../build/tests/press_keys', import.meta.url).pathname;
+const pressKey = (keycode) => run(PRESS_KEYS, ['--key', String(keycode)]);
 
-let helperDir;
-let pressKey;
 let other; // another program's window at the top left, 500 x 400
 let otherId;
 
@@ -56,18 +31,11 @@ before(async () => {
   other = spawn('xmessage', ['-geometry', '500x400+0+0', 'another program'], { stdio: 'ignore' });
   otherId = await waitFor(() => run('xdotool', ['search', '--onlyvisible', '--name', '^xmessage$']).trim().split('\n')[0],
     10000, 'the other program');
-  helperDir = mkdtempSync(join(tmpdir(), 'quillory-input-'));
-  const source = join(helperDir, 'press_key.c');
-  const binary = join(helperDir, 'press_key');
-  execFileSync('sh', ['-c', `cat > ${source}`], { input: KEYBOARD_HELPER });
-  execFileSync('cc', [source, '-o', binary, '-lX11', '-lXi', '-lXtst']);
-  pressKey = (keycode) => run(binary, [String(keycode)]);
 });
 
 after(() => {
   if (other) other.kill();
   stopDesktop();
-  if (helperDir) rmSync(helperDir, { recursive: true, force: true });
 });
 
 // One picture of the cat window as RGB bytes, W x H.

@@ -1,8 +1,9 @@
-// Types at a steady rate on the X server's own keyboard device (not the XTEST device that
-// xdotool uses, whose presses the program rightly drops as injected), as a physical keyboard
-// would: each key is held 50 ms, and the letters of the three letter rows take turns.
+// Presses keys on the X server's own keyboard device (not the XTEST device that xdotool uses,
+// whose presses the program rightly drops as injected), as a physical keyboard would.
 //
-//   press_keys PER_SECOND SECONDS
+//   press_keys --key CODE            one press and release of the X keycode CODE
+//   press_keys PER_SECOND SECONDS    types at a steady rate: each key held 50 ms, the letters of
+//                                    the three letter rows taking turns
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput.h>
 #include <X11/extensions/XTest.h>
@@ -34,12 +35,13 @@ XDevice* server_keyboard(Display* display) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: press_keys PER_SECOND SECONDS\n");
+        std::fprintf(stderr, "usage: press_keys --key CODE | press_keys PER_SECOND SECONDS\n");
         return 2;
     }
-    const double rate = std::atof(argv[1]);
-    const double seconds = std::atof(argv[2]);
-    if (rate <= 0 || seconds < 0) return 2;
+    const bool one_key = std::strcmp(argv[1], "--key") == 0;
+    const double rate = one_key ? 0 : std::atof(argv[1]);
+    const double seconds = one_key ? 0 : std::atof(argv[2]);
+    if (!one_key && (rate <= 0 || seconds < 0)) return 2;
 
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 2;
@@ -47,6 +49,15 @@ int main(int argc, char** argv) {
     if (!keyboard) {
         std::fprintf(stderr, "press_keys: the server has no keyboard device of its own\n");
         return 3;
+    }
+    if (one_key) {
+        unsigned code = static_cast<unsigned>(std::atoi(argv[2]));
+        XTestFakeDeviceKeyEvent(display, keyboard, code, True, nullptr, 0, 0);
+        XTestFakeDeviceKeyEvent(display, keyboard, code, False, nullptr, 0, 0);
+        XSync(display, False);
+        XCloseDevice(display, keyboard);
+        XCloseDisplay(display);
+        return 0;
     }
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration<double>(1.0 / rate);
