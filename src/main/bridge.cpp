@@ -22,28 +22,34 @@ const json* member(const json& args, const char* name) {
     return it == args.end() ? nullptr : &*it;
 }
 
+// Runs `act` at once with the one argument a command takes, then answers null.
+template <class Act>
+void run_now(const json& args, const char* name, const shell::Reply& reply, Act act) {
+    const json* value = member(args, name);
+    if (!value) return reply(false, std::string("missing argument ") + name);
+    act(*value);
+    reply(true, "null");
+}
+
 void run_wt(App& app, const BridgeHandlers& h, const json& args, const shell::Invocation& inv,
             const shell::Reply& reply) {
-    const json* msg = member(args, "msg");
-    if (!msg) return reply(false, "missing argument msg");
-    if (h.wt) h.wt(app, *msg, inv.window);
-    reply(true, "null");
+    run_now(args, "msg", reply, [&](const json& msg) {
+        if (h.wt) h.wt(app, msg, inv.window);
+    });
 }
 
 void run_walk(App& app, const BridgeHandlers& h, const json& args, const shell::Invocation&,
               const shell::Reply& reply) {
-    const json* msg = member(args, "msg");
-    if (!msg) return reply(false, "missing argument msg");
-    if (h.walk) h.walk(app, *msg);
-    reply(true, "null");
+    run_now(args, "msg", reply, [&](const json& msg) {
+        if (h.walk) h.walk(app, msg);
+    });
 }
 
 void run_walk_kit(App& app, const BridgeHandlers& h, const json& args, const shell::Invocation&,
                   const shell::Reply& reply) {
-    const json* kit = member(args, "kit");
-    if (!kit) return reply(false, "missing argument kit");
-    if (h.walk_kit) h.walk_kit(app, *kit);
-    reply(true, "null");
+    run_now(args, "kit", reply, [&](const json& kit) {
+        if (h.walk_kit) h.walk_kit(app, kit);
+    });
 }
 
 void run_panel(App& app, const BridgeHandlers& h, const json& args, const shell::Invocation&,
