@@ -9,50 +9,60 @@
 // DOMContentLoaded, the load event, and FIGURE.furReady (the fur pictures painted). Each of N
 // runs is a new process that loads the page N times: its first load is cold (a new web process),
 // the others warm (reloads in the same one).
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
-import { onHeadlessDesktop, withDesktop, buildDir, repoDir, median, table } from './headless.mjs';
+import {execFileSync} from 'node:child_process';
+import {join} from 'node:path';
+
+import {buildDir, median, onHeadlessDesktop, repoDir, table, withDesktop} from './headless.mjs';
 
 function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? Number(process.argv[at + 1]) : fallback;
+    const at = process.argv.indexOf(name);
+    return at > 0 ? Number(process.argv[at + 1]) : fallback;
 }
 
 const steps = [
-  ['start sequence begins', 'start_begin'],
-  ['start sequence ends', 'start_end'],
-  ['DOMContentLoaded', 'dom_content_loaded'],
-  ['load event', 'load'],
-  ['FIGURE.furReady', 'fur_ready'],
+    ['start sequence begins', 'start_begin'],
+    ['start sequence ends', 'start_end'],
+    ['DOMContentLoaded', 'dom_content_loaded'],
+    ['load event', 'load'],
+    ['FIGURE.furReady', 'fur_ready'],
 ];
 
 async function main() {
-  const build = buildDir();
-  const runs = option('--runs', 5);
-  const loads = option('--loads', 5);
-  const cold = [];
-  const warm = [];
-  for (let run = 0; run < runs; run++) {
-    const out = execFileSync(join(build, 'bench/minimal_webview'),
-                             ['--figure', join(repoDir, 'dist'), '--loads', String(loads)],
-                             { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: 120000 });
-    const reports = out.trim().split('\n').map((line) => JSON.parse(line));
-    if (reports.length !== loads) throw new Error(`expected ${loads} reports, got ${reports.length}`);
-    if (reports.some((r) => r.fur_ready === null)) throw new Error('the page set no FIGURE.furReady');
-    cold.push(reports[0]);
-    warm.push(...reports.slice(1));
-  }
-  const ms = (v) => (Number.isNaN(v) ? '-' : v.toFixed(0));
-  console.log(`Milliseconds since the load began, medians: cold over ${cold.length} first loads, ` +
-              `warm over ${warm.length} reloads.\n`);
-  console.log(table([
-    ['', 'cold', 'warm'],
-    ...steps.map(([label, key]) => [label, ms(median(cold.map((r) => r[key]))), ms(median(warm.map((r) => r[key])))]),
-    ['start sequence itself', ms(median(cold.map((r) => r.start_end - r.start_begin))),
-     ms(median(warm.map((r) => r.start_end - r.start_begin)))],
-    ['furReady after start ends', ms(median(cold.map((r) => r.fur_ready - r.start_end))),
-     ms(median(warm.map((r) => r.fur_ready - r.start_end)))],
-  ]));
+    const build = buildDir();
+    const runs = option('--runs', 5);
+    const loads = option('--loads', 5);
+    const cold = [];
+    const warm = [];
+    for (let run = 0; run < runs; run++) {
+        const out =
+            execFileSync(join(build, 'bench/minimal_webview'),
+                         ['--figure', join(repoDir, 'dist'), '--loads', String(loads)],
+                         {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: 120000});
+        const reports = out.trim().split('\n').map((line) => JSON.parse(line));
+        if (reports.length !== loads)
+            throw new Error(`expected ${loads} reports, got ${reports.length}`);
+        if (reports.some((r) => r.fur_ready === null))
+            throw new Error('the page set no FIGURE.furReady');
+        cold.push(reports[0]);
+        warm.push(...reports.slice(1));
+    }
+    const ms = (v) => (Number.isNaN(v) ? '-' : v.toFixed(0));
+    console.log(
+        `Milliseconds since the load began, medians: cold over ${cold.length} first loads, ` +
+        `warm over ${warm.length} reloads.\n`);
+    console.log(table([
+        ['', 'cold', 'warm'],
+        ...steps.map(([label, key]) => [label, ms(median(cold.map((r) => r[key]))),
+                                        ms(median(warm.map((r) => r[key])))]),
+        [
+            'start sequence itself', ms(median(cold.map((r) => r.start_end - r.start_begin))),
+            ms(median(warm.map((r) => r.start_end - r.start_begin)))
+        ],
+        [
+            'furReady after start ends', ms(median(cold.map((r) => r.fur_ready - r.start_end))),
+            ms(median(warm.map((r) => r.fur_ready - r.start_end)))
+        ],
+    ]));
 }
 
 if (onHeadlessDesktop(import.meta.url)) await withDesktop(main);

@@ -7,17 +7,19 @@
 // clock starts a focus session and the pointer moves away. After 15 s to settle, the user plus
 // system CPU time (/proc/PID/stat) of the whole process tree (host, WebKitWebProcess,
 // WebKitNetworkProcess, anything else under it) is taken over N seconds of nothing, then over N
-// seconds in which tests/e2e/press_keys types 10 keys a second on the X server's own keyboard device.
-// (xdotool's keys come through XTEST, which the program drops as injected.) After each of the two
-// it counts for 5 s how often the cat window's pixels change (bench/paint_watch), and it checks
-// from the window's pixels that the clock runs and that the keys reach the cat.
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { sleep, waitFor, quilloryWindows, geometry, run } from '../tests/e2e/desktop.mjs';
-import { onHeadlessDesktop, withDesktop, buildDir, table } from './headless.mjs';
-import { processTree, cpuSeconds, byKind, killTree } from './processes.mjs';
+// seconds in which tests/e2e/press_keys types 10 keys a second on the X server's own keyboard
+// device. (xdotool's keys come through XTEST, which the program drops as injected.) After each of
+// the two it counts for 5 s how often the cat window's pixels change (bench/paint_watch), and it
+// checks from the window's pixels that the clock runs and that the keys reach the cat.
+import {execFileSync, spawn} from 'node:child_process';
+import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+
+import {geometry, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
+
+import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
+import {byKind, cpuSeconds, killTree, processTree} from './processes.mjs';
 
 const SETTLE_MS = 15000;
 const KEYS_PER_SECOND = 10;
@@ -25,105 +27,130 @@ const FRAME_SECONDS = 5;
 const W = 240;
 const H = 236;
 // Parts of the cat window: the desk clock's face and the cat's little keyboard.
-const CLOCK = { x: 176, y: 186, w: 56, h: 30 };
-const KEYBOARD = { x: 57, y: 186, w: 128, h: 40 };
+const CLOCK = {
+    x: 176,
+    y: 186,
+    w: 56,
+    h: 30
+};
+const KEYBOARD = {
+    x: 57,
+    y: 186,
+    w: 128,
+    h: 40
+};
 
 function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? Number(process.argv[at + 1]) : fallback;
+    const at = process.argv.indexOf(name);
+    return at > 0 ? Number(process.argv[at + 1]) : fallback;
 }
 
 function frame(id) {
-  return execFileSync('import', ['-window', id, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 22 });
+    return execFileSync('import', ['-window', id, '-depth', '8', 'rgb:-'], {maxBuffer: 1 << 22});
 }
 
 // How many pixels of `region` differ clearly between two frames.
 function changed(a, b, region) {
-  let count = 0;
-  for (let y = region.y; y < region.y + region.h; y++) {
-    for (let x = region.x; x < region.x + region.w; x++) {
-      const i = (y * W + x) * 3;
-      if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) > 60) count++;
+    let count = 0;
+    for (let y = region.y; y < region.y + region.h; y++) {
+        for (let x = region.x; x < region.x + region.w; x++) {
+            const i = (y * W + x) * 3;
+            if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) +
+                    Math.abs(a[i + 2] - b[i + 2]) >
+                60)
+                count++;
+        }
     }
-  }
-  return count;
+    return count;
 }
 
 // How many times a second the cat window's picture changes, watched from outside.
 function framesPerSecond(build) {
-  const out = execFileSync(join(build, 'bench/paint_watch'),
-                           ['Quillory', '0', '--count', String(FRAME_SECONDS), '--timeout', '60'],
-                           { encoding: 'utf8' });
-  return Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
+    const out = execFileSync(join(build, 'bench/paint_watch'),
+                             ['Quillory', '0', '--count', String(FRAME_SECONDS), '--timeout', '60'],
+                             {encoding: 'utf8'});
+    return Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
 }
 
 // CPU seconds by process kind used by the tree while `during` runs.
 async function cpuOver(root, during) {
-  const before = new Map(processTree(root).map(({ pid }) => [pid, cpuSeconds(pid)]));
-  const started = process.hrtime.bigint();
-  await during();
-  const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-  const used = byKind(processTree(root), (pid) => cpuSeconds(pid) - (before.get(pid) ?? 0), 'quillory');
-  return { used, seconds };
+    const before = new Map(processTree(root).map(({pid}) => [pid, cpuSeconds(pid)]));
+    const started = process.hrtime.bigint();
+    await during();
+    const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+    const used =
+        byKind(processTree(root), (pid) => cpuSeconds(pid) - (before.get(pid) ?? 0), 'quillory');
+    return {used, seconds};
 }
 
 async function main() {
-  const build = buildDir();
-  const seconds = option('--seconds', 60);
-  const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
-  mkdirSync(join(home, 'app.quillory.windows'));
-  writeFileSync(join(home, 'app.quillory.windows', 'settings.json'), '{"onboarded": true}\n');
-  const quillory = spawn(join(build, 'quillory'), ['--autostart'], {
-    env: { ...process.env, XDG_CONFIG_HOME: home }, stdio: 'ignore',
-  });
-  try {
-    const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 30000, 'the cat window');
-    await sleep(3000);
-    const g = geometry(id);
-    if (g.width !== W || g.height !== H) throw new Error(`the cat window is ${g.width} x ${g.height}`);
-    run('xdotool', ['mousemove', String(g.x + 204), String(g.y + 200), 'click', '1']);
-    run('xdotool', ['mousemove', '10', '10']);
-    const clockBefore = frame(id);
-    await sleep(SETTLE_MS);
-    const clockTicks = changed(clockBefore, frame(id), CLOCK);
-    console.log(`focus session: the clock's face changed in ${clockTicks} px over ${SETTLE_MS / 1000} s ` +
-                `(${clockTicks > 10 ? 'running' : 'NOT running'})`);
+    const build = buildDir();
+    const seconds = option('--seconds', 60);
+    const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
+    mkdirSync(join(home, 'app.quillory.windows'));
+    writeFileSync(join(home, 'app.quillory.windows', 'settings.json'), '{"onboarded": true}\n');
+    const quillory = spawn(join(build, 'quillory'), ['--autostart'], {
+        env: {...process.env, XDG_CONFIG_HOME: home},
+        stdio: 'ignore',
+    });
+    try {
+        const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 30000,
+                                   'the cat window');
+        await sleep(3000);
+        const g = geometry(id);
+        if (g.width !== W || g.height !== H)
+            throw new Error(`the cat window is ${g.width} x ${g.height}`);
+        run('xdotool', ['mousemove', String(g.x + 204), String(g.y + 200), 'click', '1']);
+        run('xdotool', ['mousemove', '10', '10']);
+        const clockBefore = frame(id);
+        await sleep(SETTLE_MS);
+        const clockTicks = changed(clockBefore, frame(id), CLOCK);
+        console.log(`focus session: the clock's face changed in ${clockTicks} px over ${
+                        SETTLE_MS / 1000} s ` +
+                    `(${clockTicks > 10 ? 'running' : 'NOT running'})`);
 
-    const idle = await cpuOver(quillory.pid, () => sleep(seconds * 1000));
-    idle.fps = framesPerSecond(build);
+        const idle = await cpuOver(quillory.pid, () => sleep(seconds * 1000));
+        idle.fps = framesPerSecond(build);
 
-    // The typist goes on after the measured span while the frames and the keyboard are watched.
-    const keyboardBefore = frame(id);
-    const typist = spawn(join(build, 'tests/press_keys'),
-                         [String(KEYS_PER_SECOND), String(seconds + FRAME_SECONDS + 3)], { stdio: 'ignore' });
-    const typed = new Promise((r) => typist.on('exit', r));
-    const typing = await cpuOver(quillory.pid, () => sleep(seconds * 1000));
-    typing.fps = framesPerSecond(build);
-    let keysSeen = 0;
-    for (let i = 0; i < 10; i++) {
-      keysSeen = Math.max(keysSeen, changed(keyboardBefore, frame(id), KEYBOARD));
-      await sleep(100);
+        // The typist goes on after the measured span while the frames and the keyboard are watched.
+        const keyboardBefore = frame(id);
+        const typist = spawn(join(build, 'tests/press_keys'),
+                             [String(KEYS_PER_SECOND), String(seconds + FRAME_SECONDS + 3)],
+                             {stdio: 'ignore'});
+        const typed = new Promise((r) => typist.on('exit', r));
+        const typing = await cpuOver(quillory.pid, () => sleep(seconds * 1000));
+        typing.fps = framesPerSecond(build);
+        let keysSeen = 0;
+        for (let i = 0; i < 10; i++) {
+            keysSeen = Math.max(keysSeen, changed(keyboardBefore, frame(id), KEYBOARD));
+            await sleep(100);
+        }
+        await typed;
+        console.log(`typing: the cat's keyboard changed in up to ${keysSeen} px ` +
+                    `(${keysSeen > 40 ? 'keys reach the cat' : 'keys do NOT reach the cat'})\n`);
+
+        const cpu = (v) => v.toFixed(2);
+        const row = (label, {used, seconds: s, fps}) => [label,
+                                                         cpu(used.host),
+                                                         cpu(used.web),
+                                                         cpu(used.network),
+                                                         cpu(used.other),
+                                                         cpu(used.total),
+                                                         `${((100 * used.total) / s).toFixed(1)} %`,
+                                                         fps.toFixed(1),
+        ];
+        console.log(
+            `CPU seconds used over ${seconds} s of a running focus session, and how often the ` +
+            `window's picture changed a second in the ${FRAME_SECONDS} s after:\n`);
+        console.log(table([
+            ['', 'host', 'web', 'network', 'other', 'total', 'of one core', 'frames/s'],
+            row('nothing happens', idle),
+            row(`${KEYS_PER_SECOND} keys a second`, typing),
+        ]));
+    } finally {
+        killTree(quillory.pid);
+        rmSync(home, {recursive: true, force: true});
     }
-    await typed;
-    console.log(`typing: the cat's keyboard changed in up to ${keysSeen} px ` +
-                `(${keysSeen > 40 ? 'keys reach the cat' : 'keys do NOT reach the cat'})\n`);
-
-    const cpu = (v) => v.toFixed(2);
-    const row = (label, { used, seconds: s, fps }) => [
-      label, cpu(used.host), cpu(used.web), cpu(used.network), cpu(used.other), cpu(used.total),
-      `${((100 * used.total) / s).toFixed(1)} %`, fps.toFixed(1),
-    ];
-    console.log(`CPU seconds used over ${seconds} s of a running focus session, and how often the ` +
-                `window's picture changed a second in the ${FRAME_SECONDS} s after:\n`);
-    console.log(table([
-      ['', 'host', 'web', 'network', 'other', 'total', 'of one core', 'frames/s'],
-      row('nothing happens', idle),
-      row(`${KEYS_PER_SECOND} keys a second`, typing),
-    ]));
-  } finally {
-    killTree(quillory.pid);
-    rmSync(home, { recursive: true, force: true });
-  }
 }
 
 if (onHeadlessDesktop(import.meta.url)) await withDesktop(main);

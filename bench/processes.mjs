@@ -1,48 +1,50 @@
 // A program's whole process tree as /proc shows it, with each process's memory (PSS) and CPU time.
-import { readdirSync, readFileSync } from 'node:fs';
+import {readdirSync, readFileSync} from 'node:fs';
 
 const CLOCK_TICKS = 100; // USER_HZ on Linux
 
 // Fields of /proc/PID/stat after the command name, which may itself hold spaces and brackets.
 function statFields(pid) {
-  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const close = text.lastIndexOf(')');
-  return { comm: text.slice(text.indexOf('(') + 1, close), rest: text.slice(close + 2).split(' ') };
+    const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const close = text.lastIndexOf(')');
+    return {comm: text.slice(text.indexOf('(') + 1, close), rest: text.slice(close + 2).split(' ')};
 }
 
 // The process and every live descendant, as [{pid, name}].
 export function processTree(root) {
-  const parents = new Map();
-  const names = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const { comm, rest } = statFields(entry);
-      parents.set(Number(entry), Number(rest[1]));
-      names.set(Number(entry), comm);
-    } catch {
-      // gone meanwhile
+    const parents = new Map();
+    const names = new Map();
+    for (const entry of readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            const {comm, rest} = statFields(entry);
+            parents.set(Number(entry), Number(rest[1]));
+            names.set(Number(entry), comm);
+        } catch {
+            // gone meanwhile
+        }
     }
-  }
-  const tree = [];
-  const pending = [root];
-  while (pending.length) {
-    const pid = pending.pop();
-    if (!names.has(pid)) continue;
-    tree.push({ pid, name: names.get(pid) });
-    for (const [child, parent] of parents) if (parent === pid) pending.push(child);
-  }
-  return tree;
+    const tree = [];
+    const pending = [root];
+    while (pending.length) {
+        const pid = pending.pop();
+        if (!names.has(pid)) continue;
+        tree.push({pid, name: names.get(pid)});
+        for (const [child, parent] of parents)
+            if (parent === pid) pending.push(child);
+    }
+    return tree;
 }
 
 function rollup(pid, fields) {
-  try {
-    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-    const kib = (field) => Number(text.match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0);
-    return fields.reduce((sum, field) => sum + kib(field), 0);
-  } catch {
-    return 0;
-  }
+    try {
+        const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+        const kib = (field) =>
+            Number(text.match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0);
+        return fields.reduce((sum, field) => sum + kib(field), 0);
+    } catch {
+        return 0;
+    }
 }
 
 // Proportional set size in KiB (shared pages split among their sharers), 0 once gone.
@@ -54,35 +56,36 @@ export const ownPssKiB = (pid) => rollup(pid, ['Pss_Anon', 'Pss_Shmem']);
 
 // User plus system CPU seconds used so far, or 0 for a process that is gone.
 export function cpuSeconds(pid) {
-  try {
-    const { rest } = statFields(pid);
-    return (Number(rest[11]) + Number(rest[12])) / CLOCK_TICKS; // utime, stime
-  } catch {
-    return 0;
-  }
+    try {
+        const {rest} = statFields(pid);
+        return (Number(rest[11]) + Number(rest[12])) / CLOCK_TICKS; // utime, stime
+    } catch {
+        return 0;
+    }
 }
 
 // Sums `measure` over the tree by process kind: the host, its web and network processes, other.
 export function byKind(tree, measure, hostName) {
-  const sums = { host: 0, web: 0, network: 0, other: 0, total: 0 };
-  for (const { pid, name } of tree) {
-    const value = measure(pid);
-    const kind = name === hostName ? 'host'
-      : name.startsWith('WebKitWebProces') ? 'web'
-        : name.startsWith('WebKitNetworkPr') ? 'network' : 'other';
-    sums[kind] += value;
-    sums.total += value;
-  }
-  return sums;
+    const sums = {host: 0, web: 0, network: 0, other: 0, total: 0};
+    for (const {pid, name} of tree) {
+        const value = measure(pid);
+        const kind = name === hostName                    ? 'host'
+                     : name.startsWith('WebKitWebProces') ? 'web'
+                     : name.startsWith('WebKitNetworkPr') ? 'network'
+                                                          : 'other';
+        sums[kind] += value;
+        sums.total += value;
+    }
+    return sums;
 }
 
 // Ends the whole tree, children first, by process id.
 export function killTree(root) {
-  for (const { pid } of processTree(root).reverse()) {
-    try {
-      process.kill(pid, 'SIGKILL');
-    } catch {
-      // already gone
+    for (const {pid} of processTree(root).reverse()) {
+        try {
+            process.kill(pid, 'SIGKILL');
+        } catch {
+            // already gone
+        }
     }
-  }
 }

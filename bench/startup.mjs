@@ -9,105 +9,130 @@
 // pixels. 5 s after that first paint, the PSS of the program's whole process tree
 // (host, WebKitWebProcess, WebKitNetworkProcess and anything else under it) is summed. One untimed
 // run of each program warms the file cache first; the order of the two programs alternates.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { sleep, waitFor } from '../tests/e2e/desktop.mjs';
-import { onHeadlessDesktop, withDesktop, buildDir, median, table } from './headless.mjs';
-import { processTree, pssKiB, ownPssKiB, byKind, killTree } from './processes.mjs';
+import {spawn} from 'node:child_process';
+import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+
+import {sleep, waitFor} from '../tests/e2e/desktop.mjs';
+
+import {buildDir, median, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
+import {byKind, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
 
 const IDLE_MS = 5000;
 
 function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at > 0 ? Number(process.argv[at + 1]) : fallback;
+    const at = process.argv.indexOf(name);
+    return at > 0 ? Number(process.argv[at + 1]) : fallback;
 }
 
 function freshHome() {
-  const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
-  mkdirSync(join(home, 'app.quillory.windows'));
-  writeFileSync(join(home, 'app.quillory.windows', 'settings.json'), '{"onboarded": true}\n');
-  return home;
+    const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
+    mkdirSync(join(home, 'app.quillory.windows'));
+    writeFileSync(join(home, 'app.quillory.windows', 'settings.json'), '{"onboarded": true}\n');
+    return home;
 }
 
 function watchPaint(build, title, startNs) {
-  return new Promise((resolve, reject) => {
-    const watch = spawn(join(build, 'bench/paint_watch'), [title, String(startNs), '--timeout', '60']);
-    let out = '';
-    watch.stdout.on('data', (d) => { out += d; });
-    watch.on('exit', (code) => {
-      const at = (what) => Number(out.match(new RegExp(`^${what} ([\\d.]+)`, 'm'))?.[1]);
-      if (code === 0) resolve({ mapped: at('window'), painted: at('paint') });
-      else reject(new Error(`${title}: no first paint seen (${out.trim()})`));
+    return new Promise((resolve, reject) => {
+        const watch =
+            spawn(join(build, 'bench/paint_watch'), [title, String(startNs), '--timeout', '60']);
+        let out = '';
+        watch.stdout.on('data', (d) => { out += d; });
+        watch.on('exit', (code) => {
+            const at = (what) => Number(out.match(new RegExp(`^${what} ([\\d.]+)`, 'm'))?.[1]);
+            if (code === 0)
+                resolve({mapped: at('window'), painted: at('paint')});
+            else
+                reject(new Error(`${title}: no first paint seen (${out.trim()})`));
+        });
     });
-  });
 }
 
 async function measure(build, program) {
-  const home = freshHome();
-  const startNs = process.hrtime.bigint();
-  const child = spawn(program.path, program.args, {
-    env: { ...process.env, XDG_CONFIG_HOME: home }, stdio: 'ignore',
-  });
-  const exited = new Promise((r) => child.on('exit', r));
-  try {
-    const times = await watchPaint(build, program.title, startNs);
-    await sleep(IDLE_MS);
-    const tree = processTree(child.pid);
-    return { ...times, pss: byKind(tree, pssKiB, program.comm), own: byKind(tree, ownPssKiB, program.comm) };
-  } finally {
-    killTree(child.pid);
-    await exited;
-    await waitFor(() => processTree(child.pid).length === 0, 10000, 'the program to end');
-    rmSync(home, { recursive: true, force: true });
-  }
+    const home = freshHome();
+    const startNs = process.hrtime.bigint();
+    const child = spawn(program.path, program.args, {
+        env: {...process.env, XDG_CONFIG_HOME: home},
+        stdio: 'ignore',
+    });
+    const exited = new Promise((r) => child.on('exit', r));
+    try {
+        const times = await watchPaint(build, program.title, startNs);
+        await sleep(IDLE_MS);
+        const tree = processTree(child.pid);
+        return {
+            ...times,
+            pss: byKind(tree, pssKiB, program.comm),
+            own: byKind(tree, ownPssKiB, program.comm)
+        };
+    } finally {
+        killTree(child.pid);
+        await exited;
+        await waitFor(() => processTree(child.pid).length === 0, 10000, 'the program to end');
+        rmSync(home, {recursive: true, force: true});
+    }
 }
 
 const mib = (kib) => (kib / 1024).toFixed(1);
 const ms = (v) => v.toFixed(0);
 
 async function main() {
-  const build = buildDir();
-  const runs = option('--runs', 5);
-  const programs = [
-    { name: 'Quillory', path: join(build, 'quillory'), args: ['--autostart'], title: 'Quillory', comm: 'quillory' },
-    { name: 'minimal', path: join(build, 'bench/minimal_webview'), args: [], title: 'Minimal web view',
-      comm: 'minimal_webview' },
-  ];
-  for (const p of programs) await measure(build, p); // warm-up, not counted
-  const results = new Map(programs.map((p) => [p.name, []]));
-  for (let run = 0; run < runs; run++) {
-    const order = run % 2 ? [...programs].reverse() : programs;
-    for (const p of order) {
-      const r = await measure(build, p);
-      results.get(p.name).push(r);
-      console.log(`run ${run + 1} ${p.name.padEnd(8)} mapped ${ms(r.mapped)} ms, first paint ${ms(r.painted)} ms, ` +
-                  `PSS ${mib(r.pss.total)} MiB (host ${mib(r.pss.host)}, web ${mib(r.pss.web)}, ` +
-                  `network ${mib(r.pss.network)}, other ${mib(r.pss.other)})`);
+    const build = buildDir();
+    const runs = option('--runs', 5);
+    const programs = [
+        {
+            name: 'Quillory',
+            path: join(build, 'quillory'),
+            args: ['--autostart'],
+            title: 'Quillory',
+            comm: 'quillory'
+        },
+        {
+            name: 'minimal',
+            path: join(build, 'bench/minimal_webview'),
+            args: [],
+            title: 'Minimal web view',
+            comm: 'minimal_webview'
+        },
+    ];
+    for (const p of programs)
+        await measure(build, p); // warm-up, not counted
+    const results = new Map(programs.map((p) => [p.name, []]));
+    for (let run = 0; run < runs; run++) {
+        const order = run % 2 ? [...programs].reverse() : programs;
+        for (const p of order) {
+            const r = await measure(build, p);
+            results.get(p.name).push(r);
+            console.log(
+                `run ${run + 1} ${p.name.padEnd(8)} mapped ${ms(r.mapped)} ms, first paint ${
+                    ms(r.painted)} ms, ` +
+                `PSS ${mib(r.pss.total)} MiB (host ${mib(r.pss.host)}, web ${mib(r.pss.web)}, ` +
+                `network ${mib(r.pss.network)}, other ${mib(r.pss.other)})`);
+        }
     }
-  }
-  const [q, m] = programs.map((p) => results.get(p.name));
-  const row = (label, pick, format) => {
-    const a = median(q.map(pick));
-    const b = median(m.map(pick));
-    return [label, format(a), format(b), b > 0 ? (a / b).toFixed(2) : '-'];
-  };
-  console.log(`\nMedians of ${runs} runs (memory ${IDLE_MS / 1000} s after the first paint):\n`);
-  console.log(table([
-    ['', 'Quillory', 'minimal', 'ratio'],
-    row('window mapped (ms)', (r) => r.mapped, ms),
-    row('first paint (ms)', (r) => r.painted, ms),
-    row('PSS total (MiB)', (r) => r.pss.total, mib),
-    row('  host process', (r) => r.pss.host, mib),
-    row('  WebKitWebProcess', (r) => r.pss.web, mib),
-    row('  WebKitNetworkProcess', (r) => r.pss.network, mib),
-    row('  other', (r) => r.pss.other, mib),
-    row('PSS of its own memory (MiB)', (r) => r.own.total, mib),
-  ]));
-  console.log('\nPSS splits the pages of mapped files (libraries, fonts) among every process that maps ' +
-              'them, so it drops while other WebKit programs run on the machine. "Its own memory" is ' +
-              'the part that does not: anonymous and shared memory (Pss_Anon + Pss_Shmem).');
+    const [q, m] = programs.map((p) => results.get(p.name));
+    const row = (label, pick, format) => {
+        const a = median(q.map(pick));
+        const b = median(m.map(pick));
+        return [label, format(a), format(b), b > 0 ? (a / b).toFixed(2) : '-'];
+    };
+    console.log(`\nMedians of ${runs} runs (memory ${IDLE_MS / 1000} s after the first paint):\n`);
+    console.log(table([
+        ['', 'Quillory', 'minimal', 'ratio'],
+        row('window mapped (ms)', (r) => r.mapped, ms),
+        row('first paint (ms)', (r) => r.painted, ms),
+        row('PSS total (MiB)', (r) => r.pss.total, mib),
+        row('  host process', (r) => r.pss.host, mib),
+        row('  WebKitWebProcess', (r) => r.pss.web, mib),
+        row('  WebKitNetworkProcess', (r) => r.pss.network, mib),
+        row('  other', (r) => r.pss.other, mib),
+        row('PSS of its own memory (MiB)', (r) => r.own.total, mib),
+    ]));
+    console.log(
+        '\nPSS splits the pages of mapped files (libraries, fonts) among every process that maps ' +
+        'them, so it drops while other WebKit programs run on the machine. "Its own memory" is ' +
+        'the part that does not: anonymous and shared memory (Pss_Anon + Pss_Shmem).');
 }
 
 if (onHeadlessDesktop(import.meta.url)) await withDesktop(main);

@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install_deps.sh --tests
 npm ci --no-audit --no-fund
+./tools/check_format.sh
 cmake -S . -B build -DQUILLORY_WERROR=ON
 cmake --build build -j"$(nproc)"
 cd build

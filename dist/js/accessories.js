@@ -24,7 +24,7 @@ const HEX = (cx, cy, r) => {
     return `<polygon points="${pts.join(' ')}"/>`;
 };
 
-const DAISY_PETALS = [ 0, 72, 144, 216, 288 ]
+const DAISY_PETALS = [0, 72, 144, 216, 288]
                          .map((a) => `<ellipse cx="199" cy="46.5" rx="4.2" ry="7.2" ` +
                                      `transform="rotate(${a} 199 54)"/>`)
                          .join('');

@@ -8,20 +8,20 @@ const STILL_AFTER_MS = 12000;
 const SLEEP_STOP_MS = 4000;
 const KEY_DOWN_MS = 190;
 const CLOCK_CENTRE = {
-    x : 290,
-    y : 262
+    x: 290,
+    y: 262
 };
 const TOMATO_TAP = {
-    x : 283,
-    y : 250
+    x: 283,
+    y: 250
 };
 const PAD = {
-    x : 34,
-    y : 280
+    x: 34,
+    y: 280
 };
 const EYES_MID = {
-    x : 159,
-    y : 96
+    x: 159,
+    y: 96
 };
 const ANY_KEYS = [
     'KeyQ', 'KeyW', 'KeyE', 'KeyR', 'KeyT', 'KeyY', 'KeyU', 'KeyI', 'KeyO',
@@ -30,28 +30,28 @@ const ANY_KEYS = [
 ];
 
 const ALIAS = {
-    ArrowDown : 'ArrowUp',
-    PageUp : 'ArrowUp',
-    PageDown : 'ArrowUp',
-    Escape : 'Backquote',
-    IntlBackslash : 'Backquote',
-    Delete : 'Backspace',
-    Insert : 'Backspace',
-    NumpadEnter : 'Enter',
-    ControlRight : 'ControlLeft',
-    F10 : 'Digit0',
-    F11 : 'Minus',
-    NumpadSubtract : 'Minus',
-    F12 : 'Equal',
-    NumpadAdd : 'Equal',
-    NumpadEqual : 'Equal',
-    NumpadMultiply : 'Digit8',
-    NumpadDivide : 'Slash',
-    IntlRo : 'Slash',
-    NumpadDecimal : 'Period',
-    Home : 'ArrowLeft',
-    End : 'ArrowRight',
-    IntlYen : 'Backslash',
+    ArrowDown: 'ArrowUp',
+    PageUp: 'ArrowUp',
+    PageDown: 'ArrowUp',
+    Escape: 'Backquote',
+    IntlBackslash: 'Backquote',
+    Delete: 'Backspace',
+    Insert: 'Backspace',
+    NumpadEnter: 'Enter',
+    ControlRight: 'ControlLeft',
+    F10: 'Digit0',
+    F11: 'Minus',
+    NumpadSubtract: 'Minus',
+    F12: 'Equal',
+    NumpadAdd: 'Equal',
+    NumpadEqual: 'Equal',
+    NumpadMultiply: 'Digit8',
+    NumpadDivide: 'Slash',
+    IntlRo: 'Slash',
+    NumpadDecimal: 'Period',
+    Home: 'ArrowLeft',
+    End: 'ArrowRight',
+    IntlYen: 'Backslash',
 };
 for (let i = 1; i <= 9; i++)
     ALIAS['F' + i] = 'Digit' + i;
@@ -60,23 +60,23 @@ for (let i = 0; i <= 9; i++)
 
 // The cat's mouse: where it is and goes on the pad, its click and wheel, the pointer last seen.
 const M = {
-    x : PAD.x,
-    y : PAD.y,
-    tx : PAD.x,
-    ty : PAD.y,
-    click : 0,
-    btn : 0,
-    wheel : 0
+    x: PAD.x,
+    y: PAD.y,
+    tx: PAD.x,
+    ty: PAD.y,
+    click: 0,
+    btn: 0,
+    wheel: 0
 };
-Object.assign(M, {last : -1e9, nx : 0.5, ny : 0.5});
+Object.assign(M, {last: -1e9, nx: 0.5, ny: 0.5});
 
-let pointer = {x : 160, y : 260};
+let pointer = {x: 160, y: 260};
 let gazeKey = null;
 let gazeUntil = 0;
 let tomatoGazeUntil = 0;
 let pawTomatoUntil = 0;
 let swatLook = null;
-let eyeOffset = {x : 0, y : 0};
+let eyeOffset = {x: 0, y: 0};
 let headA = 0;
 let headDy = 0;
 let lean = 0;
@@ -90,8 +90,8 @@ let figureScale = 0;
 let written = {};
 const keyCopies = {};
 const EYE_PARTS = {
-    looks : [],
-    pupils : []
+    looks: [],
+    pupils: []
 };
 const keyTransforms = {};
 
@@ -312,7 +312,7 @@ function drawnKey(code) {
     const aliased = Object.hasOwn(ALIAS, code) ? ALIAS[code] : code;
     const name = Object.hasOwn(keys, aliased) ? aliased : anyKey(aliased);
     const key = keys[name];
-    return key ? {code : name, x : key.x, y : key.y, el : key.el} : null;
+    return key ? {code: name, x: key.x, y: key.y, el: key.el} : null;
 }
 
 function catKey(code) {
@@ -321,7 +321,7 @@ function catKey(code) {
         if (!catIs('twitch')) oneShot('twitch', 300);
         return;
     }
-    if (DESKTOP && settings.sound) native({type : 'keyboardSound'});
+    if (DESKTOP && settings.sound) native({type: 'keyboardSound'});
     const caption = keyLabel(code);
     const key = drawnKey(code);
     const now = performance.now();
@@ -389,9 +389,9 @@ function catScroll(dir) {
 function figurePoint(x, y) {
     const box = stillBox();
     const ctm = box && box.getScreenCTM && box.getScreenCTM();
-    if (!ctm) return {x : 170, y : 150};
+    if (!ctm) return {x: 170, y: 150};
     const p = new DOMPoint(x, y).matrixTransform(ctm.inverse());
-    return {x : p.x, y : p.y};
+    return {x: p.x, y: p.y};
 }
 
 function catLook(x, y, inside, nx, ny) {
@@ -410,7 +410,7 @@ function isPattablePress(e) {
 // keys and the clock keep their presses to themselves.
 function setupPagePokes() {
     for (const type of ['pointermove', 'pointerdown', 'keydown', 'wheel'])
-        addEventListener(type, poke, {capture : true, passive : true});
+        addEventListener(type, poke, {capture: true, passive: true});
 }
 
 // Without the host the page's own events feed the cat.
@@ -423,7 +423,7 @@ function setupPageInput() {
     addEventListener('pointerdown', (e) => {
         if (!isPattablePress(e)) catClick(e.button === 2 ? 1 : 0);
     });
-    addEventListener('wheel', (e) => catScroll(e.deltaY), {passive : true});
+    addEventListener('wheel', (e) => catScroll(e.deltaY), {passive: true});
     addEventListener('keydown', (e) => {
         if (!e.repeat) catKey(e.code);
     });
@@ -453,9 +453,9 @@ function setupBehaviour() {
     for (const side of ['L', 'R']) {
         if (!keys.KeyJ || !keys.KeyF) break;
         const home = homeOf(side);
-        Object.assign(PAWS[side], {x : home.x, y : home.y, tx : home.x, ty : home.y, lift : 0});
+        Object.assign(PAWS[side], {x: home.x, y: home.y, tx: home.x, ty: home.y, lift: 0});
     }
-    Object.assign(M, {x : PAD.x, y : PAD.y, tx : PAD.x, ty : PAD.y});
+    Object.assign(M, {x: PAD.x, y: PAD.y, tx: PAD.x, ty: PAD.y});
     for (const key of Object.values(keys)) {
         key.el.addEventListener('pointerdown', (e) => {
             if (e.button !== 0) return;
@@ -464,8 +464,8 @@ function setupBehaviour() {
             catKey(key.el.getAttribute('data-code'));
         });
     }
-    EYE_PARTS.looks = [...document.querySelectorAll('#catGEyes .look') ];
-    EYE_PARTS.pupils = [...document.querySelectorAll('#catGEyes .pupil') ];
+    EYE_PARTS.looks = [...document.querySelectorAll('#catGEyes .look')];
+    EYE_PARTS.pupils = [...document.querySelectorAll('#catGEyes .pupil')];
     setupPagePokes();
     if (!DESKTOP) setupPageInput();
     askFrame(0);

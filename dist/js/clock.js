@@ -32,62 +32,60 @@ function drawClock() {
     g.setAttribute('role', 'button');
     g.setAttribute('aria-label', CLOCK_LABEL);
     const defs = svgChild(g, 'defs', {});
-    const grad =
-        svgChild(defs, 'linearGradient', {id : 'gClockBody', x1 : 0, y1 : 0, x2 : 0, y2 : 1});
-    svgChild(grad, 'stop', {offset : 0, 'stop-color' : '#FBF6EC'});
-    svgChild(grad, 'stop', {offset : 1, 'stop-color' : '#E7DDCB'});
+    const grad = svgChild(defs, 'linearGradient', {id: 'gClockBody', x1: 0, y1: 0, x2: 0, y2: 1});
+    svgChild(grad, 'stop', {offset: 0, 'stop-color': '#FBF6EC'});
+    svgChild(grad, 'stop', {offset: 1, 'stop-color': '#E7DDCB'});
     svgChild(g, 'ellipse', {
-        class : 'clock-shadow',
-        cx : 28,
-        cy : 290,
-        rx : 30,
-        ry : 10.6,
-        fill : 'url(#gSoftShadow)',
-        opacity : 0.22,
+        class: 'clock-shadow',
+        cx: 28,
+        cy: 290,
+        rx: 30,
+        ry: 10.6,
+        fill: 'url(#gSoftShadow)',
+        opacity: 0.22,
     });
-    const body = svgChild(g, 'g', {id : 'tomatoBody'});
+    const body = svgChild(g, 'g', {id: 'tomatoBody'});
     svgChild(body, 'rect', {
-        x : 1,
-        y : 253,
-        width : 54,
-        height : 34,
-        rx : 7,
-        fill : 'url(#gClockBody)',
-        stroke : '#BFB3A0',
-        'stroke-width' : 0.8,
+        x: 1,
+        y: 253,
+        width: 54,
+        height: 34,
+        rx: 7,
+        fill: 'url(#gClockBody)',
+        stroke: '#BFB3A0',
+        'stroke-width': 0.8,
     });
     svgChild(body, 'path', {
-        d : 'M8 254.7 H48',
-        stroke : '#FFFFFF',
-        'stroke-width' : 1.2,
-        'stroke-linecap' : 'round',
-        opacity : 0.9,
-        fill : 'none',
+        d: 'M8 254.7 H48',
+        stroke: '#FFFFFF',
+        'stroke-width': 1.2,
+        'stroke-linecap': 'round',
+        opacity: 0.9,
+        fill: 'none',
     });
     svgChild(body, 'rect', {
-        x : 6,
-        y : 258,
-        width : 44,
-        height : 18,
-        rx : 3,
-        fill : '#B9C4A4',
-        stroke : '#8E9A7C',
-        'stroke-width' : 0.8,
+        x: 6,
+        y: 258,
+        width: 44,
+        height: 18,
+        rx: 3,
+        fill: '#B9C4A4',
+        stroke: '#8E9A7C',
+        'stroke-width': 0.8,
     });
     const text = svgChild(body, 'text', {
-        id : 'clockText',
-        class : 'clock-text',
-        x : 28,
-        y : 267.4,
-        'text-anchor' : 'middle',
-        'dominant-baseline' : 'central',
+        id: 'clockText',
+        class: 'clock-text',
+        x: 28,
+        y: 267.4,
+        'text-anchor': 'middle',
+        'dominant-baseline': 'central',
     });
     text.textContent = fmt(left());
-    svgChild(body, 'rect', {x : 6, y : 279.5, width : 44, height : 3, rx : 1.5, fill : '#DCD2C0'});
-    svgChild(
-        body, 'rect',
-        {id : 'clockBar', x : 6, y : 279.5, width : 44, height : 3, rx : 1.5, fill : '#E2553E'});
-    svgChild(body, 'circle', {cx : 47, cy : 253, r : 2, fill : '#E2553E'});
+    svgChild(body, 'rect', {x: 6, y: 279.5, width: 44, height: 3, rx: 1.5, fill: '#DCD2C0'});
+    svgChild(body, 'rect',
+             {id: 'clockBar', x: 6, y: 279.5, width: 44, height: 3, rx: 1.5, fill: '#E2553E'});
+    svgChild(body, 'circle', {cx: 47, cy: 253, r: 2, fill: '#E2553E'});
 }
 
 function clockStand() {
@@ -107,7 +105,7 @@ function clockRing(ms) {
         if (g) g.classList.remove('ringing');
         if (epoch !== clockEpoch) return;
         if (g) g.classList.add('knocked');
-        Object.assign(PAWS.R, {tx : 276, ty : 262, lift : 14, last : performance.now()});
+        Object.assign(PAWS.R, {tx: 276, ty: 262, lift: 14, last: performance.now()});
         poke();
     }, ms);
 }
@@ -140,18 +138,18 @@ function render() {
 
     const wantOverlay = S.mode !== 'focus' && S.running && settings.takeover;
     if (wantOverlay && !overlayShowing()) {
-        native({type : 'expand'});
+        native({type: 'expand'});
         document.documentElement.classList.add('expanded');
         openOverlay();
     } else if (!wantOverlay && overlayShowing()) {
         closeOverlay();
         document.documentElement.classList.remove('expanded');
-        native({type : 'compact'});
+        native({type: 'compact'});
     }
 
     if (DESKTOP) {
         const fresh = !S.running && ms === full;
-        const msg = {type : 'state', time, mode : S.mode, running : S.running, fresh, settings};
+        const msg = {type: 'state', time, mode: S.mode, running: S.running, fresh, settings};
         const text = JSON.stringify(msg);
         if (text !== lastState) {
             lastState = text;
@@ -187,7 +185,7 @@ function setupClockInput() {
         } catch {
             // The press goes on without capture.
         }
-        wind = {y : e.clientY, moved : false, startMin : Math.round(left() / 60000)};
+        wind = {y: e.clientY, moved: false, startMin: Math.round(left() / 60000)};
         tomatoGazeUntil = performance.now() + 1200;
         poke();
     });
@@ -221,7 +219,7 @@ function setupClockInput() {
             wheelAcc -= steps * WHEEL_STEP;
             setMins(Math.round(S.remaining / 60000) + steps);
         },
-        {passive : false},
+        {passive: false},
     );
     g.addEventListener('dblclick', () => reset());
 }

@@ -4,22 +4,23 @@
 
 // Page-wide paw state, eased by the frame loop; walkKit reports it as it stands.
 var PAWS = {
-  L: {x: 0, y: 0, tx: 0, ty: 0, lift: 0, last: -1e9, sx: 141, sy: 158},
-  R: {x: 0, y: 0, tx: 0, ty: 0, lift: 0, last: -1e9, sx: 179, sy: 158},
+    L: {x: 0, y: 0, tx: 0, ty: 0, lift: 0, last: -1e9, sx: 141, sy: 158},
+    R: {x: 0, y: 0, tx: 0, ty: 0, lift: 0, last: -1e9, sx: 179, sy: 158},
 };
 
 var FIGURE = {};
 
 // A jagged ruff: spikes along the lower arc of an ellipse, closed through its centre.
 function ruffPath(cx, cy, rx, ry, fromDeg, toDeg, spikes, inset) {
-  let d = `M${cx} ${cy}`;
-  const steps = spikes * 2;
-  for (let i = 0; i <= steps; i++) {
-    const a = ((fromDeg + ((toDeg - fromDeg) * i) / steps) * Math.PI) / 180;
-    const k = i % 2 ? inset : 1;
-    d += ` L${(cx + Math.cos(a) * rx * k).toFixed(1)} ${(cy + Math.sin(a) * ry * k).toFixed(1)}`;
-  }
-  return d + 'Z';
+    let d = `M${cx} ${cy}`;
+    const steps = spikes * 2;
+    for (let i = 0; i <= steps; i++) {
+        const a = ((fromDeg + ((toDeg - fromDeg) * i) / steps) * Math.PI) / 180;
+        const k = i % 2 ? inset : 1;
+        d +=
+            ` L${(cx + Math.cos(a) * rx * k).toFixed(1)} ${(cy + Math.sin(a) * ry * k).toFixed(1)}`;
+    }
+    return d + 'Z';
 }
 
 const DESK_CAT_SVG = `
@@ -228,8 +229,8 @@ const DESK_CAT_SVG = `
 </g>
 </svg>`;
 
-const PAW_TOES = (x, y) =>
-  `<path d="M${x - 9} ${y + 8} Q${x - 8} ${y + 11} ${x - 6} ${y + 10.5} M${x} ${y + 9} V${y + 12} M${x + 9} ${y + 8} Q${x + 8} ${y + 11} ${x + 6} ${y + 10.5}"/>`;
+const PAW_TOES = (x, y) => `<path d="M${x - 9} ${y + 8} Q${x - 8} ${y + 11} ${x - 6} ${y + 10.5} M${
+    x} ${y + 9} V${y + 12} M${x + 9} ${y + 8} Q${x + 8} ${y + 11} ${x + 6} ${y + 10.5}"/>`;
 
 const LYING_CAT_SVG = `
 <svg id="lyingCat" viewBox="0 0 440 300" role="img" aria-label="The cat asleep in its basket. Press and hold to pat it.">
@@ -329,22 +330,24 @@ const LYING_CAT_SVG = `
 </svg>`;
 
 function mountFigure() {
-  const wrap = document.getElementById('catWrap');
-  if (wrap && !document.getElementById('cat')) wrap.insertAdjacentHTML('afterbegin', DESK_CAT_SVG);
-  const lying = document.getElementById('lyingWrap');
-  if (lying && !document.getElementById('lyingCat')) lying.insertAdjacentHTML('afterbegin', LYING_CAT_SVG);
+    const wrap = document.getElementById('catWrap');
+    if (wrap && !document.getElementById('cat'))
+        wrap.insertAdjacentHTML('afterbegin', DESK_CAT_SVG);
+    const lying = document.getElementById('lyingWrap');
+    if (lying && !document.getElementById('lyingCat'))
+        lying.insertAdjacentHTML('afterbegin', LYING_CAT_SVG);
 }
 
 // The drawing kit the reach overlay borrows: coat colours, where the figure sits, and where the
 // paws are now (their eased positions, not their targets, and without the momentary lift).
 function walkKit() {
-  const cat = document.getElementById('cat');
-  const r = cat ? cat.getBoundingClientRect() : {x: 0, y: 0, width: 0, height: 0};
-  return {
-    vars: document.documentElement.getAttribute('style') || '',
-    rect: {x: r.x, y: r.y, w: r.width, h: r.height},
-    paws: {L: {x: PAWS.L.x, y: PAWS.L.y}, R: {x: PAWS.R.x, y: PAWS.R.y}},
-  };
+    const cat = document.getElementById('cat');
+    const r = cat ? cat.getBoundingClientRect() : {x: 0, y: 0, width: 0, height: 0};
+    return {
+        vars: document.documentElement.getAttribute('style') || '',
+        rect: {x: r.x, y: r.y, w: r.width, h: r.height},
+        paws: {L: {x: PAWS.L.x, y: PAWS.L.y}, R: {x: PAWS.R.x, y: PAWS.R.y}},
+    };
 }
 
 FIGURE.walkKit = walkKit;

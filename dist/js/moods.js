@@ -2,7 +2,7 @@
 // switch, and the calls that keep the frame loop running while something happens.
 
 // Moods that move nothing the frame loop draws.
-const QUIET_MOODS = [ 'blink', 'still' ];
+const QUIET_MOODS = ['blink', 'still'];
 
 let busyUntil = 0;
 let lookUntil = 0;

@@ -48,7 +48,7 @@ function openOverlay() {
     basket.classList.remove('settle');
     void basket.getBoundingClientRect(); // restarts the entrance animation
     basket.classList.add('settle');
-    setTimeout(() => document.getElementById('endBreakBtn').focus({preventScroll : true}), 50);
+    setTimeout(() => document.getElementById('endBreakBtn').focus({preventScroll: true}), 50);
 }
 
 function closeOverlay() {

@@ -34,14 +34,14 @@ function startPage() {
             setMode(m);
             setCat('sleep', false);
         },
-        set : applySetting,
+        set: applySetting,
         coat(k) {
             applyCoat(k);
             save();
             render();
         },
         accessory,
-        look : catLook,
+        look: catLook,
         key(code) {
             poke();
             catKey(code);
@@ -54,9 +54,9 @@ function startPage() {
             catScroll(dir);
             wake();
         },
-        swat : catSwat,
+        swat: catSwat,
         swatAim,
-        walkKit : () => (window.FIGURE ? FIGURE.walkKit() : null),
+        walkKit: () => (window.FIGURE ? FIGURE.walkKit() : null),
     };
     watchVisibility();
     tickMain();

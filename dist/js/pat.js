@@ -37,9 +37,9 @@ function makePattable(el, onStart, onEnd, onLift, filter) {
         } catch {
             // The press goes on without capture.
         }
-        press = {at : Date.now(), pat, lifted : false, timer : 0};
-        press.from = {x : e.clientX, y : e.clientY};
-        press.point = {x : e.clientX, y : e.clientY};
+        press = {at: Date.now(), pat, lifted: false, timer: 0};
+        press.from = {x: e.clientX, y: e.clientY};
+        press.point = {x: e.clientX, y: e.clientY};
         if (!pat) return;
         onStart();
         hearts(press.point.x, press.point.y);
@@ -50,14 +50,14 @@ function makePattable(el, onStart, onEnd, onLift, filter) {
     });
     el.addEventListener('pointermove', (e) => {
         if (!press) return;
-        press.point = {x : e.clientX, y : e.clientY};
+        press.point = {x: e.clientX, y: e.clientY};
         if (!DESKTOP || !onLift || press.lifted) return;
         if (Math.hypot(e.clientX - press.from.x, e.clientY - press.from.y) <= LIFT_PX) return;
         press.lifted = true;
         document.documentElement.classList.add('carrying');
         stopHearts();
         purrStop();
-        native({type : 'drag', on : true});
+        native({type: 'drag', on: true});
         onLift();
     });
     const end = () => {
@@ -68,7 +68,7 @@ function makePattable(el, onStart, onEnd, onLift, filter) {
         const held = Date.now() - at;
         if (lifted) {
             document.documentElement.classList.remove('carrying');
-            native({type : 'drag', on : false});
+            native({type: 'drag', on: false});
         }
         purrStop();
         if (pat || lifted) onEnd(held, lifted);
@@ -98,13 +98,13 @@ function setupPat() {
                      () => setCat('pat', false), isPattablePress);
     }
     // The host starts a window drag on a lift; every release in the page ends it.
-    if (DESKTOP) addEventListener('pointerup', () => native({type : 'drag', on : false}));
+    if (DESKTOP) addEventListener('pointerup', () => native({type: 'drag', on: false}));
 }
 
 function clearSwatGaze() { swatLook = null; }
 
 function swatShake() {
-    swatLook = {x : EYES_MID.x, y : EYES_MID.y, front : true};
+    swatLook = {x: EYES_MID.x, y: EYES_MID.y, front: true};
     oneShot('nono', 950);
     if (settings.sound) noNo();
     setTimeout(() => {
@@ -146,7 +146,7 @@ function swatAim(dx, dy) {
     dx = Number(dx) || 0;
     dy = Number(dy) || 0;
     const d = Math.hypot(dx, dy) || 1;
-    swatLook = {x : EYES_MID.x + (dx / d) * 300, y : EYES_MID.y + (dy / d) * 300};
+    swatLook = {x: EYES_MID.x + (dx / d) * 300, y: EYES_MID.y + (dy / d) * 300};
     swatSide = dx < 0 ? 'reachL' : 'reach';
 }
 

@@ -2,24 +2,24 @@
 // __WT_STORE and every write is posted back; without it, local storage under the same keys.
 
 const DEFAULT_SETTINGS = {
-    focus : 25,
-    short : 5,
-    long : 15,
-    every : 4,
-    coat : 'black',
-    takeover : true,
-    sound : true,
-    auto : false,
-    keypop : true,
+    focus: 25,
+    short: 5,
+    long: 15,
+    every: 4,
+    coat: 'black',
+    takeover: true,
+    sound: true,
+    auto: false,
+    keypop: true,
 };
 const SETTING_BOUNDS = {
-    focus : [ 1, 120 ],
-    short : [ 1, 60 ],
-    long : [ 1, 90 ],
-    every : [ 2, 8 ]
+    focus: [1, 120],
+    short: [1, 60],
+    long: [1, 90],
+    every: [2, 8]
 };
-const SETTING_SWITCHES = [ 'takeover', 'sound', 'auto', 'keypop' ];
-const ACCESSORY_SLOTS = [ 'headwear', 'eyewear', 'neckwear' ];
+const SETTING_SWITCHES = ['takeover', 'sound', 'auto', 'keypop'];
+const ACCESSORY_SLOTS = ['headwear', 'eyewear', 'neckwear'];
 
 let settings = {...DEFAULT_SETTINGS};
 let today = null;
@@ -47,7 +47,7 @@ const store = {
                 if (!window.__WT_STORE || typeof window.__WT_STORE !== 'object')
                     window.__WT_STORE = {};
                 window.__WT_STORE[key] = text;
-                native({type : 'save', key, value : text});
+                native({type: 'save', key, value: text});
             } else {
                 localStorage.setItem(key, text);
             }
@@ -76,7 +76,7 @@ function dayKey(d) {
     return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
 }
 
-function newDay(now) { return {date : dateText(now), count : 0, minutes : 0}; }
+function newDay(now) { return {date: dateText(now), count: 0, minutes: 0}; }
 
 // Stored values are checked with the same rules as a change at run time, so a damaged or
 // hand-edited store can neither stop the page's start nor give lengths the timer cannot run.
@@ -95,7 +95,7 @@ function loadStore() {
     const day = store.get('wt-today', null);
     const valid = isPlainObject(day) && day.date === dateText(now) && isCount(day.count) &&
                   isCount(day.minutes);
-    today = valid ? {date : day.date, count : day.count, minutes : day.minutes} : newDay(now);
+    today = valid ? {date: day.date, count: day.count, minutes: day.minutes} : newDay(now);
 
     const past = store.get('wt-history', {});
     history = {};
@@ -106,7 +106,7 @@ function loadStore() {
         }
     }
     if (today.count > 0 && !Object.hasOwn(history, dayKey(now))) {
-        history[dayKey(now)] = {count : today.count, minutes : today.minutes};
+        history[dayKey(now)] = {count: today.count, minutes: today.minutes};
     }
 
     const cycle = store.get('wt-cycle', 0);
@@ -140,14 +140,14 @@ function applySetting(key, value) {
 
 // The hidden settings form: its fields follow the settings and change them.
 const FORM_FIELDS = {
-    setFocus : 'focus',
-    setShort : 'short',
-    setLong : 'long',
-    setEvery : 'every',
-    setTakeover : 'takeover',
-    setSound : 'sound',
-    setAuto : 'auto',
-    setKeyPop : 'keypop',
+    setFocus: 'focus',
+    setShort: 'short',
+    setLong: 'long',
+    setEvery: 'every',
+    setTakeover: 'takeover',
+    setSound: 'sound',
+    setAuto: 'auto',
+    setKeyPop: 'keypop',
 };
 
 function fillSettingsForm() {

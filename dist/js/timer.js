@@ -6,11 +6,11 @@ const HISTORY_KEEP_MS = 366 * 86400000;
 const KNOCK_DELAY_MS = 1250;
 
 const S = {
-    mode : 'focus',
-    running : false,
-    endAt : 0,
-    remaining : 25 * 60000,
-    cycle : 0
+    mode: 'focus',
+    running: false,
+    endAt: 0,
+    remaining: 25 * 60000,
+    cycle: 0
 };
 let lastYawn = 0;
 let lastActivity = Date.now();
@@ -76,7 +76,7 @@ function countFocus() {
     today.count += 1;
     today.minutes += settings.focus;
     const key = dayKey(now);
-    history[key] = {count : today.count, minutes : today.minutes};
+    history[key] = {count: today.count, minutes: today.minutes};
     const cutoff = dayKey(new Date(now.getTime() - HISTORY_KEEP_MS));
     for (const day of Object.keys(history)) {
         if (day < cutoff) delete history[day];
@@ -145,8 +145,7 @@ function startHiddenBeat() {
     if (hiddenBeat) return;
     try {
         const code = 'setInterval(() => postMessage(0), 1000);';
-        hiddenBeat =
-            new Worker(URL.createObjectURL(new Blob([ code ], {type : 'text/javascript'})));
+        hiddenBeat = new Worker(URL.createObjectURL(new Blob([code], {type: 'text/javascript'})));
         hiddenBeat.onmessage = () => {
             if (S.running) tickMain();
         };

@@ -55,12 +55,12 @@ std::optional<std::string> create_tray(App& app) {
     if (!app.tray) return "the desktop offers no tray";
     shell::TraySpec request;
     request.menu = {{"go", "Start"},
-                 {"cat", "Hide cat"},
-                 {"skip", "Skip"},
-                 {"", "", true},
-                 {"panel", "Settings and stats\u2026"},
-                 {"", "", true},
-                 {"quit", "Quit Quillory"}};
+                    {"cat", "Hide cat"},
+                    {"skip", "Skip"},
+                    {"", "", true},
+                    {"panel", "Settings and stats\u2026"},
+                    {"", "", true},
+                    {"quit", "Quit Quillory"}};
     std::atomic_store(&app.tray_items, std::make_shared<const TrayItems>(TrayItems{"go", "cat"}));
     if (!app.icon) return "the tray icon's picture cannot be decoded";
     request.id = tray_icon_id;

@@ -1,103 +1,116 @@
 // The real program on a headless desktop: a window manager and a compositor on the X server the
 // test runs under (xvfb-run, dbus-run-session), a private config folder, and the tools a user's
 // eyes stand in for: xdotool, xwininfo, xprop, import.
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import {execFileSync, spawn} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
 
-export const BIN = process.env.QUILLORY_BIN || new URL('../../build/quillory', import.meta.url).pathname;
+export const BIN =
+    process.env.QUILLORY_BIN || new URL('../../build/quillory', import.meta.url).pathname;
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Polls `probe` until it returns a value other than undefined/false/null, or throws after `ms`.
 export async function waitFor(probe, ms = 15000, what = 'condition') {
-  const deadline = Date.now() + ms;
-  let last;
-  while (Date.now() < deadline) {
-    try {
-      last = await probe();
-      if (last !== undefined && last !== false && last !== null) return last;
-    } catch (e) {
-      last = e;
+    const deadline = Date.now() + ms;
+    let last;
+    while (Date.now() < deadline) {
+        try {
+            last = await probe();
+            if (last !== undefined && last !== false && last !== null) return last;
+        } catch (e) {
+            last = e;
+        }
+        await sleep(100);
     }
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${last})`);
+    throw new Error(`timed out waiting for ${what} (last: ${last})`);
 }
 
 // Runs a desktop tool; one that hangs fails the test instead of stalling it.
 export function run(cmd, args) {
-  return execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 20000 });
+    return execFileSync(cmd, args,
+                        {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 20000});
 }
 
 const helpers = [];
 
 // Starts openbox and xcompmgr once per test file.
 export async function startDesktop() {
-  if (helpers.length) return;
-  for (const [cmd, args] of [['openbox', []], ['xcompmgr', []]]) {
-    const p = spawn(cmd, args, { stdio: 'ignore' });
-    helpers.push(p);
-  }
-  await waitFor(() => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'), 10000, 'openbox');
+    if (helpers.length) return;
+    for (const [cmd, args] of [['openbox', []], ['xcompmgr', []]]) {
+        const p = spawn(cmd, args, {stdio: 'ignore'});
+        helpers.push(p);
+    }
+    await waitFor(() => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'),
+                  10000, 'openbox');
 }
 
 export function stopDesktop() {
-  for (const p of helpers.splice(0)) p.kill();
+    for (const p of helpers.splice(0))
+        p.kill();
 }
 
-export function freshConfigHome() {
-  return mkdtempSync(join(tmpdir(), 'quillory-e2e-'));
-}
+export function freshConfigHome() { return mkdtempSync(join(tmpdir(), 'quillory-e2e-')); }
 
 export function settingsPath(configHome) {
-  return join(configHome, 'app.quillory.windows', 'settings.json');
+    return join(configHome, 'app.quillory.windows', 'settings.json');
 }
 
 export function readSettings(configHome) {
-  const path = settingsPath(configHome);
-  return existsSync(path) ? JSON.parse(readFileSync(path, 'utf8')) : null;
+    const path = settingsPath(configHome);
+    return existsSync(path) ? JSON.parse(readFileSync(path, 'utf8')) : null;
 }
 
 // Starts Quillory; resolves `exited` with {code, stdout, stderr} when it ends.
-export function startQuillory({ configHome, args = [], env = {} } = {}) {
-  const proc = spawn(BIN, args, {
-    env: { ...process.env, XDG_CONFIG_HOME: configHome, ...env },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let stdout = '';
-  let stderr = '';
-  proc.stdout.on('data', (d) => { stdout += d; });
-  proc.stderr.on('data', (d) => { stderr += d; });
-  const exited = new Promise((resolve) => proc.on('exit', (code) => resolve({ code, stdout, stderr })));
-  return { proc, exited, output: () => ({ stdout, stderr }), stop: () => { proc.kill('SIGKILL'); return exited; } };
+export function startQuillory({configHome, args = [], env = {}} = {}) {
+    const proc = spawn(BIN, args, {
+        env: {...process.env, XDG_CONFIG_HOME: configHome, ...env},
+        stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let stdout = '';
+    let stderr = '';
+    proc.stdout.on('data', (d) => { stdout += d; });
+    proc.stderr.on('data', (d) => { stderr += d; });
+    const exited =
+        new Promise((resolve) => proc.on('exit', (code) => resolve({code, stdout, stderr})));
+    return {
+        proc,
+        exited,
+        output: () => ({stdout, stderr}),
+        stop: () => {
+            proc.kill('SIGKILL');
+            return exited;
+        }
+    };
 }
 
-export function cleanup(configHome) {
-  rmSync(configHome, { recursive: true, force: true });
-}
+export function cleanup(configHome) { rmSync(configHome, {recursive: true, force: true}); }
 
 // The visible top-level windows titled "Quillory", as X window ids.
 export function quilloryWindows() {
-  try {
-    return run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory$']).trim().split('\n').filter(Boolean);
-  } catch {
-    return []; // xdotool exits 1 when nothing matches
-  }
+    try {
+        return run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory$'])
+            .trim()
+            .split('\n')
+            .filter(Boolean);
+    } catch {
+        return []; // xdotool exits 1 when nothing matches
+    }
 }
 
 export function geometry(id) {
-  const out = run('xwininfo', ['-id', id]);
-  const num = (label) => Number(out.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
-  return { x: num('Absolute upper-left X'), y: num('Absolute upper-left Y'), width: num('Width'), height: num('Height'),
-           viewable: out.includes('IsViewable') };
+    const out = run('xwininfo', ['-id', id]);
+    const num = (label) => Number(out.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
+    return {
+        x: num('Absolute upper-left X'),
+        y: num('Absolute upper-left Y'),
+        width: num('Width'),
+        height: num('Height'),
+        viewable: out.includes('IsViewable')
+    };
 }
 
-export function property(id, atom) {
-  return run('xprop', ['-id', id, atom]).trim();
-}
+export function property(id, atom) { return run('xprop', ['-id', id, atom]).trim(); }
 
-export function screenshot(path) {
-  run('import', ['-window', 'root', path]);
-}
+export function screenshot(path) { run('import', ['-window', 'root', path]); }

@@ -1,13 +1,22 @@
 // The tray as a desktop's tray host sees it over D-Bus: this test is the StatusNotifierWatcher
 // (sni_watcher.py) and reads and clicks the item the program registers with it.
-import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
-import { fileURLToPath } from 'node:url';
+import {spawn} from 'node:child_process';
+import {createInterface} from 'node:readline';
+import {after, before, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
+
 import {
-  startDesktop, stopDesktop, freshConfigHome, startQuillory, cleanup, waitFor, quilloryWindows,
-  geometry, readSettings, sleep,
+    cleanup,
+    freshConfigHome,
+    geometry,
+    quilloryWindows,
+    readSettings,
+    sleep,
+    startDesktop,
+    startQuillory,
+    stopDesktop,
+    waitFor,
 } from './desktop.mjs';
 
 const WATCHER = fileURLToPath(new URL('./sni_watcher.py', import.meta.url));
@@ -17,151 +26,175 @@ after(stopDesktop);
 
 // The watcher script: `request(op, fields)` answers one request; `events` collects what it reports.
 function startWatcher(args = []) {
-  // Debian's own interpreter: it is the one with python3-gi.
-  const proc = spawn('/usr/bin/python3', [WATCHER, ...args], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const events = [];
-  const pending = new Map();
-  let next = 1;
-  createInterface({ input: proc.stdout }).on('line', (line) => {
-    const message = JSON.parse(line);
-    if (message.event) events.push(message);
-    else if (pending.has(message.id)) {
-      const { resolve, reject } = pending.get(message.id);
-      pending.delete(message.id);
-      if ('error' in message) reject(new Error(message.error));
-      else resolve(message.value);
-    }
-  });
-  proc.on('exit', (code) => {
-    for (const { reject } of pending.values()) reject(new Error(`the watcher ended (${code})`));
-    pending.clear();
-  });
-  const request = (op, fields = {}) => new Promise((resolve, reject) => {
-    if (proc.exitCode !== null) return reject(new Error('the watcher has ended'));
-    const id = next++;
-    pending.set(id, { resolve, reject });
-    proc.stdin.write(JSON.stringify({ ...fields, id, op }) + '\n');
-  });
-  const stop = () => new Promise((resolve) => {
-    if (proc.exitCode !== null) resolve();
-    else { proc.on('exit', resolve); proc.kill(); }
-  });
-  return { proc, events, request, stop };
+    // Debian's own interpreter: it is the one with python3-gi.
+    const proc =
+        spawn('/usr/bin/python3', [WATCHER, ...args], {stdio: ['pipe', 'pipe', 'inherit']});
+    const events = [];
+    const pending = new Map();
+    let next = 1;
+    createInterface({input: proc.stdout}).on('line', (line) => {
+        const message = JSON.parse(line);
+        if (message.event)
+            events.push(message);
+        else if (pending.has(message.id)) {
+            const {resolve, reject} = pending.get(message.id);
+            pending.delete(message.id);
+            if ('error' in message)
+                reject(new Error(message.error));
+            else
+                resolve(message.value);
+        }
+    });
+    proc.on('exit', (code) => {
+        for (const {reject} of pending.values())
+            reject(new Error(`the watcher ended (${code})`));
+        pending.clear();
+    });
+    const request = (op, fields = {}) => new Promise((resolve, reject) => {
+        if (proc.exitCode !== null) return reject(new Error('the watcher has ended'));
+        const id = next++;
+        pending.set(id, {resolve, reject});
+        proc.stdin.write(JSON.stringify({...fields, id, op}) + '\n');
+    });
+    const stop = () => new Promise((resolve) => {
+        if (proc.exitCode !== null)
+            resolve();
+        else {
+            proc.on('exit', resolve);
+            proc.kill();
+        }
+    });
+    return {proc, events, request, stop};
 }
 
-const registered = (watcher) => waitFor(
-  () => watcher.events.find((e) => e.event === 'registered'), 20000, 'the item to register');
+const registered = (watcher) => waitFor(() => watcher.events.find((e) => e.event === 'registered'),
+                                        20000, 'the item to register');
 
 async function menu(watcher, service) {
-  const entries = await watcher.request('layout', { service });
-  return entries.map((e) => (e.type === 'separator' ? '---' : e.label));
+    const entries = await watcher.request('layout', {service});
+    return entries.map((e) => (e.type === 'separator' ? '---' : e.label));
 }
 
 async function clickItem(watcher, service, label) {
-  const entries = await watcher.request('layout', { service });
-  const entry = entries.find((e) => e.label === label);
-  assert.ok(entry, `menu item ${label}`);
-  await watcher.request('click', { service, item: entry.id });
+    const entries = await watcher.request('layout', {service});
+    const entry = entries.find((e) => e.label === label);
+    assert.ok(entry, `menu item ${label}`);
+    await watcher.request('click', {service, item: entry.id});
 }
 
-const tooltip = async (watcher, service) => (await watcher.request('get', { service, prop: 'ToolTip' }))[2];
+const tooltip = async (watcher, service) =>
+    (await watcher.request('get', {service, prop: 'ToolTip'}))[2];
 
-test('the tray registers, shows the timer in its tooltip, and its menu drives the program', async () => {
-  const watcher = startWatcher();
-  await waitFor(() => watcher.events.find((e) => e.event === 'ready'), 10000, 'the watcher');
-  const home = freshConfigHome();
-  const q = startQuillory({ configHome: home });
-  try {
-    const { service } = await registered(watcher);
-    assert.equal(service, `org.kde.StatusNotifierItem-${q.proc.pid}-1`);
-    const get = (prop) => watcher.request('get', { service, prop });
-    assert.equal(await get('Id'), 'main');
-    assert.equal(await get('Title'), 'Quillory');
-    assert.equal(await get('ItemIsMenu'), false); // a left click is Activate, not the menu
-    assert.equal(await get('Menu'), '/MenuBar');
-    assert.deepEqual(await get('IconPixmap'), [[128, 128, 128 * 128 * 4]]);
+test('the tray registers, shows the timer in its tooltip, and its menu drives the program',
+     async () => {
+         const watcher = startWatcher();
+         await waitFor(() => watcher.events.find((e) => e.event === 'ready'), 10000, 'the watcher');
+         const home = freshConfigHome();
+         const q = startQuillory({configHome: home});
+         try {
+             const {service} = await registered(watcher);
+             assert.equal(service, `org.kde.StatusNotifierItem-${q.proc.pid}-1`);
+             const get = (prop) => watcher.request('get', {service, prop});
+             assert.equal(await get('Id'), 'main');
+             assert.equal(await get('Title'), 'Quillory');
+             assert.equal(await get('ItemIsMenu'), false); // a left click is Activate, not the menu
+             assert.equal(await get('Menu'), '/MenuBar');
+             assert.deepEqual(await get('IconPixmap'), [[128, 128, 128 * 128 * 4]]);
 
-    assert.deepEqual(await menu(watcher, service), [
-      'Start', 'Hide cat', 'Skip', '---', 'Settings and stats\u2026', '---', 'Quit Quillory']);
-    const [cat] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 20000, 'the cat window');
-    await sleep(1500); // the page's start, and its first state message
-    assert.equal(await tooltip(watcher, service), 'Quillory');
+             assert.deepEqual(await menu(watcher, service), [
+                 'Start', 'Hide cat', 'Skip', '---', 'Settings and stats\u2026', '---',
+                 'Quit Quillory'
+             ]);
+             const [cat] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(),
+                                         20000, 'the cat window');
+             await sleep(1500); // the page's start, and its first state message
+             assert.equal(await tooltip(watcher, service), 'Quillory');
 
-    await clickItem(watcher, service, 'Start');
-    const first = await waitFor(async () => {
-      const t = await tooltip(watcher, service);
-      return /^Quillory \u00b7 Focus 2[45]:\d\d$/.test(t) && t;
-    }, 10000, 'the running timer in the tooltip');
-    assert.equal((await menu(watcher, service))[0], 'Pause');
-    // The tooltip follows the page's state messages, one a second.
-    const seen = new Set([first]);
-    await waitFor(async () => seen.add(await tooltip(watcher, service)).size >= 3, 10000, 'the tooltip to tick');
+             await clickItem(watcher, service, 'Start');
+             const first = await waitFor(async () => {
+                 const t = await tooltip(watcher, service);
+                 return /^Quillory \u00b7 Focus 2[45]:\d\d$/.test(t) && t;
+             }, 10000, 'the running timer in the tooltip');
+             assert.equal((await menu(watcher, service))[0], 'Pause');
+             // The tooltip follows the page's state messages, one a second.
+             const seen = new Set([first]);
+             await waitFor(async () => seen.add(await tooltip(watcher, service)).size >= 3, 10000,
+                           'the tooltip to tick');
 
-    await clickItem(watcher, service, 'Pause');
-    await waitFor(async () => (await menu(watcher, service))[0] === 'Resume', 10000, 'Resume');
-    assert.match(await tooltip(watcher, service), /^Quillory \u00b7 Focus 2[45]:\d\d \(paused\)$/);
-    await clickItem(watcher, service, 'Resume');
-    await waitFor(async () => (await menu(watcher, service))[0] === 'Pause', 10000, 'Pause again');
+             await clickItem(watcher, service, 'Pause');
+             await waitFor(async () => (await menu(watcher, service))[0] === 'Resume', 10000,
+                           'Resume');
+             assert.match(await tooltip(watcher, service),
+                          /^Quillory \u00b7 Focus 2[45]:\d\d \(paused\)$/);
+             await clickItem(watcher, service, 'Resume');
+             await waitFor(async () => (await menu(watcher, service))[0] === 'Pause', 10000,
+                           'Pause again');
 
-    await clickItem(watcher, service, 'Hide cat');
-    await waitFor(() => !geometry(cat).viewable, 10000, 'the cat window to hide');
-    await waitFor(async () => (await menu(watcher, service))[1] === 'Show cat', 10000, 'Show cat');
-    assert.equal(readSettings(home).cat_hidden, true);
-    // The hidden page still reports its timer every second.
-    const whileHidden = new Set();
-    await waitFor(async () => whileHidden.add(await tooltip(watcher, service)).size >= 3, 10000,
-                  'the tooltip to tick while the cat is hidden');
-    await clickItem(watcher, service, 'Show cat');
-    await waitFor(() => geometry(cat).viewable, 10000, 'the cat window to show');
-    await waitFor(async () => (await menu(watcher, service))[1] === 'Hide cat', 10000, 'Hide cat');
-    assert.equal(readSettings(home).cat_hidden, false);
+             await clickItem(watcher, service, 'Hide cat');
+             await waitFor(() => !geometry(cat).viewable, 10000, 'the cat window to hide');
+             await waitFor(async () => (await menu(watcher, service))[1] === 'Show cat', 10000,
+                           'Show cat');
+             assert.equal(readSettings(home).cat_hidden, true);
+             // The hidden page still reports its timer every second.
+             const whileHidden = new Set();
+             await waitFor(async () => whileHidden.add(await tooltip(watcher, service)).size >= 3,
+                           10000, 'the tooltip to tick while the cat is hidden');
+             await clickItem(watcher, service, 'Show cat');
+             await waitFor(() => geometry(cat).viewable, 10000, 'the cat window to show');
+             await waitFor(async () => (await menu(watcher, service))[1] === 'Hide cat', 10000,
+                           'Hide cat');
+             assert.equal(readSettings(home).cat_hidden, false);
 
-    // A left click and a right click on the icon reach the program without harm.
-    await watcher.request('Activate', { service });
-    await watcher.request('ContextMenu', { service });
+             // A left click and a right click on the icon reach the program without harm.
+             await watcher.request('Activate', {service});
+             await watcher.request('ContextMenu', {service});
 
-    // The process may end before its answer to the click leaves it.
-    await clickItem(watcher, service, 'Quit Quillory').catch((e) => assert.match(e.message, /NoReply/));
-    const { code } = await q.exited;
-    assert.equal(code, 0);
-  } finally {
-    await q.stop();
-    await watcher.stop();
-    cleanup(home);
-  }
-});
+             // The process may end before its answer to the click leaves it.
+             await clickItem(watcher, service, 'Quit Quillory')
+                 .catch((e) => assert.match(e.message, /NoReply/));
+             const {code} = await q.exited;
+             assert.equal(code, 0);
+         } finally {
+             await q.stop();
+             await watcher.stop();
+             cleanup(home);
+         }
+     });
 
 test('without a watcher at start the item registers once one appears', async () => {
-  const home = freshConfigHome();
-  const watcher = startWatcher(['--later']);
-  const q = startQuillory({ configHome: home });
-  try {
-    const service = `org.kde.StatusNotifierItem-${q.proc.pid}-1`;
-    // The tray is built on a desktop with no tray host, and the program keeps running.
-    await waitFor(async () => (await watcher.request('names')).includes(service), 20000, 'the item on the bus');
-    await sleep(500);
-    assert.equal(watcher.events.length, 0);
-    assert.equal(q.proc.exitCode, null);
-    await watcher.request('own');
-    assert.equal((await registered(watcher)).service, service);
-    assert.equal(await tooltip(watcher, service), 'Quillory');
-  } finally {
-    await q.stop();
-    await watcher.stop();
-    cleanup(home);
-  }
+    const home = freshConfigHome();
+    const watcher = startWatcher(['--later']);
+    const q = startQuillory({configHome: home});
+    try {
+        const service = `org.kde.StatusNotifierItem-${q.proc.pid}-1`;
+        // The tray is built on a desktop with no tray host, and the program keeps running.
+        await waitFor(async () => (await watcher.request('names')).includes(service), 20000,
+                      'the item on the bus');
+        await sleep(500);
+        assert.equal(watcher.events.length, 0);
+        assert.equal(q.proc.exitCode, null);
+        await watcher.request('own');
+        assert.equal((await registered(watcher)).service, service);
+        assert.equal(await tooltip(watcher, service), 'Quillory');
+    } finally {
+        await q.stop();
+        await watcher.stop();
+        cleanup(home);
+    }
 });
 
 test('with no session bus the program cannot start', async () => {
-  const home = freshConfigHome();
-  const q = startQuillory({ configHome: home, env: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/bus' } });
-  try {
-    const timeout = new Promise((resolve) => setTimeout(resolve, 30000, { code: 'still running' }).unref());
-    const { code, stderr } = await Promise.race([q.exited, timeout]);
-    assert.equal(code, 1);
-    assert.match(stderr, /^Quillory could not start: .*session bus/m);
-  } finally {
-    await q.stop();
-    cleanup(home);
-  }
+    const home = freshConfigHome();
+    const q = startQuillory(
+        {configHome: home, env: {DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/bus'}});
+    try {
+        const timeout =
+            new Promise((resolve) => setTimeout(resolve, 30000, {code: 'still running'}).unref());
+        const {code, stderr} = await Promise.race([q.exited, timeout]);
+        assert.equal(code, 1);
+        assert.match(stderr, /^Quillory could not start: .*session bus/m);
+    } finally {
+        await q.stop();
+        cleanup(home);
+    }
 });

@@ -33,16 +33,16 @@ const moods = (page) => page.evaluate(() => [...document.getElementById('catWrap
 
 describe('typing', () => {
     const CASES = [
-        {code : 'F13', key : 'KeyL', caption : 'F13'},
-        {code : 'KeyA', key : 'KeyA', caption : 'A'},
-        {code : 'Escape', key : 'Backquote', caption : 'esc'},
-        {code : 'F5', key : 'Digit5', caption : 'F5'},
-        {code : 'Numpad7', key : 'Digit7', caption : '7'},
-        {code : 'PageDown', key : 'ArrowUp', caption : 'pg dn'},
-        {code : 'Home', key : 'ArrowLeft', caption : 'home'},
-        {code : 'NumpadAdd', key : 'Equal', caption : 'Add'},
-        {code : 'IntlYen', key : 'Backslash', caption : 'IntlYen'},
-        {code : 'Key42', key : null, caption : '•'},
+        {code: 'F13', key: 'KeyL', caption: 'F13'},
+        {code: 'KeyA', key: 'KeyA', caption: 'A'},
+        {code: 'Escape', key: 'Backquote', caption: 'esc'},
+        {code: 'F5', key: 'Digit5', caption: 'F5'},
+        {code: 'Numpad7', key: 'Digit7', caption: '7'},
+        {code: 'PageDown', key: 'ArrowUp', caption: 'pg dn'},
+        {code: 'Home', key: 'ArrowLeft', caption: 'home'},
+        {code: 'NumpadAdd', key: 'Equal', caption: 'Add'},
+        {code: 'IntlYen', key: 'Backslash', caption: 'IntlYen'},
+        {code: 'Key42', key: null, caption: '•'},
     ];
 
     test('each code presses its drawn key, through the aliases or the hash', async () => {
@@ -74,9 +74,9 @@ describe('typing', () => {
         await wt(p.page, 'key("KeyJ")');
         await p.page.clock.runFor(100);
         await wt(p.page, 'key("KeyJ")');
-        assert.deepEqual(await pressed(p.page), [ 'KeyJ' ]);
+        assert.deepEqual(await pressed(p.page), ['KeyJ']);
         await p.page.clock.runFor(150);
-        assert.deepEqual(await pressed(p.page), [ 'KeyJ' ]);
+        assert.deepEqual(await pressed(p.page), ['KeyJ']);
         await p.page.clock.runFor(45);
         assert.deepEqual(await pressed(p.page), []);
         await p.close();
@@ -87,9 +87,9 @@ describe('typing', () => {
         await wt(p.page, 'key("KeyJ")');
         await p.page.clock.runFor(100);
         const paw = await p.page.evaluate(() => ({
-                                              L : {...PAWS.L},
-                                              R : {...PAWS.R},
-                                              key : {x : keys.KeyJ.x, y : keys.KeyJ.y},
+                                              L: {...PAWS.L},
+                                              R: {...PAWS.R},
+                                              key: {x: keys.KeyJ.x, y: keys.KeyJ.y},
                                           }));
         assert.equal(paw.L.tx, paw.key.x);
         assert.equal(paw.L.ty, paw.key.y + 1.5);
@@ -101,7 +101,7 @@ describe('typing', () => {
         await p.page.clock.runFor(1000);
         await wt(p.page, 'key("KeyF")');
         await p.page.clock.runFor(100);
-        assert.deepEqual(await pressed(p.page), [ 'KeyF' ]);
+        assert.deepEqual(await pressed(p.page), ['KeyF']);
         assert.equal(await caption(p.page), 'J');
         assert.equal(Number(await p.page.evaluate(
                          () => document.getElementById('keyPop').getAttribute('opacity'))),
@@ -114,12 +114,12 @@ describe('typing', () => {
         await clearPosted(p.page);
         const box = await p.page.evaluate(() => {
             const r = keys.KeyS.el.getBoundingClientRect();
-            return {x : r.x + r.width / 2, y : r.y + r.height / 2};
+            return {x: r.x + r.width / 2, y: r.y + r.height / 2};
         });
         await p.page.mouse.move(box.x, box.y);
         await p.page.mouse.down();
         await p.page.mouse.move(box.x + 20, box.y);
-        assert.deepEqual(await pressed(p.page), [ 'KeyS' ]);
+        assert.deepEqual(await pressed(p.page), ['KeyS']);
         await p.page.mouse.up();
         assert.equal((await posted(p.page, 'drag')).filter((m) => m.on).length, 0);
         assert.equal(await p.page.evaluate(() => document.querySelectorAll('.heart').length), 0);
@@ -134,13 +134,12 @@ describe('napping and sounds', () => {
              await wt(p.page, 'skip()');
              await p.page.clock.runFor(1000);
              await clearPosted(p.page);
-             const before = await p.page.evaluate(() => ({x : PAWS.L.tx, y : PAWS.L.ty}));
+             const before = await p.page.evaluate(() => ({x: PAWS.L.tx, y: PAWS.L.ty}));
              await wt(p.page, 'key("KeyJ")');
              assert.deepEqual(await pressed(p.page), []);
              assert.ok((await moods(p.page)).includes('twitch'));
              assert.ok((await moods(p.page)).includes('sleep'));
-             assert.deepEqual(await p.page.evaluate(() => ({x : PAWS.L.tx, y : PAWS.L.ty})),
-                              before);
+             assert.deepEqual(await p.page.evaluate(() => ({x: PAWS.L.tx, y: PAWS.L.ty})), before);
              assert.equal((await posted(p.page, 'keyboardSound')).length, 0);
              await wt(p.page, 'click(0)');
              assert.equal(await p.page.evaluate(() => M.click), 0);
@@ -182,10 +181,10 @@ describe('mouse', () => {
         await p.page.clock.runFor(70);
         const early = await p.page.evaluate(
             () => ({
-                last : M.last,
-                typing : lastTyping,
-                click : M.click,
-                button : document.getElementById('mouseL').getAttribute('opacity'),
+                last: M.last,
+                typing: lastTyping,
+                click: M.click,
+                button: document.getElementById('mouseL').getAttribute('opacity'),
             }));
         assert.ok(early.last > early.typing);
         assert.equal(early.click, 0);
@@ -196,8 +195,8 @@ describe('mouse', () => {
         await p.page.clock.runFor(100);
         const later = await p.page.evaluate(
             () => ({
-                L : Number(document.getElementById('mouseL').getAttribute('opacity')),
-                R : Number(document.getElementById('mouseR').getAttribute('opacity')),
+                L: Number(document.getElementById('mouseL').getAttribute('opacity')),
+                R: Number(document.getElementById('mouseR').getAttribute('opacity')),
             }));
         assert.equal(later.L, 0);
         assert.ok(later.R > 0.2, `right button ${later.R}`);
@@ -207,10 +206,10 @@ describe('mouse', () => {
     test('the pointer across the monitor moves the mouse target on the pad', async () => {
         const p = await openCat();
         await wt(p.page, 'look(0, 0, false, 1, 0)');
-        const m = await p.page.evaluate(() => ({tx : M.tx, ty : M.ty}));
-        assert.deepEqual(m, {tx : 34 + 0.5 * 22, ty : 280 - 0.5 * 7});
+        const m = await p.page.evaluate(() => ({tx: M.tx, ty: M.ty}));
+        assert.deepEqual(m, {tx: 34 + 0.5 * 22, ty: 280 - 0.5 * 7});
         await wt(p.page, 'look(0, 0, false, 7, -3)'); // held to the monitor
-        assert.deepEqual(await p.page.evaluate(() => ({tx : M.tx, ty : M.ty})), m);
+        assert.deepEqual(await p.page.evaluate(() => ({tx: M.tx, ty: M.ty})), m);
         await p.close();
     });
 });
@@ -252,8 +251,8 @@ describe('frame loop', () => {
 
     // In a software-rendered web view every running animation costs a core's share.
     const IDLE = [
-        {name : 'awake', setup : () => {}},
-        {name : 'asleep', setup : () => setCat('sleep', true)},
+        {name: 'awake', setup: () => {}},
+        {name: 'asleep', setup: () => setCat('sleep', true)},
     ];
     for (const c of IDLE) {
         test(`an idle ${c.name} cat runs no endless animation`, async () => {
@@ -293,7 +292,7 @@ describe('frame loop', () => {
     test('the hidden overlay\'s sleeping cat does not breathe; the shown one does', async () => {
         const p = await openCat();
         const names = () => p.page.evaluate(() => document.getElementById('lyingCat')
-                                                      .getAnimations({subtree : true})
+                                                      .getAnimations({subtree: true})
                                                       .map((a) => a.animationName));
         assert.deepEqual(await names(), []);
         await wt(p.page, 'skip()');

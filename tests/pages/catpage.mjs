@@ -8,11 +8,11 @@ export const MIN = 60000;
 export async function openCat({at = '2025-03-10T10:00:00', store, raw = false, ...rest} = {}) {
     let texts;
     if (store) {
-        texts = raw ? store
-                    : Object.fromEntries(
-                          Object.entries(store).map(([ k, v ]) => [k, JSON.stringify(v)]));
+        texts =
+            raw ? store
+                : Object.fromEntries(Object.entries(store).map(([k, v]) => [k, JSON.stringify(v)]));
     }
-    const opened = await openPage('index.html', {clock : new Date(at), store : texts, ...rest});
+    const opened = await openPage('index.html', {clock: new Date(at), store: texts, ...rest});
     // The fake clock flows with real time until paused; tests step it by hand from 2 s in.
     await opened.page.clock.pauseAt(new Date(at).getTime() + 2000);
     return opened;
@@ -20,15 +20,15 @@ export async function openCat({at = '2025-03-10T10:00:00', store, raw = false, .
 
 export function state(page) {
     return page.evaluate(() => ({
-                             mode : S.mode,
-                             running : S.running,
-                             cycle : S.cycle,
-                             left : left(),
-                             today : {...today},
-                             history : JSON.parse(JSON.stringify(history)),
-                             settings : {...settings},
-                             title : document.title,
-                             clock : document.getElementById('clockText')?.textContent,
+                             mode: S.mode,
+                             running: S.running,
+                             cycle: S.cycle,
+                             left: left(),
+                             today: {...today},
+                             history: JSON.parse(JSON.stringify(history)),
+                             settings: {...settings},
+                             title: document.title,
+                             clock: document.getElementById('clockText')?.textContent,
                          }));
 }
 

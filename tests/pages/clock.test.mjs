@@ -10,8 +10,8 @@ after(closeBrowser);
 function press(page, moves) {
     return page.evaluate((ms) => {
         const g = document.getElementById('tomato');
-        const ev = (type, y) => g.dispatchEvent(new PointerEvent(
-            type, {pointerId : 7, clientY : y, bubbles : true, cancelable : true}));
+        const ev = (type, y) => g.dispatchEvent(
+            new PointerEvent(type, {pointerId: 7, clientY: y, bubbles: true, cancelable: true}));
         ev('pointerdown', 100);
         for (const dy of ms)
             ev('pointermove', 100 - dy);
@@ -23,16 +23,15 @@ function wheel(page, deltas) {
     return page.evaluate((ds) => {
         const g = document.getElementById('tomato');
         for (const d of ds)
-            g.dispatchEvent(
-                new WheelEvent('wheel', {deltaY : d, bubbles : true, cancelable : true}));
+            g.dispatchEvent(new WheelEvent('wheel', {deltaY: d, bubbles: true, cancelable: true}));
     }, deltas);
 }
 
 test('fmt', async () => {
     const p = await openCat();
     const cases = [
-        [ 120 * MIN, '120:00' ], [ 0, '0:00' ], [ -500, '0:00' ], [ 59001, '1:00' ],
-        [ 754000, '12:34' ], [ 1, '0:01' ]
+        [120 * MIN, '120:00'], [0, '0:00'], [-500, '0:00'], [59001, '1:00'], [754000, '12:34'],
+        [1, '0:01']
     ];
     for (const [ms, want] of cases)
         assert.equal(await p.page.evaluate((v) => fmt(v), ms), want);
@@ -43,23 +42,23 @@ test('winding by drag', async (t) => {
     const p = await openCat();
     await ensureClock(p.page);
     const cases = [
-        {name : 'up 40 px', mode : 'focus', moves : [ 10, 40 ], want : [ 'focus', 30 ]},
-        {name : 'up 20 px rounds 2.5 up', mode : 'focus', moves : [ 20 ], want : [ 'focus', 28 ]},
-        {name : 'far down stops at 1', mode : 'focus', moves : [ -400 ], want : [ 'focus', 1 ]},
-        {name : 'short break stops at 60', mode : 'short', moves : [ 900 ], want : [ 'short', 60 ]},
-        {name : 'long break stops at 90', mode : 'long', moves : [ 900 ], want : [ 'long', 90 ]},
-        {name : 'focus stops at 120', mode : 'focus', moves : [ 1200 ], want : [ 'focus', 120 ]},
+        {name: 'up 40 px', mode: 'focus', moves: [10, 40], want: ['focus', 30]},
+        {name: 'up 20 px rounds 2.5 up', mode: 'focus', moves: [20], want: ['focus', 28]},
+        {name: 'far down stops at 1', mode: 'focus', moves: [-400], want: ['focus', 1]},
+        {name: 'short break stops at 60', mode: 'short', moves: [900], want: ['short', 60]},
+        {name: 'long break stops at 90', mode: 'long', moves: [900], want: ['long', 90]},
+        {name: 'focus stops at 120', mode: 'focus', moves: [1200], want: ['focus', 120]},
     ];
     for (const c of cases) {
         await t.test(c.name, async () => {
             await p.page.evaluate((m) => {
-                Object.assign(settings, {focus : 25, short : 5, long : 15});
+                Object.assign(settings, {focus: 25, short: 5, long: 15});
                 setMode(m);
             }, c.mode);
             await press(p.page, c.moves);
             const s = await state(p.page);
-            assert.deepEqual([ s.settings[c.want[0]], s.running, s.left ],
-                             [ c.want[1], false, c.want[1] * MIN ]);
+            assert.deepEqual([s.settings[c.want[0]], s.running, s.left],
+                             [c.want[1], false, c.want[1] * MIN]);
         });
     }
     await p.close();
@@ -68,9 +67,9 @@ test('winding by drag', async (t) => {
 test('a press that moved more than 4 px never toggles; a still one does', async () => {
     const p = await openCat();
     await ensureClock(p.page);
-    await press(p.page, [ 6, 0 ]);
+    await press(p.page, [6, 0]);
     assert.equal((await state(p.page)).running, false);
-    await press(p.page, [ 3 ]);
+    await press(p.page, [3]);
     assert.equal((await state(p.page)).running, true);
     await press(p.page, []);
     assert.equal((await state(p.page)).running, false);
@@ -82,23 +81,23 @@ test('dragging a running clock pauses it at a whole minute', async () => {
     await ensureClock(p.page);
     await wt(p.page, 'toggle()');
     await p.page.clock.runFor(10 * MIN + 20000);
-    await press(p.page, [ 8 ]); // 14:40 left rounds to 15, one step up
+    await press(p.page, [8]); // 14:40 left rounds to 15, one step up
     const s = await state(p.page);
-    assert.deepEqual([ s.running, s.settings.focus, s.left ], [ false, 16, 16 * MIN ]);
+    assert.deepEqual([s.running, s.settings.focus, s.left], [false, 16, 16 * MIN]);
     await p.close();
 });
 
 test('wheel steps of 12 units, remainder kept', async () => {
     const p = await openCat();
     await ensureClock(p.page);
-    await wheel(p.page, [ -5, -5 ]);
+    await wheel(p.page, [-5, -5]);
     assert.equal((await state(p.page)).settings.focus, 25);
-    await wheel(p.page, [ -5 ]);
+    await wheel(p.page, [-5]);
     assert.equal((await state(p.page)).settings.focus, 26);
-    await wheel(p.page, [ 27 ]); // 3 left over - 27 = two steps down
+    await wheel(p.page, [27]); // 3 left over - 27 = two steps down
     assert.equal((await state(p.page)).settings.focus, 24);
     const saves = (await posted(p.page, 'save')).filter((m) => m.key === 'wt-settings');
-    assert.deepEqual(saves.map((m) => JSON.parse(m.value).focus), [ 26, 24 ]);
+    assert.deepEqual(saves.map((m) => JSON.parse(m.value).focus), [26, 24]);
     await p.close();
 });
 
@@ -110,9 +109,9 @@ test('double-click on a running clock resets it', async () => {
     await press(p.page, []);
     await press(p.page, []);
     await p.page.evaluate(() => document.getElementById('tomato').dispatchEvent(
-                              new MouseEvent('dblclick', {bubbles : true})));
+                              new MouseEvent('dblclick', {bubbles: true})));
     const s = await state(p.page);
-    assert.deepEqual([ s.running, s.left ], [ false, 25 * MIN ]);
+    assert.deepEqual([s.running, s.left], [false, 25 * MIN]);
     await p.close();
 });
 
@@ -139,6 +138,6 @@ test('Space toggles unless the overlay shows', async () => {
     await wt(p.page, 'skip()');
     await p.page.keyboard.press('Space');
     const s = await state(p.page);
-    assert.deepEqual([ s.mode, s.running ], [ 'short', true ]);
+    assert.deepEqual([s.mode, s.running], ['short', true]);
     await p.close();
 });

@@ -8,9 +8,9 @@ import {clearPosted, closeBrowser, openPage, posted} from './harness.mjs';
 after(closeBrowser);
 
 const ORDER = [
-    [ 'black', 'Black' ], [ 'tuxedo', 'Tuxedo' ], [ 'ginger', 'Ginger' ], [ 'tabby', 'Grey tabby' ],
-    [ 'white', 'White' ], [ 'siamese', 'Siamese' ], [ 'blue', 'Russian Blue' ],
-    [ 'calico', 'Calico' ], [ 'tortoiseshell', 'Tortoiseshell' ], [ 'longhair', 'Fluffy longhair' ]
+    ['black', 'Black'], ['tuxedo', 'Tuxedo'], ['ginger', 'Ginger'], ['tabby', 'Grey tabby'],
+    ['white', 'White'], ['siamese', 'Siamese'], ['blue', 'Russian Blue'], ['calico', 'Calico'],
+    ['tortoiseshell', 'Tortoiseshell'], ['longhair', 'Fluffy longhair']
 ];
 
 // What a coat looks like on the page: the html attribute and properties, and computed fills.
@@ -20,24 +20,24 @@ const look = (page) => page.evaluate(() => {
     const fill = (el) => getComputedStyle(el).fill;
     const shown = (el) => getComputedStyle(el).display !== 'none';
     return {
-        attr : root.getAttribute('data-coat'),
-        coat : prop('--c-coat'),
-        iris : prop('--c-iris'),
-        stripeO : prop('--c-stripe-o'),
-        earOut : fill(document.querySelector('#earL .warm-fur')),
-        pawR : fill(document.querySelector('#pawR .warm-fur')),
-        patches : shown(document.querySelector('#bodyG .coat-patches')),
-        ruff : shown(document.querySelector('#head .long-fur')),
-        tail : getComputedStyle(document.getElementById('tailShape')).strokeWidth,
-        pressed : [...document.querySelectorAll('button.coat[aria-pressed="true"]') ].map(
+        attr: root.getAttribute('data-coat'),
+        coat: prop('--c-coat'),
+        iris: prop('--c-iris'),
+        stripeO: prop('--c-stripe-o'),
+        earOut: fill(document.querySelector('#earL .warm-fur')),
+        pawR: fill(document.querySelector('#pawR .warm-fur')),
+        patches: shown(document.querySelector('#bodyG .coat-patches')),
+        ruff: shown(document.querySelector('#head .long-fur')),
+        tail: getComputedStyle(document.getElementById('tailShape')).strokeWidth,
+        pressed: [...document.querySelectorAll('button.coat[aria-pressed="true"]')].map(
             (b) => b.getAttribute('data-coat')),
     };
 });
 
 describe('coats', () => {
-    const FALLBACKS = [ 'cat', '', 'Calico', 'nonsense', 'toString' ];
+    const FALLBACKS = ['cat', '', 'Calico', 'nonsense', 'toString'];
     test('an id that is not a coat gives the Black coat and saves "black"', async () => {
-        const p = await openCat({store : {'wt-settings' : {coat : 'ginger'}}});
+        const p = await openCat({store: {'wt-settings': {coat: 'ginger'}}});
         for (const id of FALLBACKS) {
             await wt(p.page, 'coat("ginger")');
             await clearPosted(p.page);
@@ -46,7 +46,7 @@ describe('coats', () => {
             assert.equal(l.attr, 'black', id);
             assert.equal(l.coat, '#141318', id);
             assert.equal(l.iris, '#C6EE3A', id);
-            assert.deepEqual(l.pressed, [ 'black' ], id);
+            assert.deepEqual(l.pressed, ['black'], id);
             const saved = (await posted(p.page, 'save')).find((m) => m.key === 'wt-settings');
             assert.equal(JSON.parse(saved.value).coat, 'black', id);
         }
@@ -54,37 +54,37 @@ describe('coats', () => {
     });
 
     test('a stored coat that is not a coat starts as black', async () => {
-        const p = await openCat({store : {'wt-settings' : {coat : 'cat'}}});
+        const p = await openCat({store: {'wt-settings': {coat: 'cat'}}});
         assert.equal((await state(p.page)).settings.coat, 'black');
         assert.equal((await look(p.page)).attr, 'black');
         await p.close();
     });
 
     const COATS = [
-        {id : 'ginger', coat : '#E58A3A', iris : '#A6D84A', stripeO : '0.85', patches : false},
+        {id: 'ginger', coat: '#E58A3A', iris: '#A6D84A', stripeO: '0.85', patches: false},
         {
-            id : 'calico',
-            coat : '#F6F3EE',
-            iris : '#BACE72',
-            stripeO : '0',
-            patches : true,
-            warm : 'rgb(209, 139, 77)'
+            id: 'calico',
+            coat: '#F6F3EE',
+            iris: '#BACE72',
+            stripeO: '0',
+            patches: true,
+            warm: 'rgb(209, 139, 77)'
         },
         {
-            id : 'tortoiseshell',
-            coat : '#141318',
-            iris : '#D5AF55',
-            stripeO : '0',
-            patches : true,
-            warm : 'rgb(184, 117, 69)'
+            id: 'tortoiseshell',
+            coat: '#141318',
+            iris: '#D5AF55',
+            stripeO: '0',
+            patches: true,
+            warm: 'rgb(184, 117, 69)'
         },
         {
-            id : 'longhair',
-            coat : '#8C939E',
-            iris : '#E8D64A',
-            stripeO : '0.8',
-            patches : false,
-            ruff : true
+            id: 'longhair',
+            coat: '#8C939E',
+            iris: '#E8D64A',
+            stripeO: '0.8',
+            patches: false,
+            ruff: true
         },
     ];
     for (const c of COATS) {
@@ -98,7 +98,7 @@ describe('coats', () => {
             assert.equal(l.stripeO, c.stripeO);
             assert.equal(l.patches, c.patches);
             assert.equal(l.ruff, !!c.ruff);
-            assert.deepEqual(l.pressed, [ c.id ]);
+            assert.deepEqual(l.pressed, [c.id]);
             if (c.warm) {
                 assert.equal(l.earOut, c.warm);
                 assert.equal(l.pawR, c.warm);
@@ -127,8 +127,8 @@ describe('coats', () => {
         });
         assert.equal(Object.keys(colours).length, 15);
         assert.equal(colours['--c-stripe-o'], '0.8');
-        assert.deepEqual({...long, ruff : 0, tail : 0, attr : 0, pressed : 0},
-                         {...tabby, ruff : 0, tail : 0, attr : 0, pressed : 0});
+        assert.deepEqual({...long, ruff: 0, tail: 0, attr: 0, pressed: 0},
+                         {...tabby, ruff: 0, tail: 0, attr: 0, pressed: 0});
         assert.equal(long.ruff, true);
         assert.equal(tabby.ruff, false);
         await p.close();
@@ -138,18 +138,18 @@ describe('coats', () => {
         const p = await openCat();
         const coats = await posted(p.page, 'coats');
         assert.equal(coats.length, 1);
-        assert.deepEqual(coats[0].items, ORDER.map(([ id, name ]) => ({id, name})));
+        assert.deepEqual(coats[0].items, ORDER.map(([id, name]) => ({id, name})));
         const types = (await posted(p.page)).map((m) => m.type);
         assert.ok(types.indexOf('coats') < types.indexOf('state'));
         await p.close();
     });
 
     test('without the host no coat list is posted and the buttons still hold the ids', async () => {
-        const p = await openPage('index.html', {desktop : false});
+        const p = await openPage('index.html', {desktop: false});
         assert.equal((await posted(p.page, 'coats')).length, 0);
         const ids = await p.page.evaluate(
             () => [...document.querySelectorAll('#coatButtons button.coat')].map((b) => b.id));
-        assert.deepEqual(ids, ORDER.map(([ id ]) => 'coat-' + id));
+        assert.deepEqual(ids, ORDER.map(([id]) => 'coat-' + id));
         await p.close();
     });
 
@@ -171,15 +171,15 @@ describe('coats', () => {
 describe('accessories', () => {
     const worn = (page) => page.evaluate(
         () => ({
-            settings : {
-                headwear : settings.headwear,
-                eyewear : settings.eyewear,
-                neckwear : settings.neckwear,
+            settings: {
+                headwear: settings.headwear,
+                eyewear: settings.eyewear,
+                neckwear: settings.neckwear,
             },
-            uses : [...document.querySelectorAll('use[data-wear]') ].map(
+            uses: [...document.querySelectorAll('use[data-wear]')].map(
                 (u) => `${u.getAttribute('data-wear')}:${u.getAttribute('href') || ''}`),
-            fitted : document.documentElement.classList.contains('fitted-hat'),
-            shades : document.documentElement.classList.contains('wear-shades'),
+            fitted: document.documentElement.classList.contains('fitted-hat'),
+            shades: document.documentElement.classList.contains('wear-shades'),
         }));
     const earsShown = (page) => page.evaluate(
         () => ['earL', 'earR'].map((id) => getComputedStyle(document.getElementById(id)).display !==
@@ -187,15 +187,15 @@ describe('accessories', () => {
 
     test('a beanie hides the ears; a beret shows them again', async () => {
         const p = await openCat();
-        assert.deepEqual(await earsShown(p.page), [ true, true ]);
+        assert.deepEqual(await earsShown(p.page), [true, true]);
         await wt(p.page, 'accessory("headwear", "beanie")');
-        assert.deepEqual(await earsShown(p.page), [ false, false ]);
+        assert.deepEqual(await earsShown(p.page), [false, false]);
         const w = await worn(p.page);
         assert.ok(w.fitted);
         assert.deepEqual(w.uses.filter((u) => u.startsWith('headwear')),
-                         [ 'headwear:#beanie', 'headwear:#beanie' ]);
+                         ['headwear:#beanie', 'headwear:#beanie']);
         await wt(p.page, 'accessory("headwear", "beret")');
-        assert.deepEqual(await earsShown(p.page), [ true, true ]);
+        assert.deepEqual(await earsShown(p.page), [true, true]);
         assert.equal((await worn(p.page)).fitted, false);
         await p.close();
     });
@@ -234,7 +234,7 @@ describe('accessories', () => {
                 window.__blinks = 0;
                 new MutationObserver(() => {
                     if (catIs('blink')) window.__blinks += 1;
-                }).observe(document.getElementById('catWrap'), {attributes : true});
+                }).observe(document.getElementById('catWrap'), {attributes: true});
             });
             await p.page.clock.runFor(30000);
             return p.page.evaluate(() => window.__blinks);
@@ -247,25 +247,24 @@ describe('accessories', () => {
 
     test('a stored former id is mapped at start only', async () => {
         const p = await openCat({
-            store : {
-                'wt-settings' :
-                    {headwear : 'wizard', eyewear : 'hearts', neckwear : 'sailor', coat : 'blue'}
+            store: {
+                'wt-settings':
+                    {headwear: 'wizard', eyewear: 'hearts', neckwear: 'sailor', coat: 'blue'}
             }
         });
         assert.deepEqual((await worn(p.page)).settings,
-                         {headwear : 'bucket', eyewear : 'hexframes', neckwear : 'sailor'});
+                         {headwear: 'bucket', eyewear: 'hexframes', neckwear: 'sailor'});
         assert.equal((await posted(p.page, 'save')).length, 0);
         await wt(p.page, 'accessory("headwear", "sprout")');
         assert.equal((await worn(p.page)).settings.headwear, '');
         assert.deepEqual((await worn(p.page)).uses.filter((u) => u.startsWith('headwear')),
-                         [ 'headwear:', 'headwear:' ]);
+                         ['headwear:', 'headwear:']);
         await p.close();
     });
 
     test('a stored id that its slot does not offer starts empty', async () => {
-        const p = await openCat({store : {'wt-settings' : {headwear : 'bow', eyewear : 7}}});
-        assert.deepEqual((await worn(p.page)).settings,
-                         {headwear : '', eyewear : '', neckwear : ''});
+        const p = await openCat({store: {'wt-settings': {headwear: 'bow', eyewear: 7}}});
+        assert.deepEqual((await worn(p.page)).settings, {headwear: '', eyewear: '', neckwear: ''});
         await p.close();
     });
 
@@ -283,11 +282,11 @@ describe('accessories', () => {
         assert.equal((await posted(p.page)).length, 0);
         await wt(p.page, 'accessory("clear")');
         const w = await worn(p.page);
-        assert.deepEqual(w.settings, {headwear : '', eyewear : '', neckwear : ''});
+        assert.deepEqual(w.settings, {headwear: '', eyewear: '', neckwear: ''});
         assert.ok(!w.fitted && !w.shades);
         assert.ok(w.uses.every((u) => u.endsWith(':')));
         assert.deepEqual((await posted(p.page, 'save')).map((m) => m.key),
-                         [ 'wt-settings', 'wt-today', 'wt-cycle' ]);
+                         ['wt-settings', 'wt-today', 'wt-cycle']);
         await p.close();
     });
 

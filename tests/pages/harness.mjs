@@ -1,39 +1,50 @@
 // Runs Quillory's pages in Debian's chromium with a fake host bridge and a fake clock.
-// Pages are served from dist/ under a fixed origin, so relative addresses resolve as in the program.
-import { chromium } from 'playwright-core';
-import { readFile } from 'node:fs/promises';
-import { extname, join, normalize } from 'node:path';
-import { fileURLToPath } from 'node:url';
+// Pages are served from dist/ under a fixed origin, so relative addresses resolve as in the
+// program.
+import {readFile} from 'node:fs/promises';
+import {extname, join, normalize} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {chromium} from 'playwright-core';
 
 export const DIST = fileURLToPath(new URL('../../dist/', import.meta.url));
 export const ORIGIN = 'http://quillory.test';
 
 const TYPES = {
-  '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
-  '.svg': 'image/svg+xml', '.webp': 'image/webp', '.wav': 'audio/x-wav', '.mp3': 'audio/mpeg',
-  '.woff2': 'font/woff2', '.png': 'image/png', '.txt': 'text/plain',
+    '.html': 'text/html',
+    '.js': 'text/javascript',
+    '.css': 'text/css',
+    '.json': 'application/json',
+    '.svg': 'image/svg+xml',
+    '.webp': 'image/webp',
+    '.wav': 'audio/x-wav',
+    '.mp3': 'audio/mpeg',
+    '.woff2': 'font/woff2',
+    '.png': 'image/png',
+    '.txt': 'text/plain',
 };
 
 let browserPromise = null;
 export function browser() {
-  browserPromise ??= chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--autoplay-policy=no-user-gesture-required'],
-  });
-  return browserPromise;
+    browserPromise ??= chromium.launch({
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+        args: [
+            '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+            '--disable-background-networking', '--disable-component-update', '--disable-sync',
+            '--autoplay-policy=no-user-gesture-required'
+        ],
+    });
+    return browserPromise;
 }
 
 export async function closeBrowser() {
-  if (browserPromise) await (await browserPromise).close();
-  browserPromise = null;
+    if (browserPromise) await (await browserPromise).close();
+    browserPromise = null;
 }
 
 // The fake bridge records every message a page posts, as the host would receive it.
 // `desktop` sets the host's desktop switch; `store` is the page store the host would inject.
-function bridgeScript({ desktop, store, nativeAnswers }) {
-  return `
+function bridgeScript({desktop, store, nativeAnswers}) {
+    return `
     window.__posted = [];
     window.__nativeCalls = [];
     const answers = ${JSON.stringify(nativeAnswers || {})};
@@ -52,46 +63,52 @@ function bridgeScript({ desktop, store, nativeAnswers }) {
 //   initScript (a script of the test's own, run first instead of the fake bridge),
 //   html (served for `path` instead of a file of dist/), scale (device pixel ratio).
 export async function openPage(path, opts = {}) {
-  const b = await browser();
-  const context = await b.newContext({ viewport: opts.viewport || { width: 240, height: 236 },
-                                      deviceScaleFactor: opts.scale || 1 });
-  await context.route(`${ORIGIN}/**`, async (route) => {
-    const url = new URL(route.request().url());
-    if (opts.html !== undefined && url.pathname === `/${path}`) {
-      return route.fulfill({ status: 200, body: opts.html, contentType: 'text/html' });
+    const b = await browser();
+    const context = await b.newContext(
+        {viewport: opts.viewport || {width: 240, height: 236}, deviceScaleFactor: opts.scale || 1});
+    await context.route(`${ORIGIN}/**`, async (route) => {
+        const url = new URL(route.request().url());
+        if (opts.html !== undefined && url.pathname === `/${path}`) {
+            return route.fulfill({status: 200, body: opts.html, contentType: 'text/html'});
+        }
+        let rel = decodeURIComponent(url.pathname);
+        if (rel.endsWith('/')) rel += 'index.html';
+        const file = normalize(join(DIST, rel));
+        if (!file.startsWith(DIST)) return route.fulfill({status: 403});
+        try {
+            const body = await readFile(file);
+            await route.fulfill({
+                status: 200,
+                body,
+                contentType: TYPES[extname(file)] || 'application/octet-stream'
+            });
+        } catch {
+            await route.fulfill({status: 404, body: 'not found'});
+        }
+    });
+    // Nothing outside the program's own origin may be fetched.
+    await context.route(/^(?!http:\/\/quillory\.test)/, (route) => route.abort());
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e));
+    if (opts.clock !== undefined) await page.clock.install({time: opts.clock});
+    if (opts.initScript)
+        await page.addInitScript(opts.initScript);
+    else if (!opts.noBridge) {
+        await page.addInitScript(bridgeScript(
+            {desktop: opts.desktop ?? true, store: opts.store, nativeAnswers: opts.nativeAnswers}));
     }
-    let rel = decodeURIComponent(url.pathname);
-    if (rel.endsWith('/')) rel += 'index.html';
-    const file = normalize(join(DIST, rel));
-    if (!file.startsWith(DIST)) return route.fulfill({ status: 403 });
-    try {
-      const body = await readFile(file);
-      await route.fulfill({ status: 200, body, contentType: TYPES[extname(file)] || 'application/octet-stream' });
-    } catch {
-      await route.fulfill({ status: 404, body: 'not found' });
-    }
-  });
-  // Nothing outside the program's own origin may be fetched.
-  await context.route(/^(?!http:\/\/quillory\.test)/, (route) => route.abort());
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e));
-  if (opts.clock !== undefined) await page.clock.install({ time: opts.clock });
-  if (opts.initScript) await page.addInitScript(opts.initScript);
-  else if (!opts.noBridge) {
-    await page.addInitScript(bridgeScript({ desktop: opts.desktop ?? true, store: opts.store,
-                                            nativeAnswers: opts.nativeAnswers }));
-  }
-  await page.goto(`${ORIGIN}/${path}`);
-  return { page, context, errors, close: () => context.close() };
+    await page.goto(`${ORIGIN}/${path}`);
+    return {page, context, errors, close: () => context.close()};
 }
 
 // Messages the page posted on `wt` so far, optionally only those of one type.
 export async function posted(page, type) {
-  const all = await page.evaluate(() => window.__posted.filter((p) => p.handler === 'wt').map((p) => p.msg));
-  return type ? all.filter((m) => m && m.type === type) : all;
+    const all = await page.evaluate(
+        () => window.__posted.filter((p) => p.handler === 'wt').map((p) => p.msg));
+    return type ? all.filter((m) => m && m.type === type) : all;
 }
 
 export async function clearPosted(page) {
-  await page.evaluate(() => { window.__posted.length = 0; });
+    await page.evaluate(() => { window.__posted.length = 0; });
 }

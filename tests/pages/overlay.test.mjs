@@ -10,14 +10,14 @@ function overlay(page) {
     return page.evaluate(() => {
         const ov = document.getElementById('overlay');
         return {
-            shown : !ov.hidden,
-            oneeye : ov.classList.contains('oneeye'),
-            button : document.getElementById('endBreakBtn').textContent,
-            note : document.getElementById('ovNote').textContent,
-            title : document.getElementById('ovTitle').textContent,
-            text : document.getElementById('ovText').textContent,
-            focused : document.activeElement?.id,
-            expanded : document.documentElement.classList.contains('expanded'),
+            shown: !ov.hidden,
+            oneeye: ov.classList.contains('oneeye'),
+            button: document.getElementById('endBreakBtn').textContent,
+            note: document.getElementById('ovNote').textContent,
+            title: document.getElementById('ovTitle').textContent,
+            text: document.getElementById('ovText').textContent,
+            focused: document.activeElement?.id,
+            expanded: document.documentElement.classList.contains('expanded'),
         };
     });
 }
@@ -25,11 +25,11 @@ function overlay(page) {
 const clickEnd = (page) => page.evaluate(() => document.getElementById('endBreakBtn').click());
 
 test('opening: texts for short and long breaks, focus on the end button', async () => {
-    const p = await openCat({store : {'wt-settings' : {every : 3}}});
+    const p = await openCat({store: {'wt-settings': {every: 3}}});
     await wt(p.page, 'skip()');
     let o = await overlay(p.page);
-    assert.deepEqual([ o.shown, o.expanded, o.title, o.button ],
-                     [ true, true, 'Break time', 'End break early' ]);
+    assert.deepEqual([o.shown, o.expanded, o.title, o.button],
+                     [true, true, 'Break time', 'End break early']);
     assert.equal(o.text, 'The cat is lying on your work. Stand up, stretch, drink some water.');
     assert.notEqual(o.focused, 'endBreakBtn');
     await p.page.clock.runFor(60);
@@ -38,33 +38,33 @@ test('opening: texts for short and long breaks, focus on the end button', async 
     await wt(p.page, 'toggle()');
     o = await overlay(p.page);
     assert.deepEqual(
-        [ o.title, o.text ],
-        [ 'Long break', 'You finished 3 focus sessions. The cat says you get a real rest.' ]);
+        [o.title, o.text],
+        ['Long break', 'You finished 3 focus sessions. The cat says you get a real rest.']);
     await p.close();
 });
 
 test('two presses end the break as a skip does; one press reverts after 6 s', async () => {
-    const p = await openCat({store : {'wt-cycle' : 2}});
+    const p = await openCat({store: {'wt-cycle': 2}});
     await wt(p.page, 'skip()');
     await clickEnd(p.page);
     let o = await overlay(p.page);
     assert.deepEqual(
-        [ o.oneeye, o.button, o.note ],
-        [ true, 'End break anyway', 'The cat opens one eye. Are you sure? You need this break.' ]);
+        [o.oneeye, o.button, o.note],
+        [true, 'End break anyway', 'The cat opens one eye. Are you sure? You need this break.']);
     await p.page.clock.runFor(5900);
     assert.equal((await overlay(p.page)).button, 'End break anyway');
     await p.page.clock.runFor(200);
     o = await overlay(p.page);
-    assert.deepEqual([ o.oneeye, o.button, o.note ],
-                     [ false, 'End break early', 'Press and hold the cat to pat it.' ]);
+    assert.deepEqual([o.oneeye, o.button, o.note],
+                     [false, 'End break early', 'Press and hold the cat to pat it.']);
     await clickEnd(p.page);
     await clearPosted(p.page);
     await clickEnd(p.page);
     const s = await state(p.page);
-    assert.deepEqual([ s.mode, s.running, s.cycle, (await overlay(p.page)).shown ],
-                     [ 'focus', false, 2, false ]);
+    assert.deepEqual([s.mode, s.running, s.cycle, (await overlay(p.page)).shown],
+                     ['focus', false, 2, false]);
     assert.deepEqual((await posted(p.page)).map((m) => m.type),
-                     [ 'compact', 'state', 'save', 'save', 'save' ]);
+                     ['compact', 'state', 'save', 'save', 'save']);
     await p.close();
 });
 
@@ -93,7 +93,7 @@ test('pause and resume inside a break post compact and expand; takeover off show
          await wt(p.page, 'toggle()');
          await wt(p.page, 'toggle()');
          assert.deepEqual((await posted(p.page)).map((m) => m.type),
-                          [ 'compact', 'state', 'expand', 'state' ]);
+                          ['compact', 'state', 'expand', 'state']);
          await clearPosted(p.page);
          await wt(p.page, 'set("takeover", false)');
          assert.equal((await overlay(p.page)).shown, false);
@@ -119,7 +119,7 @@ test('a short tap on the sleeping cat meows; a long press purrs and restores the
          const ev = (type) =>
              p.page.evaluate((t) => document.getElementById('lyingWrap')
                                         .dispatchEvent(new PointerEvent(
-                                            t, {pointerId : 3, bubbles : true, cancelable : true})),
+                                            t, {pointerId: 3, bubbles: true, cancelable: true})),
                              type);
          await ev('pointerdown');
          assert.equal((await overlay(p.page)).note, 'prrrr…');
@@ -130,6 +130,6 @@ test('a short tap on the sleeping cat meows; a long press purrs and restores the
          await ev('pointerup');
          assert.equal((await overlay(p.page)).note, 'Press and hold the cat to pat it.');
          const sounds = await p.page.evaluate(() => window.__sounds);
-         assert.deepEqual(sounds.filter((s) => s !== 'stop'), [ 'meow', 'purr', 'purr' ]);
+         assert.deepEqual(sounds.filter((s) => s !== 'stop'), ['meow', 'purr', 'purr']);
          await p.close();
      });

@@ -13,8 +13,8 @@ async function recordSounds(page) {
         window.__sounds = [];
         window.__t0 = performance.now();
         const note = (name) => () =>
-            window.__sounds.push({name, at : performance.now() - window.__t0});
-        meow = (short) => window.__sounds.push({name : short ? 'meow' : 'long meow', at : 0});
+            window.__sounds.push({name, at: performance.now() - window.__t0});
+        meow = (short) => window.__sounds.push({name: short ? 'meow' : 'long meow', at: 0});
         purrStart = note('purrStart');
         purrStop = note('purrStop');
         hiss = note('hiss');
@@ -28,19 +28,19 @@ const moods = (page) => page.evaluate(() => [...document.getElementById('catWrap
 
 // The page point over a figure point, checked to land on a part of the wanted kind.
 async function pointOf(page, fx, fy, pattable) {
-    const pt = await page.evaluate(([ x, y ]) => {
+    const pt = await page.evaluate(([x, y]) => {
         const m = document.getElementById('cat').getScreenCTM();
         const p = new DOMPoint(x, y).matrixTransform(m);
         const hit = document.elementFromPoint(p.x, p.y);
-        return {x : p.x, y : p.y, pattable : !!(hit && hit.closest('.pattable'))};
-    }, [ fx, fy ]);
+        return {x: p.x, y: p.y, pattable: !!(hit && hit.closest('.pattable'))};
+    }, [fx, fy]);
     assert.equal(pt.pattable, pattable, `figure point ${fx}, ${fy}`);
     return pt;
 }
 
-const HEAD = [ 159, 122 ];
-const BODY = [ 112, 215 ];
-const EYE = [ 184, 96 ];
+const HEAD = [159, 122];
+const BODY = [112, 215];
+const EYE = [184, 96];
 
 describe('pat', () => {
     test('a short press on the head is a tap: one heart, a meow, no purr', async () => {
@@ -56,7 +56,7 @@ describe('pat', () => {
         assert.equal(await heartCount(p.page), 1);
         const heard = await sounds(p.page);
         assert.ok(!heard.includes('purrStart'));
-        assert.deepEqual(heard.filter((s) => s.includes('meow')), [ 'meow' ]);
+        assert.deepEqual(heard.filter((s) => s.includes('meow')), ['meow']);
         await p.page.clock.runFor(1300);
         assert.equal(await heartCount(p.page), 0);
         await p.close();
@@ -68,12 +68,12 @@ describe('pat', () => {
         await p.page.mouse.move(at.x, at.y);
         await recordSounds(p.page);
         await p.page.mouse.down();
-        const counts = [ await heartCount(p.page) ];
+        const counts = [await heartCount(p.page)];
         for (const step of [379, 2, 378, 2, 239]) {
             await p.page.clock.runFor(step);
             counts.push(await heartCount(p.page));
         }
-        assert.deepEqual(counts, [ 1, 1, 2, 2, 3, 3 ]);
+        assert.deepEqual(counts, [1, 1, 2, 2, 3, 3]);
         await p.page.mouse.up();
         const heard = await p.page.evaluate(() => window.__sounds);
         const purr = heard.find((s) => s.name === 'purrStart');
@@ -107,10 +107,10 @@ describe('pat', () => {
 
 describe('lift', () => {
     const CASES = [
-        {name : 'head, 6 px', point : HEAD, pattable : true, dx : 6, lifted : true, hearts : 1},
-        {name : 'head, 5 px', point : HEAD, pattable : true, dx : 5, lifted : false, hearts : 1},
-        {name : 'eye, 6 px', point : EYE, pattable : false, dx : 6, lifted : true, hearts : 0},
-        {name : 'eye, 5 px', point : EYE, pattable : false, dx : 5, lifted : false, hearts : 0},
+        {name: 'head, 6 px', point: HEAD, pattable: true, dx: 6, lifted: true, hearts: 1},
+        {name: 'head, 5 px', point: HEAD, pattable: true, dx: 5, lifted: false, hearts: 1},
+        {name: 'eye, 6 px', point: EYE, pattable: false, dx: 6, lifted: true, hearts: 0},
+        {name: 'eye, 5 px', point: EYE, pattable: false, dx: 5, lifted: false, hearts: 0},
     ];
     for (const c of CASES) {
         test(`a press on the ${c.name} ${c.lifted ? 'lifts' : 'does not lift'} the cat`,
@@ -123,7 +123,7 @@ describe('lift', () => {
                  await p.page.mouse.down();
                  await p.page.mouse.move(at.x + (c.dx * 3) / 5, at.y + (c.dx * 4) / 5);
                  const drags = await posted(p.page, 'drag');
-                 assert.deepEqual(drags, c.lifted ? [ {type : 'drag', on : true} ] : []);
+                 assert.deepEqual(drags, c.lifted ? [{type: 'drag', on: true}] : []);
                  const root = await p.page.evaluate(
                      () => document.documentElement.classList.contains('carrying'));
                  assert.equal(root, c.lifted);
@@ -133,7 +133,7 @@ describe('lift', () => {
                  assert.equal(await heartCount(p.page), c.lifted ? c.hearts : c.hearts * 3);
                  await p.page.mouse.up();
                  const after = await posted(p.page, 'drag');
-                 assert.deepEqual(after.at(-1), {type : 'drag', on : false});
+                 assert.deepEqual(after.at(-1), {type: 'drag', on: false});
                  assert.equal(await p.page.evaluate(
                                   () => document.documentElement.classList.contains('carrying')),
                               false);
@@ -148,13 +148,13 @@ describe('swat', () => {
         const p = await openCat();
         await recordSounds(p.page);
         const STEPS = [
-            {call : 'swat("warn")', on : [ 'angry' ], off : [ 'reach', 'reachL' ], sound : 'meow'},
-            {call : 'swatAim(-300, -40)', on : [ 'angry' ], off : [ 'reach', 'reachL' ]},
-            {call : 'swat("leave")', on : [ 'angry', 'reachL' ], off : [ 'reach' ]},
-            {call : 'swat("hit")', on : [ 'angry', 'reachL' ], off : [], sound : 'hiss'},
-            {call : 'swat("back")', on : [ 'angry', 'nono' ], off : [ 'reachL' ], sound : 'noNo'},
-            {wait : 960, on : [ 'angry' ], off : [ 'nono' ]},
-            {wait : 50, on : [], off : [ 'angry', 'nono' ]},
+            {call: 'swat("warn")', on: ['angry'], off: ['reach', 'reachL'], sound: 'meow'},
+            {call: 'swatAim(-300, -40)', on: ['angry'], off: ['reach', 'reachL']},
+            {call: 'swat("leave")', on: ['angry', 'reachL'], off: ['reach']},
+            {call: 'swat("hit")', on: ['angry', 'reachL'], off: [], sound: 'hiss'},
+            {call: 'swat("back")', on: ['angry', 'nono'], off: ['reachL'], sound: 'noNo'},
+            {wait: 960, on: ['angry'], off: ['nono']},
+            {wait: 50, on: [], off: ['angry', 'nono']},
         ];
         for (const s of STEPS) {
             await p.page.evaluate(() => (window.__sounds.length = 0));
@@ -165,7 +165,7 @@ describe('swat', () => {
                 assert.ok(now.includes(cls), `${s.call || s.wait}: ${cls} on`);
             for (const cls of s.off)
                 assert.ok(!now.includes(cls), `${s.call || s.wait}: ${cls} off`);
-            if (s.sound) assert.deepEqual(await sounds(p.page), [ s.sound ], s.call);
+            if (s.sound) assert.deepEqual(await sounds(p.page), [s.sound], s.call);
         }
         assert.equal(await p.page.evaluate(() => swatLook), null);
         await p.close();
@@ -174,16 +174,16 @@ describe('swat', () => {
     test('the aim turns the gaze toward the target; nono looks at the viewer', async () => {
         const p = await openCat();
         await wt(p.page, 'swatAim(3, 4)');
-        assert.deepEqual(await p.page.evaluate(() => swatLook), {x : 159 + 180, y : 96 + 240});
+        assert.deepEqual(await p.page.evaluate(() => swatLook), {x: 159 + 180, y: 96 + 240});
         await wt(p.page, 'swat("nono")');
-        assert.deepEqual(await p.page.evaluate(() => swatLook), {x : 159, y : 96, front : true});
+        assert.deepEqual(await p.page.evaluate(() => swatLook), {x: 159, y: 96, front: true});
         await p.page.clock.runFor(600);
         const eyes = await p.page.evaluate(() => ({...eyeOffset}));
         assert.ok(Math.abs(eyes.x) < 0.2 && Math.abs(eyes.y) < 0.2, JSON.stringify(eyes));
         await p.close();
     });
 
-    const CALM = [ 'calm', '', 'bogus' ];
+    const CALM = ['calm', '', 'bogus'];
     for (const stage of CALM) {
         test(`the stage "${stage}" calms the cat`, async () => {
             const p = await openCat();
@@ -214,16 +214,16 @@ test('a click on the clock makes the right paw tap it', async () => {
     const p = await openCat();
     const at = await p.page.evaluate(() => {
         const r = document.getElementById('tomatoBody').getBoundingClientRect();
-        return {x : r.x + r.width / 2, y : r.y + r.height / 2};
+        return {x: r.x + r.width / 2, y: r.y + r.height / 2};
     });
     await p.page.mouse.click(at.x, at.y);
     assert.ok(await p.page.evaluate(
         () => document.getElementById('tomato').classList.contains('tapped')));
     await p.page.clock.runFor(400);
-    const paw = await p.page.evaluate(() => ({x : PAWS.R.x, y : PAWS.R.y}));
+    const paw = await p.page.evaluate(() => ({x: PAWS.R.x, y: PAWS.R.y}));
     assert.ok(Math.hypot(paw.x - 283, paw.y - 250) < 3, JSON.stringify(paw));
     await p.page.clock.runFor(1500);
-    const home = await p.page.evaluate(() => ({x : PAWS.R.x, y : PAWS.R.y, home : homeOf('R')}));
+    const home = await p.page.evaluate(() => ({x: PAWS.R.x, y: PAWS.R.y, home: homeOf('R')}));
     assert.ok(Math.hypot(home.x - home.home.x, home.y - home.home.y) < 1, JSON.stringify(home));
     await p.close();
 });
@@ -236,7 +236,7 @@ test('the lying cat in the break overlay is patted with hearts and never lifted'
     await clearPosted(p.page);
     const at = await p.page.evaluate(() => {
         const r = document.getElementById('lyingCat').getBoundingClientRect();
-        return {x : r.x + r.width * 0.33, y : r.y + r.height * 0.6};
+        return {x: r.x + r.width * 0.33, y: r.y + r.height * 0.6};
     });
     await p.page.mouse.move(at.x, at.y);
     await p.page.mouse.down();
@@ -252,7 +252,7 @@ test('the lying cat in the break overlay is patted with hearts and never lifted'
 });
 
 test('outside the cat window a press off the body and head is no pat and no lift', async () => {
-    const p = await openCat({desktop : false});
+    const p = await openCat({desktop: false});
     const at = await pointOf(p.page, ...EYE, false);
     await p.page.mouse.move(at.x, at.y);
     await p.page.mouse.down();

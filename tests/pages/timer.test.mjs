@@ -19,48 +19,47 @@ test('long-break cycle with every 4; a skip does not count', async () => {
         if (i === 2) {
             await wt(p.page, 'skip()'); // skipped focus: short break, cycle unchanged
             const s = await state(p.page);
-            assert.deepEqual([ s.mode, s.running, s.cycle ], [ 'short', true, 2 ]);
+            assert.deepEqual([s.mode, s.running, s.cycle], ['short', true, 2]);
             await wt(p.page, 'skip()');
         }
         await runFocus(p.page);
         const s = await state(p.page);
-        seen.push([ s.mode, s.cycle ]);
+        seen.push([s.mode, s.cycle]);
         await wt(p.page, 'skip()');
     }
-    assert.deepEqual(seen, [ [ 'short', 1 ], [ 'short', 2 ], [ 'short', 3 ], [ 'long', 4 ] ]);
+    assert.deepEqual(seen, [['short', 1], ['short', 2], ['short', 3], ['long', 4]]);
     const s = await state(p.page);
-    assert.deepEqual([ s.mode, s.running, s.cycle, s.today.count, s.today.minutes ],
-                     [ 'focus', false, 0, 4, 100 ]);
+    assert.deepEqual([s.mode, s.running, s.cycle, s.today.count, s.today.minutes],
+                     ['focus', false, 0, 4, 100]);
     await p.close();
 });
 
 test('a focus session completing after midnight counts on the new day', async () => {
     const yesterday = new Date('2025-03-10T23:50:00').toDateString();
     const p = await openCat({
-        at : '2025-03-10T23:50:00',
-        store : {
-            'wt-today' : {date : yesterday, count : 2, minutes : 50},
-            'wt-history' : {'2025-03-10' : {count : 2, minutes : 50}}
+        at: '2025-03-10T23:50:00',
+        store: {
+            'wt-today': {date: yesterday, count: 2, minutes: 50},
+            'wt-history': {'2025-03-10': {count: 2, minutes: 50}}
         }
     });
     await runFocus(p.page);
     const s = await state(p.page);
+    assert.deepEqual(s.today,
+                     {date: new Date('2025-03-11T00:20:00').toDateString(), count: 1, minutes: 25});
     assert.deepEqual(
-        s.today, {date : new Date('2025-03-11T00:20:00').toDateString(), count : 1, minutes : 25});
-    assert.deepEqual(
-        s.history,
-        {'2025-03-10' : {count : 2, minutes : 50}, '2025-03-11' : {count : 1, minutes : 25}});
+        s.history, {'2025-03-10': {count: 2, minutes: 50}, '2025-03-11': {count: 1, minutes: 25}});
     await p.close();
 });
 
 test('history is pruned before the day 366 days back', async () => {
     // The session completes at 2025-03-10 10:25; 366 days earlier is 2024-03-09.
     const p = await openCat({
-        store : {
-            'wt-history' : {
-                '2024-03-08' : {count : 1, minutes : 25},
-                '2024-03-09' : {count : 2, minutes : 50},
-                '2024-12-01' : {count : 3, minutes : 75}
+        store: {
+            'wt-history': {
+                '2024-03-08': {count: 1, minutes: 25},
+                '2024-03-09': {count: 2, minutes: 50},
+                '2024-12-01': {count: 3, minutes: 75}
             }
         }
     });
@@ -68,7 +67,7 @@ test('history is pruned before the day 366 days back', async () => {
     const saved = (await posted(p.page, 'save')).filter((m) => m.key === 'wt-history');
     assert.equal(saved.length, 1);
     assert.deepEqual(Object.keys(JSON.parse(saved[0].value)),
-                     [ '2024-03-09', '2024-12-01', '2025-03-10' ]);
+                     ['2024-03-09', '2024-12-01', '2025-03-10']);
     await p.close();
 });
 
@@ -82,7 +81,7 @@ const kinds = (msgs) => msgs.map((m) => (m.type === 'state' ? `state ${m.mode} $
 test('message order when a focus session ends and when its break ends', async (t) => {
     for (const auto of[false, true]) {
         await t.test(`auto ${auto}`, async () => {
-            const p = await openCat({store : {'wt-settings' : {auto}}});
+            const p = await openCat({store: {'wt-settings': {auto}}});
             await wt(p.page, 'toggle()');
             await p.page.clock.runFor(25 * MIN - 1000);
             await clearPosted(p.page);
@@ -95,7 +94,7 @@ test('message order when a focus session ends and when its break ends', async (t
             await clearPosted(p.page);
             await p.page.clock.runFor(1300);
             assert.deepEqual(kinds(await posted(p.page)), [
-                'compact', 'state focus fresh', ...(auto ? [ 'state focus running' ] : []),
+                'compact', 'state focus fresh', ...(auto ? ['state focus running'] : []),
                 'save wt-settings', 'save wt-today', 'save wt-cycle'
             ]);
             await p.close();
@@ -115,18 +114,18 @@ test('state is posted only when it changes', async () => {
     await wt(p.page, 'toggle()');
     await p.page.clock.runFor(3000);
     const times = (await posted(p.page, 'state')).map((m) => m.time);
-    assert.deepEqual(times, [ '25:00', '24:59', '24:58', '24:57' ]);
+    assert.deepEqual(times, ['25:00', '24:59', '24:58', '24:57']);
     await p.close();
 });
 
 test('reset and mode switches change no counts and save nothing', async () => {
-    const p = await openCat({store : {'wt-cycle' : 3}});
+    const p = await openCat({store: {'wt-cycle': 3}});
     await wt(p.page, 'toggle()');
     await p.page.clock.runFor(MIN);
     await wt(p.page, 'reset()');
     await wt(p.page, 'mode("long")');
     const s = await state(p.page);
-    assert.deepEqual([ s.mode, s.running, s.left, s.cycle ], [ 'long', false, 15 * MIN, 3 ]);
+    assert.deepEqual([s.mode, s.running, s.left, s.cycle], ['long', false, 15 * MIN, 3]);
     assert.deepEqual(await posted(p.page, 'save'), []);
     await p.close();
 });
@@ -135,22 +134,22 @@ test('reset and mode switches change no counts and save nothing', async () => {
 test('time jumps: late ticks end a session once and keep the time exact', async () => {
     const p = await openCat();
     await p.page.evaluate(() => {
-        Object.defineProperty(document, 'hidden', {configurable : true, get : () => true});
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
         document.dispatchEvent(new Event('visibilitychange'));
     });
     await wt(p.page, 'toggle()');
     await p.page.clock.fastForward(10 * MIN);
     let s = await state(p.page);
-    assert.deepEqual([ s.mode, s.clock ], [ 'focus', '15:00' ]);
+    assert.deepEqual([s.mode, s.clock], ['focus', '15:00']);
     await p.page.clock.fastForward(3 * 60 * MIN);
     s = await state(p.page);
-    assert.deepEqual([ s.mode, s.running, s.today.count, s.cycle, s.clock ],
-                     [ 'short', true, 1, 1, '5:00' ]);
+    assert.deepEqual([s.mode, s.running, s.today.count, s.cycle, s.clock],
+                     ['short', true, 1, 1, '5:00']);
     await p.page.clock.fastForward(6 * MIN);
     s = await state(p.page);
-    assert.deepEqual([ s.mode, s.running, s.today.count, s.cycle ], [ 'focus', false, 1, 1 ]);
+    assert.deepEqual([s.mode, s.running, s.today.count, s.cycle], ['focus', false, 1, 1]);
     const last = (await posted(p.page, 'state')).at(-1);
-    assert.deepEqual([ last.mode, last.fresh, last.time ], [ 'focus', true, '25:00' ]);
+    assert.deepEqual([last.mode, last.fresh, last.time], ['focus', true, '25:00']);
     await p.close();
 });
 
