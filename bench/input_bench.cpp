@@ -3,7 +3,8 @@
 //   `key(...)` to the web view (the page's own run of WT.key cannot be timed from outside without
 //   a hook in the page, so the web view's share is not in these figures);
 // - the CPU time of the pointer watch while the pointer rests, with the real X11 pointer query
-//   when a display is there (run under xvfb-run), otherwise with a fake one.
+//   when a display is there (run under xvfb-run), otherwise with a fake one; its main-loop timer
+//   is run on this thread.
 #include "../tests/unit/fake_input.h"
 #include "../tests/unit/fake_shell.h"
 
@@ -67,6 +68,7 @@ void key_latency() {
     start_input_relay(t.app); // starts the hook thread on `source` and the relay thread
     while (handed.load() < key_count)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    t.app.workers.reset(); // the hook and relay threads end before `source` goes
 
     std::vector<double> latency;
     for (int i = 0; i < key_count; ++i)
@@ -99,11 +101,13 @@ void pointer_watch_at_rest(std::chrono::seconds span) {
     int polls = 0;
     double cpu_start = thread_cpu_ms();
     auto end = Clock::now() + span;
-    look_loop(t.app, [&](std::chrono::milliseconds rest) {
-        std::this_thread::sleep_for(rest);
+    // The fake shell's timer, run here as the main loop would run it.
+    start_pointer_watch(t.app);
+    while (Clock::now() < end) {
+        std::this_thread::sleep_for(t.shell.timers.at(0).due);
+        t.shell.fire_timers();
         ++polls;
-        return Clock::now() < end;
-    });
+    }
     double cpu = thread_cpu_ms() - cpu_start;
     double seconds = static_cast<double>(span.count());
     std::printf("pointer watch at rest for %.0f s (%s pointer query): %d polls, %zu look calls,\n",

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "main/shared.h"
+#include "main/threads.h"
 #include "shell/input.h"
 #include "shell/shell.h"
 #include "shell/tray.h"
@@ -22,6 +23,8 @@ struct App {
     std::optional<shell::Icon> icon = std::nullopt; // the program's icon, decoded at start
     // Registered once by the companion's start; read and written through std::atomic_load/store.
     std::shared_ptr<const TrayItems> tray_items = nullptr;
+    // Last, so it goes first: its threads end while everything they reach is still there.
+    std::unique_ptr<Workers> workers = std::make_unique<Workers>();
 
     bool has_arg(const std::string& flag) const {
         for (const auto& arg : args)

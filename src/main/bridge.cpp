@@ -1,6 +1,6 @@
 #include "main/bridge.h"
 
-#include "main/threads.h"
+#include "main/windows.h"
 
 using nlohmann::json;
 
@@ -52,11 +52,16 @@ void run_walk_kit(App& app, const BridgeHandlers& h, const json& args, const she
     });
 }
 
+// Runs `task` on the app's task queue; a full queue refuses the call, and the page hears so.
+void run_as_task(App& app, const shell::Reply& reply, std::function<void()> task) {
+    if (!app.workers->tasks.post(std::move(task))) reply(false, "too many commands waiting");
+}
+
 void run_panel(App& app, const BridgeHandlers& h, const json& args, const shell::Invocation&,
                const shell::Reply& reply) {
     const json* msg = member(args, "msg");
     if (!msg) return reply(false, "missing argument msg");
-    spawn_detached([&app, handler = h.panel, msg = *msg, reply] {
+    run_as_task(app, reply, [&app, handler = h.panel, msg = *msg, reply] {
         if (handler) handler(app, msg);
         reply(true, "null");
     });
@@ -68,11 +73,12 @@ void run_native(App& app, const BridgeHandlers& h, const json& args, const shell
     const json* arg = member(args, "arg");
     if (!cmd || !cmd->is_string()) return reply(false, "invalid argument cmd");
     if (!arg || !arg->is_string()) return reply(false, "invalid argument arg");
-    spawn_detached([&app, handler = h.native, cmd = cmd->get<std::string>(),
-                    arg = arg->get<std::string>(), window = inv.window, reply] {
-        std::string answer = handler ? handler(app, cmd, arg, window) : std::string();
-        reply(true, json(answer).dump(-1, ' ', false, json::error_handler_t::replace));
-    });
+    run_as_task(app, reply,
+                [&app, handler = h.native, cmd = cmd->get<std::string>(),
+                 arg = arg->get<std::string>(), window = inv.window, reply] {
+                    std::string answer = handler ? handler(app, cmd, arg, window) : std::string();
+                    reply(true, json(answer).dump(-1, ' ', false, json::error_handler_t::replace));
+                });
 }
 
 struct Command {
@@ -99,5 +105,5 @@ void handle_invoke(App& app, const BridgeHandlers& handlers, const shell::Invoca
 }
 
 void eval_in_cat(App& app, const std::string& call) {
-    app.shell.eval("cat", "window.WT && WT." + call);
+    app.shell.eval(cat_label, "window.WT && WT." + call);
 }

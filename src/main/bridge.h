@@ -26,8 +26,8 @@ struct BridgeHandlers {
 const std::string& bridge_script();
 
 // Decodes an invocation and runs its handler: `wt`, `walk` and `walk_kit` at once on the calling
-// (main) thread, `panel` and `native` as tasks of their own. Refuses unknown commands and
-// malformed arguments.
+// (main) thread, `panel` and `native` as tasks on the app's task queue. Refuses unknown commands,
+// malformed arguments, and tasks the full queue cannot take.
 void handle_invoke(App& app, const BridgeHandlers& handlers, const shell::Invocation& invocation,
                    const shell::Reply& reply);
 

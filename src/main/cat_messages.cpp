@@ -50,12 +50,13 @@ void on_coats(App& app, const json& msg) {
 void on_drag(App& app, const json& msg, const std::string& window) {
     auto on = msg.find("on");
     if (on == msg.end() || *on != json(true)) return;
-    bool stretched;
+    bool in_takeover;
     {
         std::lock_guard lock(app.shared->host_lock);
-        stretched = app.shared->host.takeover.has_value();
+        in_takeover = app.shared->host.takeover.has_value();
     }
-    if (!stretched) app.shell.start_dragging(window);
+    // A drag the window manager refuses leaves the cat where it is.
+    if (!in_takeover) (void)app.shell.start_dragging(window);
 }
 
 } // namespace

@@ -37,6 +37,11 @@ bool store_input_sender(InputChannel& channel) {
     return sender_cell.compare_exchange_strong(empty, &channel);
 }
 
+void release_input_sender(InputChannel& channel) {
+    InputChannel* held = &channel;
+    sender_cell.compare_exchange_strong(held, nullptr);
+}
+
 InputChannel* input_sender() {
     return sender_cell.load(std::memory_order_acquire);
 }

@@ -43,9 +43,12 @@ std::optional<InputEvent> receive_input(InputChannel& channel);
 
 void close_input(InputChannel& channel);
 
-// The hooks' sending end, stored once for the life of the process. Returns true only for the
-// call that stored it.
+// The hooks' sending end, held by one companion at a time: stored when its input relay starts
+// and given up when it ends. Returns true only for the call that stored it.
 bool store_input_sender(InputChannel& channel);
+
+// Empties the cell when it holds `channel`; call once no hook thread can still send to it.
+void release_input_sender(InputChannel& channel);
 
 // Nothing until it is stored.
 InputChannel* input_sender();

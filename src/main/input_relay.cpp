@@ -9,7 +9,7 @@
 
 namespace {
 
-bool taken_over(Shared& shared) {
+bool in_takeover(Shared& shared) {
     std::lock_guard lock(shared.host_lock);
     return shared.host.takeover.has_value();
 }
@@ -27,7 +27,7 @@ bool claim_wheel(Shared& shared, std::chrono::steady_clock::time_point now) {
 
 void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::time_point now) {
     Shared& shared = *app.shared;
-    if (taken_over(shared)) return; // not queued for later either
+    if (in_takeover(shared)) return; // not queued for later either
 
     if (const auto* key = std::get_if<KeyInput>(&event)) {
         if (auto name = key_name(key->code)) eval_in_cat(app, "key('" + std::string(*name) + "')");
@@ -48,9 +48,8 @@ void input_relay_loop(App& app, InputChannel& channel) {
 }
 
 void start_input_relay(App& app) {
-    // Lives as long as the process: the sender cell is never emptied.
-    auto* channel = new InputChannel;
-    if (store_input_sender(*channel) && app.input)
-        spawn_detached([&app] { input_hook_loop(*app.input); });
-    spawn_detached([&app, channel] { input_relay_loop(app, *channel); });
+    Workers& workers = *app.workers;
+    if (store_input_sender(workers.input) && app.input)
+        workers.input_hooks = start_thread([&app] { input_hook_loop(*app.input); });
+    workers.input_relay = start_thread([&app, &workers] { input_relay_loop(app, workers.input); });
 }

@@ -18,6 +18,7 @@ void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::t
 // Body of the relay thread: relays events in the order sent until the channel is closed.
 void input_relay_loop(App& app, InputChannel& channel);
 
-// Makes the channel, stores its sending end in `input_sender`, and starts the hook thread (only
-// when the end was stored just now, and only with an input source) and the relay thread.
+// Stores the sending end of the app's channel in `input_sender`, and starts the hook thread (only
+// when the end was stored just now, and only with an input source) and the relay thread. Both
+// end with the app's workers.
 void start_input_relay(App& app);

@@ -38,6 +38,7 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
     handlers.wt = handle_wt;
 
     shell::ShellConfig config;
+    config.name = product_name;
     config.app_id = app_identifier;
     config.scheme = "quillory";
     config.default_icon = context->default_icon;

@@ -1,7 +1,14 @@
 #include "main/message_box.h"
 
-#include "main/threads.h"
+#include "main/app_context.h"
 
-void show_message_box(shell::Shell& shell, std::string text) {
-    spawn_detached([&shell, text = std::move(text)] { shell.message_box(text); });
+#include <cstdio>
+
+void show_message_box(App& app, std::string text) {
+    shell::Shell& shell = app.shell;
+    bool queued =
+        app.workers->tasks.post([&shell, text] { shell.message_box(product_name, text); });
+    if (!queued)
+        std::fprintf(stderr, "%s: too many tasks waiting; this message was not shown: %s\n",
+                     product_name, text.c_str());
 }

@@ -1,10 +1,11 @@
 // Messages the user must see, shown without making the caller wait.
 #pragma once
 
-#include "shell/shell.h"
+#include "main/app.h"
 
 #include <string>
 
-// Shows an information dialog titled "Quillory" from a thread of its own and returns at once;
-// several may be open side by side.
-void show_message_box(shell::Shell& shell, std::string text);
+// Shows an information dialog titled with the program's name, as a task of the app's task queue,
+// and returns at once; several may be open side by side. A full queue drops the message and says
+// so on standard error.
+void show_message_box(App& app, std::string text);

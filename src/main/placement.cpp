@@ -1,5 +1,6 @@
 #include "main/placement.h"
 
+#include "main/windows.h"
 #include "menu/tray.h"
 
 #include <cmath>
@@ -32,7 +33,8 @@ void snap_cat_to_corner(App& app, const std::string& label) {
     shell::MonitorAnswer answer = app.shell.current_monitor(label);
     if (!answer) answer = app.shell.primary_monitor();
     if (!answer || !*answer) return;
-    app.shell.set_outer_position(label, corner_position(**answer));
+    // A window that cannot be moved stays where the window manager put it.
+    (void)app.shell.set_outer_position(label, corner_position(**answer));
 }
 
 std::optional<std::string> place_cat_window(App& app,
@@ -42,9 +44,9 @@ std::optional<std::string> place_cat_window(App& app,
         shell::Point test_point{truncate_to_pixels(x + test_offset_x),
                                 truncate_to_pixels(y + test_offset_y)};
         shell::MonitorAnswer answer = app.shell.monitor_at(test_point);
-        if (answer && *answer) return app.shell.set_outer_position("cat", {x, y});
+        if (answer && *answer) return app.shell.set_outer_position(cat_label, {x, y});
     }
-    snap_cat_to_corner(app, "cat");
+    snap_cat_to_corner(app, cat_label);
     return std::nullopt;
 }
 
@@ -58,29 +60,31 @@ void on_cat_window_event(App& app, const shell::WindowEvent& event) {
 }
 
 void enter_takeover(App& app) {
-    if (!app.shell.window_exists("cat")) return;
+    if (!app.shell.window_exists(cat_label)) return;
     Shared& shared = *app.shared;
     shell::Monitor monitor;
     {
         // Runs on the main thread, so the shell answers these queries directly.
         std::lock_guard lock(shared.host_lock);
         if (shared.host.takeover) return;
-        auto position = app.shell.outer_position("cat");
-        auto size = app.shell.outer_size("cat");
-        auto answer = app.shell.current_monitor("cat");
+        auto position = app.shell.outer_position(cat_label);
+        auto size = app.shell.outer_size(cat_label);
+        auto answer = app.shell.current_monitor(cat_label);
         if (!position || !size || !answer || !*answer) return;
         shared.host.takeover = Takeover{*position, *size};
         monitor = **answer;
     }
-    app.shell.set_backdrop("cat", true);
-    app.shell.show_window("cat");
-    app.shell.set_outer_position("cat", monitor.position);
-    app.shell.set_outer_size("cat", monitor.size);
-    app.shell.focus_window("cat");
+    // Each step goes as far as the window lets it; the page's overlay shows whatever the window
+    // manages, and leaving restores the geometry saved above.
+    (void)app.shell.set_backdrop(cat_label, true);
+    (void)app.shell.show_window(cat_label);
+    (void)app.shell.set_outer_position(cat_label, monitor.position);
+    (void)app.shell.set_outer_size(cat_label, monitor.size);
+    (void)app.shell.focus_window(cat_label);
 }
 
 void exit_takeover(App& app) {
-    if (!app.shell.window_exists("cat")) return;
+    if (!app.shell.window_exists(cat_label)) return;
     Shared& shared = *app.shared;
     std::optional<Takeover> saved;
     bool cat_hidden = false;
@@ -90,26 +94,28 @@ void exit_takeover(App& app) {
         if (saved) cat_hidden = shared.host.prefs.cat_hidden;
     }
     if (!saved) return;
-    app.shell.set_backdrop("cat", false);
-    app.shell.set_outer_size("cat", saved->size);
-    app.shell.set_outer_position("cat", saved->position);
-    if (cat_hidden) app.shell.hide_window("cat");
+    // As on entering: a step the window refuses leaves it as it is, and nothing is retried.
+    (void)app.shell.set_backdrop(cat_label, false);
+    (void)app.shell.set_outer_size(cat_label, saved->size);
+    (void)app.shell.set_outer_position(cat_label, saved->position);
+    if (cat_hidden) (void)app.shell.hide_window(cat_label);
 }
 
 void set_cat_visible(App& app, bool show) {
     Shared& shared = *app.shared;
-    bool stretched;
+    bool in_takeover;
     {
         std::lock_guard lock(shared.host_lock);
         shared.host.prefs.cat_hidden = !show;
         save_prefs(shared, shared.host.prefs);
-        stretched = shared.host.takeover.has_value();
+        in_takeover = shared.host.takeover.has_value();
     }
-    if (app.shell.window_exists("cat")) {
-        if (show || stretched)
-            app.shell.show_window("cat");
+    if (app.shell.window_exists(cat_label)) {
+        // The choice is saved either way; a window that refuses shows it at the next start.
+        if (show || in_takeover)
+            (void)app.shell.show_window(cat_label);
         else
-            app.shell.hide_window("cat");
+            (void)app.shell.hide_window(cat_label);
     }
     refresh_tray(app);
 }

@@ -1,5 +1,5 @@
 // Where the cat window stands: its saved place or the corner, every move remembered, and the
-// stretch over its monitor while the break overlay shows.
+// takeover of its monitor while the break overlay shows.
 #pragma once
 
 #include "main/app.h"
@@ -26,6 +26,6 @@ void on_cat_window_event(App& app, const shell::WindowEvent& event);
 void enter_takeover(App& app);
 void exit_takeover(App& app);
 
-// Shows the cat when `show` is true, else hides it (a stretched window stays up until the break
+// Shows the cat when `show` is true, else hides it (a window in takeover stays up until the break
 // ends); saves `cat_hidden` and refreshes the tray. Call with no lock held.
 void set_cat_visible(App& app, bool show);

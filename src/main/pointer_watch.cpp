@@ -1,8 +1,10 @@
 #include "main/pointer_watch.h"
 
+#include "main/windows.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -20,15 +22,17 @@ struct CatGeometry {
     double scale = 1.0;
 };
 
-bool paused_for_cat(Shared& shared) {
+bool nothing_to_look_at(App& app) {
+    if (!app.shell.window_exists(cat_label)) return true;
+    Shared& shared = *app.shared;
     std::lock_guard lock(shared.host_lock);
     return shared.host.takeover.has_value() || shared.host.prefs.cat_hidden;
 }
 
 std::optional<CatGeometry> cat_geometry(shell::Shell& shell) {
-    auto position = shell.outer_position("cat");
-    auto size = shell.outer_size("cat");
-    auto scale = shell.scale_factor("cat");
+    auto position = shell.outer_position(cat_label);
+    auto size = shell.outer_size(cat_label);
+    auto scale = shell.scale_factor(cat_label);
     if (!position || !size || !scale) return std::nullopt;
     return CatGeometry{*position, *size, *scale};
 }
@@ -58,8 +62,10 @@ std::optional<std::string> look_call(shell::Point pointer, shell::Point window, 
 }
 
 void poll_pointer(App& app, PointerWatch& watch) {
-    if (!app.shell.window_exists("cat")) return;
-    if (paused_for_cat(*app.shared)) return;
+    if (nothing_to_look_at(app)) {
+        watch.unchanged = std::max(watch.unchanged, look_fast_polls);
+        return;
+    }
     auto pointer = app.input ? app.input->pointer_position() : std::nullopt;
     if (!pointer) return;
     double cx = pointer->x, cy = pointer->y;
@@ -75,18 +81,14 @@ void poll_pointer(App& app, PointerWatch& watch) {
     std::optional<shell::Monitor> monitor;
     if (auto answer = app.shell.monitor_at(*pointer)) monitor = *answer;
     if (auto call = look_call(*pointer, cat->position, cat->size, cat->scale, monitor))
-        app.shell.eval("cat", *call);
+        app.shell.eval(cat_label, *call);
 }
 
-void look_loop(App& app, const LookPause& pause) {
-    PointerWatch watch;
-    while (pause(look_pause(watch)))
-        poll_pointer(app, watch);
-}
-
-void look_loop(App& app) {
-    look_loop(app, [](std::chrono::milliseconds rest) {
-        std::this_thread::sleep_for(rest);
-        return true;
-    });
+void start_pointer_watch(App& app) {
+    app.shell.start_timer(
+        look_pause(PointerWatch{}),
+        [&app, watch = PointerWatch{}]() mutable -> std::optional<std::chrono::milliseconds> {
+            poll_pointer(app, watch);
+            return look_pause(watch);
+        });
 }

@@ -1,11 +1,10 @@
-// The pointer watch: polls the pointer and tells the cat page where it is (`look`), fast while
-// it moves and slower once it rests.
+// The pointer watch: polls the pointer on the main loop and tells the cat page where it is
+// (`look`), fast while it moves and slower once it rests.
 #pragma once
 
 #include "main/app.h"
 
 #include <chrono>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -30,13 +29,11 @@ std::chrono::milliseconds look_pause(const PointerWatch& watch);
 std::optional<std::string> look_call(shell::Point pointer, shell::Point window, shell::Size size,
                                      double scale, const std::optional<shell::Monitor>& monitor);
 
-// One poll: a `look` call when the pointer has moved and the cat is shown and not stretched
-// across the screen.
+// One poll: a `look` call when the pointer has moved and the cat is shown and not lying across
+// the screen. While there is nothing to look at (the cat hidden, lying across the screen or not
+// there) the watch rests at the slow rhythm and keeps the last position.
 void poll_pointer(App& app, PointerWatch& watch);
 
-// Rests for the given time; false ends the loop (only tests ever ask that).
-using LookPause = std::function<bool(std::chrono::milliseconds)>;
-
-// Body of the pointer-watch thread.
-void look_loop(App& app, const LookPause& pause);
-void look_loop(App& app);
+// Starts the pointer watch on the shell's main-loop timer: a poll, then a rest of `look_pause`,
+// for as long as the shell runs.
+void start_pointer_watch(App& app);

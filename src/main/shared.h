@@ -1,9 +1,8 @@
-// The one process-wide state record and the records behind its two locks.
+// The one process-wide state record and the record behind its lock.
 #pragma once
 
 #include "main/prefs.h"
 #include "shell/shell.h"
-#include "update/release.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,25 +24,17 @@ struct HostState {
     Prefs prefs;
     std::vector<std::pair<std::string, std::string>> coats; // (id, name) in the page's order
     std::string tray_key;
-    UpdateStatus update_status;
     std::optional<std::chrono::steady_clock::time_point> last_wheel;
     nlohmann::json last_state; // null until the cat page's first `state`
     std::optional<Takeover> takeover;
 };
 
-struct SwatState {
-    std::chrono::steady_clock::time_point cooldown_until = std::chrono::steady_clock::now();
-    bool swatting = false;
-};
-
-// Lock order: host_lock before swat_lock; never the other way round. Worker threads release
-// both before calling into the shell, whose main thread takes host_lock in its handlers.
+// Worker threads release host_lock before calling into the shell, whose main thread takes it in
+// its handlers. A lock added later is taken after host_lock, never before it.
 struct Shared {
     const std::filesystem::path dir; // the data folder; never changed, read without a lock
     std::mutex host_lock;
     HostState host;
-    std::mutex swat_lock;
-    SwatState swat;
 
     Shared(std::filesystem::path data_dir, Prefs prefs) : dir(std::move(data_dir)) {
         host.prefs = std::move(prefs);

@@ -1,5 +1,6 @@
 #include "main/startup.h"
 
+#include "main/app_context.h"
 #include "main/bridge.h"
 #include "main/input_relay.h"
 #include "main/placement.h"
@@ -21,17 +22,20 @@ std::optional<std::filesystem::path> resolve_data_dir() {
         base = std::filesystem::path(home) / ".config";
     else
         return std::nullopt;
-    return base / "app.quillory.windows";
+    return base / app_identifier;
 }
 
 namespace {
 
+// The companion starts off the main thread, whose loop must run meanwhile to build its windows.
 void start_companion_worker(App& app) {
-    spawn_detached([&app] { start_companion(app); });
+    if (app.workers->tasks.post([&app] { start_companion(app); })) return;
+    std::fputs("failed to spawn thread\n", stderr);
+    std::abort();
 }
 
 bool fail_start(App& app, const std::string& reason) {
-    std::fprintf(stderr, "Quillory could not start: %s\n", reason.c_str());
+    std::fprintf(stderr, "%s could not start: %s\n", product_name, reason.c_str());
     std::fflush(stderr);
     app.shell.exit(1);
     return false;
@@ -54,7 +58,7 @@ std::optional<std::string> setup_app(App& app, const std::filesystem::path& data
 }
 
 void start_companion(App& app) {
-    if (app.shell.window_exists("cat")) return;
+    if (app.shell.window_exists(cat_label)) return;
 
     Shared& shared = *app.shared;
     std::map<std::string, nlohmann::json> store;
@@ -69,7 +73,7 @@ void start_companion(App& app) {
 
     // The keyboard-sound player comes with keyboard sounds; until then no sound is preset.
     std::string script = cat_init_script(store, std::nullopt, "", [] { return std::nullopt; });
-    if (auto error = app.shell.build_window(cat_window(script))) {
+    if (auto error = build_window(app, cat_window(script))) {
         fail_start(app, *error);
         return;
     }
@@ -78,24 +82,24 @@ void start_companion(App& app) {
         return;
     }
     if (!cat_hidden) {
-        if (auto error = app.shell.show_window("cat")) {
+        if (auto error = app.shell.show_window(cat_label)) {
             fail_start(app, *error);
             return;
         }
     }
     app.shell.set_window_event_handler(
-        "cat", [&app](const shell::WindowEvent& event) { on_cat_window_event(app, event); });
+        cat_label, [&app](const shell::WindowEvent& event) { on_cat_window_event(app, event); });
     start_test_actions(app);
     if (auto error = create_tray(app)) {
         fail_start(app, *error);
         return;
     }
-    spawn_detached([&app] { look_loop(app); });
+    start_pointer_watch(app);
     start_input_relay(app);
     if (!app.has_arg("--autostart")) open_panel(app);
 }
 
 void on_second_instance(App& app) {
     // While the tour shows (no cat yet) a second launch changes nothing.
-    if (app.shell.window_exists("cat")) open_panel(app);
+    if (app.shell.window_exists(cat_label)) open_panel(app);
 }

@@ -1,10 +1,11 @@
 #include "main/test_actions.h"
 
 #include "guard/test_swat.h"
+#include "main/app_context.h"
 #include "main/bridge.h"
-#include "main/threads.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -60,7 +61,11 @@ std::vector<AskedTestAction> asked_test_actions(const std::vector<std::string>& 
 }
 
 void start_test_actions(App& app) {
-    for (const auto& asked : asked_test_actions(app.args))
-        spawn_detached(
+    for (const auto& asked : asked_test_actions(app.args)) {
+        bool queued = app.workers->tasks.post(
             [&app, asked] { delayed_call(app, asked.seconds, asked.action, real_sleep); });
+        if (!queued)
+            std::fprintf(stderr, "%s: too many tasks waiting; a test action was dropped\n",
+                         product_name);
+    }
 }

@@ -33,5 +33,5 @@ struct AskedTestAction {
 // table: "--test-break" after 2 s, "--test-swat" after 3 s, "--demo-typing" after 2 s.
 std::vector<AskedTestAction> asked_test_actions(const std::vector<std::string>& args);
 
-// Starts each asked action on a thread of its own; they run side by side.
+// Starts each asked action as a task of the app's task queue; they run side by side.
 void start_test_actions(App& app);

@@ -6,12 +6,11 @@
 #include <cstdlib>
 #include <memory>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
-void spawn_detached(std::function<void()> work) {
+std::thread start_thread(std::function<void()> work) {
     try {
-        std::thread(std::move(work)).detach();
+        return std::thread(std::move(work));
     } catch (const std::system_error&) {
         std::fputs("failed to spawn thread\n", stderr);
         std::abort();
@@ -45,4 +44,12 @@ void run_with_stack(std::size_t stack_bytes, std::function<void()> work) {
 void end_process(int code) {
     std::fflush(nullptr);
     _exit(code);
+}
+
+Workers::~Workers() {
+    tasks.stop();
+    if (input_hooks.joinable()) input_hooks.join();
+    release_input_sender(input);
+    close_input(input);
+    if (input_relay.joinable()) input_relay.join();
 }

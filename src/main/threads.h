@@ -1,11 +1,17 @@
-// Starting the host's threads. A thread that cannot be started is a fatal program error.
+// The host's threads: starting them, the companion's long-lived ones that end with the app, and
+// the process's end. A thread that cannot be started where nothing could stand in for it is a
+// fatal program error.
 #pragma once
+
+#include "main/input_channel.h"
+#include "main/task_queue.h"
 
 #include <cstddef>
 #include <functional>
+#include <thread>
 
-// Starts a detached thread; it ends with the process at the latest.
-void spawn_detached(std::function<void()> work);
+// Starts a thread; ends the process with "failed to spawn thread" when it cannot be started.
+std::thread start_thread(std::function<void()> work);
 
 // Runs `work` on a new thread with a stack of `stack_bytes` and waits for it to end.
 void run_with_stack(std::size_t stack_bytes, std::function<void()> work);
@@ -13,3 +19,17 @@ void run_with_stack(std::size_t stack_bytes, std::function<void()> work);
 // Ends the process at once with `code`, without running static destructors under threads
 // that may still be working.
 [[noreturn]] void end_process(int code);
+
+// The threads the companion's start leaves running, and what they work on. They end when the
+// app goes away (in a running program that is never: the process ends first), so none of them
+// outlives the state it reaches.
+struct Workers {
+    TaskQueue tasks;
+    InputChannel input; // from the input hooks to the relay
+    std::thread input_hooks;
+    std::thread input_relay;
+
+    // Ends the tasks, waits for the hook thread (its input source must have stopped delivering),
+    // gives up the hooks' sending end, closes the channel and joins the relay.
+    ~Workers();
+};

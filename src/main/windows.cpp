@@ -1,5 +1,6 @@
 #include "main/windows.h"
 
+#include "main/app_context.h"
 #include "main/bridge.h"
 
 using nlohmann::json;
@@ -20,18 +21,22 @@ std::string keyboard_line(const std::optional<std::string>& keyboard,
 }
 } // namespace
 
-shell::WindowSpec build_window(const std::string& label, const std::string& page,
-                               const std::string& init_script) {
+shell::WindowSpec window_spec(const std::string& label, const std::string& page,
+                              const std::string& init_script) {
     shell::WindowSpec look;
     look.label = label;
     look.page = page;
-    look.title = "Quillory";
+    look.title = product_name;
     look.init_script = init_script;
     return look;
 }
 
+std::optional<std::string> build_window(App& app, const shell::WindowSpec& look) {
+    return app.shell.create_window(look);
+}
+
 shell::WindowSpec cat_window(const std::string& init_script) {
-    shell::WindowSpec look = build_window("cat", "index.html", init_script);
+    shell::WindowSpec look = window_spec(cat_label, "index.html", init_script);
     look.width = 240;
     look.height = 236;
     look.visible = false;
@@ -46,7 +51,7 @@ shell::WindowSpec cat_window(const std::string& init_script) {
 
 shell::WindowSpec framed_window(const std::string& label, const std::string& page, int width,
                                 int height) {
-    shell::WindowSpec look = build_window(label, page, bridge_script());
+    shell::WindowSpec look = window_spec(label, page, bridge_script());
     look.width = width;
     look.height = height;
     look.centered = true;

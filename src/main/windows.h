@@ -10,10 +10,17 @@
 #include <optional>
 #include <string>
 
+// Window labels.
+inline constexpr const char* cat_label = "cat";
+
 // A window on `page` with the program's title and `init_script` run first in its top-level page.
 // The caller sets its size and look (below) and builds it.
-shell::WindowSpec build_window(const std::string& label, const std::string& page,
-                               const std::string& init_script);
+shell::WindowSpec window_spec(const std::string& label, const std::string& page,
+                              const std::string& init_script);
+
+// The window builder: makes the window `look` describes. Returns the error text on failure;
+// the caller decides what a failure means.
+[[nodiscard]] std::optional<std::string> build_window(App& app, const shell::WindowSpec& look);
 
 // The desktop cat: 240 x 236, hidden until placed, transparent, undecorated, above, no taskbar.
 shell::WindowSpec cat_window(const std::string& init_script);

@@ -1,5 +1,6 @@
 #include "menu/tray.h"
 
+#include "main/app_context.h"
 #include "main/bridge.h"
 #include "main/placement.h"
 #include "menu/panel.h"
@@ -12,7 +13,9 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* tray_icon_id = "main";
-constexpr const char* initial_tooltip = "Quillory";
+constexpr const char* go_item = "go";
+constexpr const char* cat_item = "cat";
+constexpr const char* initial_tooltip = product_name;
 constexpr const char* separator = " \u00b7 ";
 
 std::string mode_label(const json& state) {
@@ -36,7 +39,7 @@ TrayTexts tray_texts(const json& last_state, bool cat_hidden) {
         time != state.end() && time->is_string() ? time->get<std::string>() : "";
 
     TrayTexts texts;
-    std::string timer = std::string("Quillory") + separator + mode_label(state) + " " + time_text;
+    std::string timer = std::string(product_name) + separator + mode_label(state) + " " + time_text;
     if (is_running) {
         texts.tooltip = timer;
         texts.go = "Pause";
@@ -54,17 +57,18 @@ TrayTexts tray_texts(const json& last_state, bool cat_hidden) {
 std::optional<std::string> create_tray(App& app) {
     if (!app.tray) return "the desktop offers no tray";
     shell::TraySpec request;
-    request.menu = {{"go", "Start"},
-                    {"cat", "Hide cat"},
+    request.menu = {{go_item, "Start"},
+                    {cat_item, "Hide cat"},
                     {"skip", "Skip"},
                     {"", "", true},
                     {"panel", "Settings and stats\u2026"},
                     {"", "", true},
-                    {"quit", "Quit Quillory"}};
-    std::atomic_store(&app.tray_items, std::make_shared<const TrayItems>(TrayItems{"go", "cat"}));
+                    {"quit", std::string("Quit ") + product_name}};
+    std::atomic_store(&app.tray_items,
+                      std::make_shared<const TrayItems>(TrayItems{go_item, cat_item}));
     if (!app.icon) return "the tray icon's picture cannot be decoded";
     request.id = tray_icon_id;
-    request.title = "Quillory";
+    request.title = product_name;
     request.icon = *app.icon;
     request.tooltip = initial_tooltip;
     request.menu_on_left_click = false;
@@ -84,9 +88,9 @@ std::optional<std::string> create_tray(App& app) {
 }
 
 void handle_menu_event(App& app, const std::string& item_id) {
-    if (item_id == "go") {
+    if (item_id == go_item) {
         eval_in_cat(app, "toggle()");
-    } else if (item_id == "cat") {
+    } else if (item_id == cat_item) {
         bool cat_hidden;
         {
             std::lock_guard lock(app.shared->host_lock);

@@ -40,6 +40,7 @@ struct Icon {
 };
 
 struct ShellConfig {
+    std::string name; // the program's name, in the shell's own messages
     std::string app_id;
     std::string scheme; // the program's own URI scheme; pages are scheme://app/<page>
     std::optional<Icon> default_icon;
@@ -54,7 +55,7 @@ struct ShellConfig {
 };
 
 // Builds the shell and runs its event loop; never returns. The process ends with the code
-// given to Shell::exit, or 101 with "Quillory failed to start" when the shell cannot be built.
+// given to Shell::exit, or 101 with "<name> failed to start" when the shell cannot be built.
 [[noreturn]] void run_shell(ShellConfig config, int argc, char** argv);
 
 // Decodes PNG bytes; nothing when they are not a picture.

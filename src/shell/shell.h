@@ -1,8 +1,9 @@
 // What the host needs of the desktop: labelled web-view windows, script calls into them,
-// the main thread, and the end of the process. The host sees nothing of the toolkit behind it;
-// tests drive the host through a recording fake of this interface.
+// the main thread with its timers, and the end of the process. The host sees nothing of the toolkit
+// behind it; tests drive the host through a recording fake of this interface.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,15 +66,21 @@ struct WindowEvent {
 
 using WindowEventHandler = std::function<void(const WindowEvent&)>;
 
+// A timer's work: returns how long to wait before it runs again, or nothing to stop.
+using TimerTick = std::function<std::optional<std::chrono::milliseconds>()>;
+
 class Shell {
   public:
     virtual ~Shell() = default;
 
     // Runs `work` on the main thread later; callable from any thread, never waits.
     virtual void run_on_main(std::function<void()> work) = 0;
+    // Runs `tick` on the main thread after `first`, then again after each interval it returns,
+    // until it returns nothing. For periodic work that belongs on the main thread anyway.
+    virtual void start_timer(std::chrono::milliseconds first, TimerTick tick) = 0;
 
-    // Builds a window; waits for the main thread. Returns the error text on failure.
-    virtual std::optional<std::string> build_window(const WindowSpec& look) = 0;
+    // Creates a window; waits for the main thread. Returns the error text on failure.
+    [[nodiscard]] virtual std::optional<std::string> create_window(const WindowSpec& look) = 0;
     virtual bool window_exists(const std::string& label) = 0;
     // Hands a script to the window's page; never waits, and does nothing without the window.
     virtual void eval(const std::string& label, const std::string& script) = 0;
@@ -82,24 +89,27 @@ class Shell {
     virtual void set_window_event_handler(const std::string& label, WindowEventHandler handler) = 0;
 
     // Geometry, in physical pixels. Each returns the error text on failure.
-    virtual std::optional<std::string> show_window(const std::string& label) = 0;
-    virtual std::optional<std::string> hide_window(const std::string& label) = 0;
-    virtual std::optional<std::string> set_outer_position(const std::string& label, Point p) = 0;
+    [[nodiscard]] virtual std::optional<std::string> show_window(const std::string& label) = 0;
+    [[nodiscard]] virtual std::optional<std::string> hide_window(const std::string& label) = 0;
+    [[nodiscard]] virtual std::optional<std::string> set_outer_position(const std::string& label,
+                                                                        Point p) = 0;
     virtual std::optional<Point> outer_position(const std::string& label) = 0;
     virtual std::optional<Size> outer_size(const std::string& label) = 0;
-    virtual std::optional<std::string> set_outer_size(const std::string& label, Size s) = 0;
+    [[nodiscard]] virtual std::optional<std::string> set_outer_size(const std::string& label,
+                                                                    Size s) = 0;
     virtual std::optional<double> scale_factor(const std::string& label) = 0;
     virtual MonitorAnswer current_monitor(const std::string& label) = 0;
     virtual MonitorAnswer primary_monitor() = 0;
     virtual MonitorAnswer monitor_at(Point physical) = 0;
-    virtual std::optional<std::string> focus_window(const std::string& label) = 0;
+    [[nodiscard]] virtual std::optional<std::string> focus_window(const std::string& label) = 0;
     // A translucent backdrop behind the window's transparent parts, or none.
-    virtual std::optional<std::string> set_backdrop(const std::string& label, bool on) = 0;
-    virtual std::optional<std::string> start_dragging(const std::string& label) = 0;
+    [[nodiscard]] virtual std::optional<std::string> set_backdrop(const std::string& label,
+                                                                  bool on) = 0;
+    [[nodiscard]] virtual std::optional<std::string> start_dragging(const std::string& label) = 0;
 
-    // An information dialog titled "Quillory" with the text and one OK button, owned by no
-    // window; waits until it is dismissed. Never call it on the main thread.
-    virtual void message_box(const std::string& text) = 0;
+    // An information dialog titled `title` with the text and one OK button, owned by no window.
+    // Returns once it is up; it closes itself when dismissed, so nothing waits for the user.
+    virtual void message_box(const std::string& title, const std::string& text) = 0;
 
     // Ends the process with `code` once the main thread gets to it.
     virtual void exit(int code) = 0;

@@ -47,8 +47,8 @@ class Tray {
     virtual ~Tray() = default;
 
     // Builds the icon with its menu and waits for it; returns the error text on failure.
-    virtual std::optional<std::string> create(const TraySpec& request, TrayItemHandler on_item,
-                                              TrayEventHandler on_event) = 0;
+    [[nodiscard]] virtual std::optional<std::string>
+    create(const TraySpec& request, TrayItemHandler on_item, TrayEventHandler on_event) = 0;
     // Nothing happens when no icon or item has that id.
     virtual void set_tooltip(const std::string& icon_id, const std::string& text) = 0;
     virtual void set_item_label(const std::string& item_id, const std::string& text) = 0;

@@ -12,7 +12,7 @@ namespace {
 struct CatPage : TestApp {
     CatPage() {
         shell.monitors = {make_monitor(0, 0, 1280, 800)};
-        shell.build_window(cat_window(""));
+        shell.create_window(cat_window(""));
         shell.calls.clear();
     }
     void post(const json& msg) { handle_wt(app, msg, "cat"); }

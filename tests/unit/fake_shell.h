@@ -7,12 +7,19 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+// A main-loop timer as the host started it: the rest it asked for before its next run.
+struct FakeTimer {
+    std::chrono::milliseconds due;
+    shell::TimerTick tick;
+};
 
 struct FakeWindow {
     shell::WindowSpec look;
@@ -33,15 +40,33 @@ class FakeShell final : public shell::Shell {
     bool monitor_queries_fail = false;
     double scale = 1.0; // of every window
     std::optional<int> exit_code;
-    std::mutex messages_lock; // message boxes come from threads of their own
+    std::mutex messages_lock; // message boxes come from worker threads
     std::vector<std::string> messages;
+    std::vector<std::string> message_titles;
+    std::vector<FakeTimer> timers;             // running ones; stopped ones are removed
+    std::vector<std::function<void()>> posted; // main-thread work not yet run
     std::function<void(const std::string&)> on_message;
     std::function<void(const std::string& label, const std::string& script)> on_eval;
 
-    void run_on_main(std::function<void()> work) override { work(); }
+    void run_on_main(std::function<void()> work) override { posted.push_back(std::move(work)); }
+    void start_timer(std::chrono::milliseconds first, shell::TimerTick tick) override {
+        timers.push_back({first, std::move(tick)});
+    }
 
-    std::optional<std::string> build_window(const shell::WindowSpec& look) override {
-        calls.push_back("build " + look.label);
+    // Runs every timer once, as the main loop would when each one's rest is over.
+    void fire_timers() {
+        for (std::size_t i = 0; i < timers.size();) {
+            auto next = timers[i].tick();
+            if (next) {
+                timers[i++].due = *next;
+            } else {
+                timers.erase(timers.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+
+    std::optional<std::string> create_window(const shell::WindowSpec& look) override {
+        calls.push_back("create " + look.label);
         if (build_error) return build_error;
         FakeWindow& window = windows[look.label];
         window.look = look;
@@ -111,10 +136,11 @@ class FakeShell final : public shell::Shell {
         return act(label, "drag", [](FakeWindow&) {});
     }
     void exit(int code) override { exit_code = code; }
-    void message_box(const std::string& text) override {
+    void message_box(const std::string& title, const std::string& text) override {
         {
             std::lock_guard lock(messages_lock);
             messages.push_back(text);
+            message_titles.push_back(title);
         }
         if (on_message) on_message(text); // a test may hold the dialog open here
     }

@@ -57,4 +57,6 @@ struct TrayTestApp : TestApp {
         app.icon = shell::Icon{1, 1, {255, 0, 0, 255}};
         shell.monitors = {make_monitor(0, 0, 1280, 800)};
     }
+    // The tray goes before the app: end the app's threads while they could still reach it.
+    ~TrayTestApp() { app.workers.reset(); }
 };

@@ -102,8 +102,8 @@ TEST(InputHooks, ButtonsBecomeClicksAndWheelTurns) {
     }
 }
 
-// The only test that stores the process-wide sender: the cell is set once per process. From the
-// fake source through the hook thread's loop and the channel to the relay's page calls.
+// From the fake source through the hook thread's loop and the process-wide sender cell to the
+// relay's page calls. The cell holds one channel until that one is released.
 TEST(InputHooks, HookLoopSendsToTheStoredSenderOnly) {
     RelayRig rig;
     FakeInputSource& source = rig.input;
@@ -119,6 +119,11 @@ TEST(InputHooks, HookLoopSendsToTheStoredSenderOnly) {
     source.script = {key_down(key_b), key_down(key_b),       button(1, 5, 6),    button(4),
                      key_up(key_b),   key_down(key_a, true), key_up(key_a, true)};
     input_hook_loop(source);
+    release_input_sender(other); // not the one held: nothing changes
+    EXPECT_EQ(input_sender(), &channel);
+    release_input_sender(channel);
+    EXPECT_EQ(input_sender(), nullptr);
+    input_hook_loop(source); // released: dropped again
     close_input(channel);
     input_relay_loop(rig.t.app, channel);
     EXPECT_EQ(rig.cat_calls(),

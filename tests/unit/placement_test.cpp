@@ -40,7 +40,7 @@ struct PlacedCat : TestApp {
     PlacedCat() {
         shell.monitors = {make_monitor(0, 0, 1280, 800),
                           make_monitor(1280, 0, 1920, 1080, 1.0, 40)};
-        shell.build_window(cat_window(""));
+        shell.create_window(cat_window(""));
         shell.calls.clear();
     }
 };

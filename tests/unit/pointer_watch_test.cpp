@@ -156,16 +156,19 @@ TEST_F(PointerWatchTest, OnlyChangesMakeCalls) {
     EXPECT_EQ(watch.unchanged, 0);
 }
 
-TEST_F(PointerWatchTest, NoCallsWhileHiddenStretchedMissingOrUnknown) {
+// With nothing to look at the watch rests at the slow rhythm; a failed pointer query alone
+// leaves the rhythm as it was.
+TEST_F(PointerWatchTest, NoCallsWhileHiddenInTakeoverMissingOrUnknown) {
     struct Case {
         const char* name;
         bool hidden, takeover, window, pointer_known;
+        std::chrono::milliseconds rhythm;
     };
     const Case cases[] = {
-        {"hidden", true, false, true, true},
-        {"stretched across the screen", false, true, true, true},
-        {"no cat window", false, false, false, true},
-        {"pointer query fails", false, false, true, false},
+        {"hidden", true, false, true, true, look_slow_interval},
+        {"lying across the screen", false, true, true, true, look_slow_interval},
+        {"no cat window", false, false, false, true, look_slow_interval},
+        {"pointer query fails", false, false, true, false, look_fast_interval},
     };
     for (const auto& c : cases) {
         WatchRig rig;
@@ -176,7 +179,7 @@ TEST_F(PointerWatchTest, NoCallsWhileHiddenStretchedMissingOrUnknown) {
         for (int i = 0; i < 3; ++i)
             poll_pointer(rig.t.app, watch);
         EXPECT_TRUE(rig.calls().empty()) << c.name;
-        EXPECT_EQ(watch.unchanged, 0) << c.name; // the rhythm is left as it was
+        EXPECT_EQ(look_pause(watch), c.rhythm) << c.name;
         EXPECT_TRUE(std::isnan(watch.last_x)) << c.name;
     }
 }
@@ -189,25 +192,62 @@ TEST_F(PointerWatchTest, FirstPollAfterAHideMakesACallOnlyWhenThePointerMoved) {
     input.pointer = shell::Point{20, 20};
     poll_pointer(t.app, watch);
     EXPECT_EQ(calls().size(), 1u);
+    EXPECT_EQ(look_pause(watch), look_slow_interval);
     set_state(false, false);
     poll_pointer(t.app, watch);
     EXPECT_EQ(calls().size(), 2u);
     EXPECT_EQ(calls().back(), look("-980.0, -480.0, false, 0.0156, 0.0250"));
+    EXPECT_EQ(look_pause(watch), look_fast_interval);
 }
 
-// The rhythm, with the sleeps recorded instead of slept: 33 ms until 20 unchanged polls, then
+// Hidden for a while and shown again with the pointer where it was: no call, and the watch
+// stays slow until the pointer moves.
+TEST_F(PointerWatchTest, AHiddenCatKeepsTheSlowRhythmUntilThePointerMoves) {
+    PointerWatch watch;
+    input.pointer = shell::Point{10, 10};
+    poll_pointer(t.app, watch);
+    EXPECT_EQ(look_pause(watch), look_fast_interval);
+    set_state(true, false);
+    poll_pointer(t.app, watch);
+    set_state(false, false);
+    poll_pointer(t.app, watch);
+    EXPECT_EQ(calls().size(), 1u);
+    EXPECT_EQ(look_pause(watch), look_slow_interval);
+    input.pointer = shell::Point{11, 10};
+    poll_pointer(t.app, watch);
+    EXPECT_EQ(calls().size(), 2u);
+    EXPECT_EQ(look_pause(watch), look_fast_interval);
+}
+
+// The rhythm on the shell's timer, run tick by tick: 33 ms until 20 unchanged polls, then
 // 100 ms, and 33 ms again as soon as the pointer moves.
 TEST_F(PointerWatchTest, SlowsDownAfter20UnchangedPollsAndSpeedsUpOnAMove) {
     input.pointer = shell::Point{10, 10};
+    start_pointer_watch(t.app);
+    ASSERT_EQ(t.shell.timers.size(), 1u);
     std::vector<long> pauses;
-    look_loop(t.app, [&](std::chrono::milliseconds rest) {
-        pauses.push_back(rest.count());
+    for (;;) {
+        pauses.push_back(t.shell.timers.at(0).due.count());
         if (pauses.size() == 26) input.pointer = shell::Point{12, 10}; // moves before poll 26
-        return pauses.size() < 29;
-    });
+        if (pauses.size() == 29) break;
+        t.shell.fire_timers();
+    }
     std::vector<long> expected(21, 33); // before poll 1, then 20 unchanged polls
     expected.insert(expected.end(), 5, 100);
     expected.insert(expected.end(), 3, 33); // the move was seen by poll 26
     EXPECT_EQ(pauses, expected);
     EXPECT_EQ(calls().size(), 2u);
+}
+
+// The watch runs on the main loop: nothing is polled until the timer runs, and every poll is
+// one run of it.
+TEST_F(PointerWatchTest, PollsOnlyWhenTheTimerRuns) {
+    input.pointer = shell::Point{10, 10};
+    start_pointer_watch(t.app);
+    EXPECT_EQ(input.pointer_queries, 0);
+    EXPECT_TRUE(calls().empty());
+    t.shell.fire_timers();
+    t.shell.fire_timers();
+    EXPECT_EQ(input.pointer_queries, 2);
+    EXPECT_EQ(calls().size(), 1u);
 }

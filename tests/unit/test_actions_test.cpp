@@ -93,7 +93,7 @@ TEST(TestActions, FlagsAreWholeCaseSensitiveAndCountOnce) {
     }
 }
 
-// Each message box has a thread of its own: the caller goes on while both dialogs are open.
+// Message boxes run on the task queue: the caller goes on while both dialogs are being shown.
 TEST(MessageBox, CallerNeverWaitsAndDialogsOpenSideBySide) {
     TestApp t;
     std::promise<void> dismiss;
@@ -104,8 +104,8 @@ TEST(MessageBox, CallerNeverWaitsAndDialogsOpenSideBySide) {
         dismissed.wait();
         --open;
     };
-    show_message_box(t.shell, "first");
-    show_message_box(t.shell, "second");
+    show_message_box(t.app, "first");
+    show_message_box(t.app, "second");
     for (int i = 0; i < 500 && open < 2; ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(open, 2);
@@ -114,6 +114,7 @@ TEST(MessageBox, CallerNeverWaitsAndDialogsOpenSideBySide) {
         std::vector<std::string> got = t.shell.messages;
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, (std::vector<std::string>{"first", "second"}));
+        EXPECT_EQ(t.shell.message_titles, (std::vector<std::string>{"Quillory", "Quillory"}));
     }
     dismiss.set_value();
     for (int i = 0; i < 500 && open > 0; ++i)

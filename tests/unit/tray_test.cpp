@@ -1,4 +1,6 @@
+#include "fake_input.h"
 #include "fake_tray.h"
+#include "thread_count.h"
 
 #include "main/cat_messages.h"
 #include "main/placement.h"
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using nlohmann::json;
@@ -97,7 +101,7 @@ TEST(TraySetup, TextsReportedBeforeTheIconExistedAreAppliedOnceItDoes) {
     Prefs hidden;
     hidden.cat_hidden = true;
     TrayTestApp t(hidden);
-    t.shell.build_window(cat_window(""));
+    t.shell.create_window(cat_window(""));
     handle_wt(t.app, {{"type", "state"}, {"mode", "short"}, {"time", "3:00"}, {"running", true}},
               "cat");
     ASSERT_EQ(create_tray(t.app), std::nullopt);
@@ -122,10 +126,35 @@ TEST(TraySetup, StartOfTheCompanionBuildsTheTrayOrExitsWithOne) {
     EXPECT_EQ(failing.shell.exit_code, 1);
 }
 
+// Everything the companion's start leaves running ends with its app: another app in the same
+// process starts its own, with the hooks' sending end free again.
+TEST(TraySetup, TheCompanionsThreadsEndWithItsApp) {
+    const int before = thread_count();
+    for (int round = 0; round < 3; ++round) {
+        TrayTestApp t;
+        FakeInputSource input;
+        input.script = {key_down(30), key_up(30)};
+        t.app.input = &input;
+        std::promise<void> typed;
+        t.shell.on_eval = [&typed](const std::string&, const std::string& script) {
+            if (script == "window.WT && WT.key('KeyA')") typed.set_value();
+        };
+        start_companion(t.app);
+        ASSERT_EQ(t.shell.exit_code, std::nullopt);
+        EXPECT_EQ(t.shell.timers.size(), 1u); // the pointer watch, on the main loop
+        EXPECT_EQ(typed.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready)
+            << round;
+        EXPECT_NE(input_sender(), nullptr);
+        t.app.workers.reset();
+        EXPECT_EQ(input_sender(), nullptr);
+        EXPECT_EQ(thread_count(), before) << round;
+    }
+}
+
 namespace {
 struct RunningTray : TrayTestApp {
     explicit RunningTray(Prefs prefs = {}) : TrayTestApp(std::move(prefs)) {
-        shell.build_window(cat_window(""));
+        shell.create_window(cat_window(""));
         shell.show_window("cat");
         create_tray(app);
         shell.calls.clear();
@@ -170,7 +199,7 @@ TEST(TrayRefresh, ConcurrentEqualRefreshesSendOneUpdate) {
 TEST(TrayRefresh, AFailedUpdateIsNotRetriedUntilATextChanges) {
     // No tray was built: the tooltip goes nowhere and no item ids are registered.
     TrayTestApp t;
-    t.shell.build_window(cat_window(""));
+    t.shell.create_window(cat_window(""));
     handle_wt(t.app, running_focus("5:00"), "cat");
     EXPECT_EQ(t.tray.calls, (std::vector<std::string>{"tooltip main Quillory \u00b7 Focus 5:00"}));
     EXPECT_EQ(t.tray.tooltip, "");

@@ -1,12 +1,15 @@
 // The tray on the session bus: a StatusNotifierItem with its dbusmenu, built and changed on the
 // main thread whatever thread asks.
-#include "shell/dbus/main_thread.h"
 #include "shell/dbus/status_notifier.h"
 #include "shell/dbus/tray_menu.h"
+#include "shell/gtk/main_loop.h"
 
 namespace shell {
 namespace dbus {
 namespace {
+
+using gtk::post_to_main;
+using gtk::wait_on_main;
 
 class DbusTray final : public Tray {
   public:

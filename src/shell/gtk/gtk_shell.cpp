@@ -10,15 +10,6 @@ namespace shell::gtk {
 
 namespace {
 
-gboolean run_boxed(gpointer box) {
-    (*static_cast<std::function<void()>*>(box))();
-    return G_SOURCE_REMOVE;
-}
-
-void delete_boxed(gpointer box) {
-    delete static_cast<std::function<void()>*>(box);
-}
-
 int window_scale(GtkWindow* window) {
     return gtk_widget_get_scale_factor(GTK_WIDGET(window));
 }
@@ -118,12 +109,14 @@ Monitor describe_monitor(GdkMonitor* monitor) {
 }
 
 GtkShell::GtkShell(const ShellConfig& config, GtkApplication* application)
-    : config_(config), application_(application), context_(webkit_web_context_get_default()),
-      main_thread_(std::this_thread::get_id()) {}
+    : config_(config), application_(application), context_(webkit_web_context_get_default()) {}
 
 void GtkShell::run_on_main(std::function<void()> work) {
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_boxed, new std::function<void()>(std::move(work)),
-                    delete_boxed);
+    post_to_main(std::move(work));
+}
+
+void GtkShell::start_timer(std::chrono::milliseconds first, TimerTick tick) {
+    start_main_timer(first, std::move(tick));
 }
 
 WindowRecord* GtkShell::find(const std::string& label) {
@@ -172,7 +165,7 @@ void GtkShell::deliver_message(WindowRecord& record, JSCValue* value,
     auto answered = std::make_shared<std::atomic<bool>>(false);
     Reply answer = [this, pending, context, answered](bool ok, std::string result) {
         if (answered->exchange(true)) return;
-        run_on_main([pending, context, ok, result = std::move(result)] {
+        post_to_main([pending, context, ok, result = std::move(result)] {
             if (!ok) {
                 webkit_script_message_reply_return_error_message(pending.get(), result.c_str());
                 return;
@@ -185,8 +178,8 @@ void GtkShell::deliver_message(WindowRecord& record, JSCValue* value,
     config_.invoke(std::move(invocation), std::move(answer));
 }
 
-std::optional<std::string> GtkShell::build_window(const WindowSpec& look) {
-    return on_main([this, &look] { return build_on_main(look); });
+std::optional<std::string> GtkShell::create_window(const WindowSpec& look) {
+    return wait_on_main([this, &look] { return build_on_main(look); });
 }
 
 std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
@@ -269,11 +262,11 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
 }
 
 bool GtkShell::window_exists(const std::string& label) {
-    return on_main([this, &label] { return find(label) != nullptr; });
+    return wait_on_main([this, &label] { return find(label) != nullptr; });
 }
 
 void GtkShell::eval(const std::string& label, const std::string& script) {
-    run_on_main([this, label, script] {
+    post_to_main([this, label, script] {
         if (WindowRecord* record = find(label))
             webkit_web_view_evaluate_javascript(record->view, script.c_str(), -1, nullptr, nullptr,
                                                 nullptr, nullptr, nullptr);
@@ -281,7 +274,7 @@ void GtkShell::eval(const std::string& label, const std::string& script) {
 }
 
 void GtkShell::close_window(const std::string& label) {
-    on_main([this, &label] {
+    wait_on_main([this, &label] {
         if (WindowRecord* record = find(label)) gtk_widget_destroy(GTK_WIDGET(record->window));
     });
 }
@@ -292,7 +285,7 @@ void GtkShell::set_window_event_handler(const std::string& label, WindowEventHan
 
 std::optional<std::string> GtkShell::with_window(const std::string& label,
                                                  std::function<void(WindowRecord&)> act) {
-    return on_main([&]() -> std::optional<std::string> {
+    return wait_on_main([&]() -> std::optional<std::string> {
         WindowRecord* record = find(label);
         if (!record) return "no window labelled " + label;
         act(*record);
@@ -316,7 +309,7 @@ std::optional<std::string> GtkShell::set_outer_position(const std::string& label
 }
 
 std::optional<Point> GtkShell::outer_position(const std::string& label) {
-    return on_main([&]() -> std::optional<Point> {
+    return wait_on_main([&]() -> std::optional<Point> {
         WindowRecord* r = find(label);
         if (!r) return std::nullopt;
         int x = 0, y = 0, scale = window_scale(r->window);
@@ -326,7 +319,7 @@ std::optional<Point> GtkShell::outer_position(const std::string& label) {
 }
 
 std::optional<Size> GtkShell::outer_size(const std::string& label) {
-    return on_main([&]() -> std::optional<Size> {
+    return wait_on_main([&]() -> std::optional<Size> {
         WindowRecord* r = find(label);
         if (!r) return std::nullopt;
         int scale = window_scale(r->window);
@@ -353,7 +346,7 @@ std::optional<std::string> GtkShell::set_outer_size(const std::string& label, Si
 }
 
 std::optional<double> GtkShell::scale_factor(const std::string& label) {
-    return on_main([&]() -> std::optional<double> {
+    return wait_on_main([&]() -> std::optional<double> {
         WindowRecord* r = find(label);
         if (!r) return std::nullopt;
         return static_cast<double>(window_scale(r->window));
@@ -361,7 +354,7 @@ std::optional<double> GtkShell::scale_factor(const std::string& label) {
 }
 
 MonitorAnswer GtkShell::current_monitor(const std::string& label) {
-    return on_main([&]() -> MonitorAnswer {
+    return wait_on_main([&]() -> MonitorAnswer {
         WindowRecord* r = find(label);
         if (!r) return std::nullopt;
         GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(r->window));
@@ -380,7 +373,7 @@ MonitorAnswer GtkShell::current_monitor(const std::string& label) {
 }
 
 MonitorAnswer GtkShell::primary_monitor() {
-    return on_main([]() -> MonitorAnswer {
+    return wait_on_main([]() -> MonitorAnswer {
         GdkDisplay* display = gdk_display_get_default();
         if (!display) return std::nullopt;
         GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
@@ -393,7 +386,7 @@ MonitorAnswer GtkShell::primary_monitor() {
 }
 
 MonitorAnswer GtkShell::monitor_at(Point physical) {
-    return on_main([physical]() -> MonitorAnswer {
+    return wait_on_main([physical]() -> MonitorAnswer {
         GdkDisplay* display = gdk_display_get_default();
         if (!display) return std::nullopt;
         for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
@@ -431,7 +424,7 @@ std::optional<std::string> GtkShell::start_dragging(const std::string& label) {
 }
 
 void GtkShell::exit(int code) {
-    run_on_main([code] {
+    post_to_main([code] {
         // Worker threads may still be running: end without static destructors.
         fflush(nullptr);
         _exit(code);

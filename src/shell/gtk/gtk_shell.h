@@ -1,17 +1,17 @@
 // The shell on GTK 3 and WebKitGTK: labelled windows, each a web view on the program's pages.
-// Everything GTK happens on the main thread; other threads reach it through post/on_main.
+// Everything GTK happens on the main thread; other threads reach it through the main loop's
+// post_to_main and wait_on_main.
 #pragma once
 
+#include "shell/gtk/main_loop.h"
 #include "shell/runner.h"
 #include "shell/shell.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <future>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace shell::gtk {
 
@@ -33,7 +33,8 @@ class GtkShell final : public Shell {
     GtkShell(const ShellConfig& config, GtkApplication* application);
 
     void run_on_main(std::function<void()> work) override;
-    std::optional<std::string> build_window(const WindowSpec& look) override;
+    void start_timer(std::chrono::milliseconds first, TimerTick tick) override;
+    std::optional<std::string> create_window(const WindowSpec& look) override;
     bool window_exists(const std::string& label) override;
     void eval(const std::string& label, const std::string& script) override;
     void close_window(const std::string& label) override;
@@ -51,17 +52,8 @@ class GtkShell final : public Shell {
     std::optional<std::string> focus_window(const std::string& label) override;
     std::optional<std::string> set_backdrop(const std::string& label, bool on) override;
     std::optional<std::string> start_dragging(const std::string& label) override;
-    void message_box(const std::string& text) override;
+    void message_box(const std::string& title, const std::string& text) override;
     void exit(int code) override;
-
-    // Runs `work` on the main thread and waits for its result; inline when already there.
-    template <class Work> auto on_main(Work work) -> decltype(work()) {
-        if (std::this_thread::get_id() == main_thread_) return work();
-        auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
-        auto result = task->get_future();
-        run_on_main([task] { (*task)(); });
-        return result.get();
-    }
 
     // Main thread only.
     WindowRecord* find(const std::string& label);
@@ -78,7 +70,6 @@ class GtkShell final : public Shell {
     const ShellConfig& config_;
     GtkApplication* application_;
     WebKitWebContext* context_;
-    std::thread::id main_thread_;
     std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
 };
 

@@ -24,8 +24,8 @@ struct Runtime {
     std::unique_ptr<GtkShell> shell;
 };
 
-[[noreturn]] void fail(const std::string& reason) {
-    std::fprintf(stderr, "Quillory failed to start: %s\n", reason.c_str());
+[[noreturn]] void fail(const std::string& name, const std::string& reason) {
+    std::fprintf(stderr, "%s failed to start: %s\n", name.c_str(), reason.c_str());
     std::fflush(nullptr);
     _exit(101);
 }
@@ -95,7 +95,7 @@ int on_command_line(GApplication* application, GApplicationCommandLine* command_
         g_object_unref(pixbuf);
     }
     if (auto error = runtime->config.setup(*runtime->shell, arguments_of(command_line)))
-        fail(*error);
+        fail(runtime->config.name, *error);
     return 0;
 }
 
@@ -113,7 +113,7 @@ bool another_instance_holds_lock(const std::string& app_id) {
 
 void run_shell(ShellConfig config, int argc, char** argv) {
     using namespace gtk;
-    if (!gtk_init_check(&argc, &argv)) fail("cannot open the display");
+    if (!gtk_init_check(&argc, &argv)) fail(config.name, "cannot open the display");
 
     static Runtime runtime;
     runtime.config = std::move(config);
@@ -123,7 +123,7 @@ void run_shell(ShellConfig config, int argc, char** argv) {
     if (!g_application_register(G_APPLICATION(runtime.application), nullptr, &error)) {
         std::string reason = error ? error->message : "the application could not register";
         g_clear_error(&error);
-        fail(reason);
+        fail(runtime.config.name, reason);
     }
     bool remote = g_application_get_is_remote(G_APPLICATION(runtime.application));
     if (!remote && !g_application_get_dbus_connection(G_APPLICATION(runtime.application)) &&
