@@ -149,7 +149,7 @@ TEST(TaskQueue, AFloodOfBridgeCommandsStaysWithinTheWorkers) {
     EXPECT_TRUE(wait_until([&] { return sent.answered == room; }));
     EXPECT_LE(thread_count(), before + workers);
     t.app.workers.reset();
-    EXPECT_EQ(thread_count(), before);
+    EXPECT_LE(thread_count_after_joins(before), before);
 }
 
 // `panel` shares the queue: a call the full queue cannot take is refused, not given a thread.

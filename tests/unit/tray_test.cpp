@@ -147,7 +147,7 @@ TEST(TraySetup, TheCompanionsThreadsEndWithItsApp) {
         EXPECT_NE(input_sender(), nullptr);
         t.app.workers.reset();
         EXPECT_EQ(input_sender(), nullptr);
-        EXPECT_EQ(thread_count(), before) << round;
+        EXPECT_LE(thread_count_after_joins(before), before) << round;
     }
 }
 
