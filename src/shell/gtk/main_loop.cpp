@@ -3,11 +3,15 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <utility>
 
 namespace shell::gtk {
 
 namespace {
+
+std::atomic<std::thread::id> main_thread;
 
 struct Timer {
     TimerTick tick;
@@ -38,8 +42,12 @@ gboolean run_timer(gpointer data) {
 
 } // namespace
 
+void adopt_main_thread() {
+    main_thread = std::this_thread::get_id();
+}
+
 bool on_main_thread() {
-    return g_main_context_is_owner(g_main_context_default());
+    return std::this_thread::get_id() == main_thread.load();
 }
 
 void post_to_main(std::function<void()> work) {

@@ -13,6 +13,9 @@
 
 namespace shell::gtk {
 
+// Names the calling thread as the one that runs the main loop; call once, before the loop runs.
+void adopt_main_thread();
+
 // Whether the calling thread runs the main loop.
 bool on_main_thread();
 

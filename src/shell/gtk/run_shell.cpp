@@ -113,6 +113,7 @@ bool another_instance_holds_lock(const std::string& app_id) {
 
 void run_shell(ShellConfig config, int argc, char** argv) {
     using namespace gtk;
+    adopt_main_thread();
     if (!gtk_init_check(&argc, &argv)) fail(config.name, "cannot open the display");
 
     static Runtime runtime;
