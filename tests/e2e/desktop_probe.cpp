@@ -2,8 +2,10 @@
 // the desktop test (the program itself has no guard to drive them yet).
 //
 //   desktop_probe foreground      the foreground window: id, title, pid, exe (or null)
-//   desktop_probe address-bar     the foreground window's address bar text (or null)
-//   desktop_probe selected-tab    the foreground window's selected tab rectangle (or null)
+//   desktop_probe address-bar [MS]   the foreground window's address bar text, or null, and
+//                                    how long the query took: {"answer": ..., "ms": ...};
+//                                    MS bounds the query (2000 unless given)
+//   desktop_probe selected-tab [MS]  the same for the selected tab's rectangle
 //   desktop_probe minimise ID     minimises the window; the error text or null
 //   desktop_probe ctrl-w          sends Ctrl+W; the error text or null
 //   desktop_probe overlay         shows a full-screen overlay window and keeps running
@@ -22,7 +24,7 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-constexpr auto accessibility_bound = 2000ms;
+constexpr auto default_bound = 2000ms;
 
 json window_json(const std::optional<shell::ForegroundWindow>& window) {
     if (!window) return nullptr;
@@ -84,17 +86,20 @@ int main(int argc, char** argv) {
     if (command == "foreground") {
         print(window_json(platform.desktop->foreground_window()));
     } else if (command == "address-bar" || command == "selected-tab") {
+        auto bound = argc == 3 ? std::chrono::milliseconds(std::stoi(argv[2])) : default_bound;
+        auto start = std::chrono::steady_clock::now();
         auto window = platform.desktop->foreground_window();
         json answer = nullptr;
         if (window && command == "address-bar") {
-            if (auto text = platform.accessibility->address_bar(*window, accessibility_bound))
-                answer = *text;
+            if (auto text = platform.accessibility->address_bar(*window, bound)) answer = *text;
         } else if (window) {
-            if (auto tab = platform.accessibility->selected_tab(*window, accessibility_bound))
+            if (auto tab = platform.accessibility->selected_tab(*window, bound))
                 answer = {
                     {"x", tab->x}, {"y", tab->y}, {"width", tab->width}, {"height", tab->height}};
         }
-        print(answer);
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        print({{"answer", answer}, {"ms", took.count()}});
     } else if (command == "minimise" && argc == 3) {
         print(error_json(platform.desktop->minimise_window(std::stoull(argv[2], nullptr, 0))));
     } else if (command == "ctrl-w") {

@@ -19,6 +19,12 @@ const PYTHON = '/usr/bin/python3';
 
 const probe = (...args) =>
     JSON.parse(execFileSync(PROBE, args, {encoding: 'utf8', timeout: 20000}));
+// An accessibility query's answer; null when there was none.
+const ask = (...args) => probe(...args).answer;
+
+// The first visible window whose title matches, as an X window id.
+const windowNamed = (pattern) =>
+    run('xdotool', ['search', '--onlyvisible', '--name', pattern]).trim().split('\n')[0];
 
 let accessibilityBus;
 let tabbed; // {proc, id, messages, next(predicate)}
@@ -38,11 +44,8 @@ async function startTabbedWindow() {
         return messages[index];
     }, 15000, what);
     const ready = await next((m) => m.ready, 'the tabbed window');
-    const id = await waitFor(
-        () => run('xdotool', ['search', '--onlyvisible', '--name', '^Tabbed test window$'])
-                  .trim()
-                  .split('\n')[0],
-        10000, 'the tabbed window on screen');
+    const id = await waitFor(() => windowNamed('^Tabbed test window$'), 10000,
+                             'the tabbed window on screen');
     run('xdotool', ['windowactivate', '--sync', id]);
     return {proc, id: Number(id), pid: ready.pid, next};
 }
@@ -86,11 +89,8 @@ test('a window with only the old-style title (an X toolkit program) is named, wi
      async () => {
          const plain = spawn('xmessage', ['-title', 'Plain X title', 'plain'], {stdio: 'ignore'});
          try {
-             const id = await waitFor(
-                 () => run('xdotool', ['search', '--onlyvisible', '--name', '^Plain X title$'])
-                           .trim()
-                           .split('\n')[0],
-                 10000, 'the plain window');
+             const id =
+                 await waitFor(() => windowNamed('^Plain X title$'), 10000, 'the plain window');
              assert.doesNotMatch(property(id, '_NET_WM_NAME'), /=/, 'it has no EWMH title');
              run('xdotool', ['windowactivate', '--sync', id]);
              const window = await waitFor(() => {
@@ -109,10 +109,10 @@ test('a window with only the old-style title (an X toolkit program) is named, wi
 
 test('the address bar and the selected tab, read through accessibility', async () => {
     // The window registers with the accessibility bus shortly after it appears.
-    const address = await waitFor(() => probe('address-bar'), 15000, 'the address bar');
+    const address = await waitFor(() => ask('address-bar'), 15000, 'the address bar');
     assert.equal(address, 'https://www.example.org/watch?v=1');
 
-    const tab = probe('selected-tab');
+    const tab = ask('selected-tab');
     const shown = await where();
     assert.equal(shown.label, 'Second tab');
     assert.ok(tab, 'a selected tab was found');
@@ -122,14 +122,24 @@ test('the address bar and the selected tab, read through accessibility', async (
                       JSON.stringify(shown.tab)})`);
 });
 
+test('a query gives up at its bound while the program does not answer', async () => {
+    tabbed.proc.stdin.write('hang\n');
+    await tabbed.next((m) => m.hanging, 'the window to hang');
+    // Asked without a limit, the hung window would hold the query for all of its 6 s.
+    const hung = probe('address-bar', '300');
+    assert.equal(hung.answer, null);
+    assert.ok(hung.ms < 3000,
+              `the query returned at its bound, not with the window (${hung.ms} ms)`);
+    await tabbed.next((m) => m.hung, 'the window to answer again');
+    assert.equal(ask('address-bar'), 'https://www.example.org/watch?v=1',
+                 'and the next one answers');
+});
+
 test('an overlay lets clicks through to the window below and never takes the focus', async () => {
     const overlay = spawn(PROBE, ['overlay'], {stdio: ['ignore', 'pipe', 'inherit']});
     try {
-        const id = await waitFor(
-            () => run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory overlay probe$'])
-                      .trim()
-                      .split('\n')[0],
-            20000, 'the overlay on screen');
+        const id = await waitFor(() => windowNamed('^Quillory overlay probe$'), 20000,
+                                 'the overlay on screen');
         await sleep(500);
         const state = property(id, '_NET_WM_STATE');
         for (const flag of ['_NET_WM_STATE_ABOVE', '_NET_WM_STATE_SKIP_TASKBAR',
@@ -156,7 +166,7 @@ test('Ctrl+W reaches the foreground window: it closes the selected tab', async (
     assert.equal(closed.closed, 'Second tab');
     const shown = await where();
     assert.notEqual(shown.label, 'Second tab');
-    const tab = probe('selected-tab');
+    const tab = ask('selected-tab');
     assert.ok(tab && Math.abs(tab.x - shown.tab.x) <= 2,
               `the selected tab is now the one shown (${JSON.stringify(tab)} vs ${
                   JSON.stringify(shown.tab)})`);

@@ -2,10 +2,12 @@
 # A stand-in for a browser window, for the desktop test: a title, an address entry, a row of
 # tabs, a button, and Ctrl+W closing the current tab. GTK exposes all of it through AT-SPI when
 # the accessibility bus runs. It prints one JSON line for each thing that happens to it, and
-# answers "where" on its input with the screen rectangles of the current tab and the button.
+# answers "where" on its input with the screen rectangles of the current tab and the button;
+# "hang" stops it answering anything, accessibility included, for 6 s.
 import json
 import os
 import sys
+import time
 
 import gi
 
@@ -72,6 +74,10 @@ def on_input(source, _condition):
     if line.strip() == 'where':
         tab = notebook.get_tab_label(notebook.get_nth_page(notebook.get_current_page()))
         say({'tab': screen_rect(tab), 'label': tab.get_text(), 'button': screen_rect(button)})
+    elif line.strip() == 'hang':
+        say({'hanging': True})
+        time.sleep(6)
+        say({'hung': True})
     return True
 
 

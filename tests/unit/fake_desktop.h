@@ -58,19 +58,11 @@ class FakeAccessibility final : public shell::Accessibility {
 
     std::optional<std::string> address_bar(const shell::ForegroundWindow& window,
                                            std::chrono::milliseconds bound) override {
-        std::lock_guard guard(lock_);
-        record("address bar", window, bound);
-        auto it = address_bars.find(window.id);
-        if (it == address_bars.end()) return std::nullopt;
-        return it->second;
+        return answer("address bar", address_bars, window, bound);
     }
     std::optional<shell::Rect> selected_tab(const shell::ForegroundWindow& window,
                                             std::chrono::milliseconds bound) override {
-        std::lock_guard guard(lock_);
-        record("selected tab", window, bound);
-        auto it = selected_tabs.find(window.id);
-        if (it == selected_tabs.end()) return std::nullopt;
-        return it->second;
+        return answer("selected tab", selected_tabs, window, bound);
     }
 
     // "address bar <id> <bound>ms", "selected tab <id> <bound>ms"
@@ -80,10 +72,16 @@ class FakeAccessibility final : public shell::Accessibility {
     }
 
   private:
-    void record(const char* what, const shell::ForegroundWindow& window,
-                std::chrono::milliseconds bound) {
+    template <class T>
+    std::optional<T> answer(const char* what, const std::map<shell::WindowId, T>& shown,
+                            const shell::ForegroundWindow& window,
+                            std::chrono::milliseconds bound) {
+        std::lock_guard guard(lock_);
         calls_.push_back(std::string(what) + " " + std::to_string(window.id) + " " +
                          std::to_string(bound.count()) + "ms");
+        auto it = shown.find(window.id);
+        if (it == shown.end()) return std::nullopt;
+        return it->second;
     }
 
     std::mutex lock_;

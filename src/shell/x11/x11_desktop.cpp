@@ -18,19 +18,12 @@ namespace {
 
 // The EWMH title: UTF-8 text, asked for with any type so that one set with another still reads.
 std::optional<std::string> utf8_title(Display* display, Window window) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
+    Property title;
     // 64 KiB of title is more than any window shows.
-    int status =
-        XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 16384,
-                           False, AnyPropertyType, &type, &format, &count, &after, &data);
-    std::optional<std::string> value;
-    if (status == Success && data && type != None && format == 8)
-        value = std::string(reinterpret_cast<const char*>(data), count);
-    if (data) XFree(data);
-    return value;
+    read_property(display, window, XInternAtom(display, "_NET_WM_NAME", False), AnyPropertyType,
+                  16384, title);
+    if (title.type == None || title.format != 8 || !title.data) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(title.data), title.count);
 }
 
 // The ICCCM title, in Latin-1 or compound text, converted to UTF-8.
@@ -60,21 +53,12 @@ std::string executable_of(std::uint32_t pid) {
 class X11Desktop final : public Desktop {
   public:
     std::optional<ForegroundWindow> foreground_window() override {
-        std::lock_guard lock(lock_);
-        Display* display = connection();
+        std::lock_guard lock(x_.lock);
+        Display* display = x_.get();
         if (!display) return std::nullopt;
-        Window root = DefaultRootWindow(display);
-        Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        int status = XGetWindowProperty(display, root, active, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &count, &after, &data);
-        Window window = None;
-        if (status == Success && data && type == XA_WINDOW && format == 32 && count == 1)
-            window = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-        if (data) XFree(data);
+        auto active = single_value(display, DefaultRootWindow(display),
+                                   XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW);
+        Window window = active ? static_cast<Window>(*active) : None;
         // None while the focus passes from one window to another, or on the bare desktop.
         if (window == None) return std::nullopt;
 
@@ -83,15 +67,16 @@ class X11Desktop final : public Desktop {
         auto title = utf8_title(display, window);
         if (!title) title = icccm_title(display, window);
         found.title = title.value_or("");
-        auto pid = cardinal_property(display, window, XInternAtom(display, "_NET_WM_PID", False));
-        if (pid && *pid > 0) found.pid = static_cast<std::uint32_t>(*pid);
+        auto pid =
+            single_value(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL);
+        if (pid) found.pid = static_cast<std::uint32_t>(*pid);
         found.exe = executable_of(found.pid);
         return found;
     }
 
     std::optional<std::string> minimise_window(WindowId window) override {
-        std::lock_guard lock(lock_);
-        Display* display = connection();
+        std::lock_guard lock(x_.lock);
+        Display* display = x_.get();
         if (!display) return std::string("no X display");
         if (!XIconifyWindow(display, static_cast<Window>(window), DefaultScreen(display)))
             return std::string("the window could not be minimised");
@@ -100,8 +85,8 @@ class X11Desktop final : public Desktop {
     }
 
     std::optional<std::string> send_ctrl_w() override {
-        std::lock_guard lock(lock_);
-        Display* display = connection();
+        std::lock_guard lock(x_.lock);
+        Display* display = x_.get();
         if (!display) return std::string("no X display");
         int event_base = 0, error_base = 0, major = 0, minor = 0;
         if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor))
@@ -118,17 +103,7 @@ class X11Desktop final : public Desktop {
     }
 
   private:
-    Display* connection() {
-        if (!tried_) {
-            tried_ = true;
-            display_ = open_own_display();
-        }
-        return display_;
-    }
-
-    std::mutex lock_;
-    bool tried_ = false;
-    Display* display_ = nullptr;
+    OwnDisplay x_;
 };
 
 } // namespace

@@ -1,8 +1,5 @@
 #include "shell/x11/x11_display.h"
 
-#include <X11/Xatom.h>
-
-#include <mutex>
 #include <set>
 
 namespace shell::x11 {
@@ -42,18 +39,33 @@ Display* open_own_display() {
     return display;
 }
 
-std::optional<long> cardinal_property(Display* display, Window window, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    int status = XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type,
-                                    &format, &count, &after, &data);
-    std::optional<long> value;
-    if (status == Success && data && type == XA_CARDINAL && format == 32 && count == 1)
-        value = *reinterpret_cast<long*>(data);
+Display* OwnDisplay::get() {
+    if (!tried_) {
+        tried_ = true;
+        display_ = open_own_display();
+    }
+    return display_;
+}
+
+Property::~Property() {
     if (data) XFree(data);
-    return value;
+}
+
+void read_property(Display* display, Window window, Atom property, Atom type, long longs,
+                   Property& out) {
+    unsigned long after = 0;
+    if (XGetWindowProperty(display, window, property, 0, longs, False, type, &out.type, &out.format,
+                           &out.count, &after, &out.data) != Success)
+        out.type = None;
+}
+
+std::optional<unsigned long> single_value(Display* display, Window window, Atom property,
+                                          Atom type) {
+    Property value;
+    read_property(display, window, property, type, 1, value);
+    if (value.type != type || value.format != 32 || value.count != 1 || !value.data)
+        return std::nullopt;
+    return *reinterpret_cast<unsigned long*>(value.data); // Xlib hands 32-bit items as longs
 }
 
 } // namespace shell::x11
