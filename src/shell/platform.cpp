@@ -8,10 +8,10 @@ namespace shell {
 
 Platform make_platform() {
     Platform platform;
-    platform.input = x11::make_input_source(); // first: it makes Xlib safe for threads
+    platform.tray = make_tray();
+    platform.input = x11::make_input_source(); // before any display opens: Xlib for threads
     platform.desktop = x11::make_desktop();
     platform.accessibility = atspi::make_accessibility();
-    platform.tray = make_tray();
     return platform;
 }
 
