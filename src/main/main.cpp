@@ -5,9 +5,8 @@
 #include "main/cat_messages.h"
 #include "main/startup.h"
 #include "main/threads.h"
+#include "shell/platform.h"
 #include "shell/runner.h"
-#include "shell/tray.h"
-#include "shell/x11/x11_input.h"
 
 #include <cstdio>
 #include <exception>
@@ -50,9 +49,8 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
     config.invoke = [](shell::Invocation invocation, shell::Reply reply) {
         handle_invoke(*app, handlers, invocation, reply);
     };
-    static std::unique_ptr<shell::Tray> tray = shell::make_tray();
-    // Before the toolkit opens its display: the input source makes Xlib safe for threads.
-    static std::unique_ptr<shell::InputSource> input = shell::x11::make_input_source();
+    // Before the toolkit opens its display; the guard's desktop services wait for the guard.
+    static shell::Platform platform = shell::make_platform();
     config.setup = [icon = context->default_icon](
                        shell::Shell& shell,
                        std::vector<std::string> args) -> std::optional<std::string> {
@@ -60,8 +58,8 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
         if (!data_dir)
             return "the data folder cannot be resolved (neither XDG_CONFIG_HOME nor HOME)";
         app = std::make_unique<App>(App{shell, std::move(args), nullptr});
-        app->tray = tray.get();
-        app->input = input.get();
+        app->tray = platform.tray.get();
+        app->input = platform.input.get();
         app->icon = icon;
         return setup_app(*app, *data_dir);
     };

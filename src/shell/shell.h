@@ -29,6 +29,10 @@ struct WindowSpec {
     bool maximizable = true;
     bool focusable = true;
     bool centered = false;
+    // A layer over the desktop that the user looks through and clicks through: transparent,
+    // never focused (window and view), above other windows and out of the taskbar, whatever
+    // the fields above say.
+    bool overlay = false;
 };
 
 struct Point {

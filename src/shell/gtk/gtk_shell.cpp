@@ -188,12 +188,14 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
     auto record = std::make_unique<WindowRecord>();
     record->shell = this;
     record->label = look.label;
-    record->transparent = look.transparent;
+    const bool transparent = look.transparent || look.overlay;
+    const bool focusable = look.focusable && !look.overlay;
+    record->transparent = transparent;
 
     GtkWidget* window = gtk_application_window_new(application_);
     if (!window) return std::string("the window could not be created");
     gtk_window_set_title(GTK_WINDOW(window), look.title.c_str());
-    if (look.transparent) {
+    if (transparent) {
         // Without a visual that carries alpha the window would be an opaque black box.
         GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window));
         if (!visual) {
@@ -204,11 +206,20 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
         gtk_widget_set_app_paintable(window, TRUE);
     }
     gtk_window_set_decorated(GTK_WINDOW(window), look.decorated);
-    gtk_window_set_keep_above(GTK_WINDOW(window), look.always_on_top);
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), look.skip_taskbar);
-    gtk_window_set_skip_pager_hint(GTK_WINDOW(window), look.skip_taskbar);
-    gtk_window_set_accept_focus(GTK_WINDOW(window), look.focusable);
-    gtk_window_set_focus_on_map(GTK_WINDOW(window), look.focusable);
+    gtk_window_set_keep_above(GTK_WINDOW(window), look.always_on_top || look.overlay);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), look.skip_taskbar || look.overlay);
+    gtk_window_set_skip_pager_hint(GTK_WINDOW(window), look.skip_taskbar || look.overlay);
+    gtk_window_set_accept_focus(GTK_WINDOW(window), focusable);
+    gtk_window_set_focus_on_map(GTK_WINDOW(window), focusable);
+    if (look.overlay) {
+        // An empty input shape: every click falls through to the windows below. Unmanaged,
+        // because a window manager's frame around it (openbox's) would catch the clicks itself.
+        gtk_widget_realize(window);
+        gdk_window_set_override_redirect(gtk_widget_get_window(window), TRUE);
+        cairo_region_t* nowhere = cairo_region_create();
+        gtk_widget_input_shape_combine_region(window, nowhere);
+        cairo_region_destroy(nowhere);
+    }
     if (!look.maximizable)
         gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
     if (look.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
@@ -240,8 +251,9 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-    GdkRGBA background = backdrop_colour(false, look.transparent);
+    GdkRGBA background = backdrop_colour(false, transparent);
     webkit_web_view_set_background_color(view, &background);
+    if (look.overlay) gtk_widget_set_can_focus(GTK_WIDGET(view), FALSE);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
     record->resizable = look.resizable;

@@ -1,5 +1,7 @@
 #include "shell/x11/x11_input.h"
 
+#include "shell/x11/x11_display.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -16,61 +18,10 @@ namespace shell::x11 {
 
 namespace {
 
-// Xlib's error handler is process-wide and its default ends the process. A window may vanish
-// between two of our requests, so errors on our own connections are ignored; the rest go on
-// to whoever handled them before (the toolkit).
-std::mutex own_displays_lock;
-std::set<Display*> own_displays;
-XErrorHandler previous_handler = nullptr;
-
-int on_x_error(Display* display, XErrorEvent* error) {
-    {
-        std::lock_guard lock(own_displays_lock);
-        if (own_displays.count(display)) return 0;
-    }
-    return previous_handler ? previous_handler(display, error) : 0;
-}
-
-void close_own_display(Display* display) {
-    {
-        std::lock_guard lock(own_displays_lock);
-        own_displays.erase(display);
-    }
-    XCloseDisplay(display);
-}
-
-Display* open_own_display() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return nullptr;
-    std::lock_guard lock(own_displays_lock);
-    if (own_displays.empty()) previous_handler = XSetErrorHandler(on_x_error);
-    own_displays.insert(display);
-    return display;
-}
-
 bool has_property(Display* display, Window window, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    int status = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type,
-                                    &format, &count, &after, &data);
-    if (data) XFree(data);
-    return status == Success && type != None;
-}
-
-std::optional<long> cardinal_property(Display* display, Window window, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    int status = XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type,
-                                    &format, &count, &after, &data);
-    std::optional<long> value;
-    if (status == Success && data && type == XA_CARDINAL && format == 32 && count == 1)
-        value = *reinterpret_cast<long*>(data);
-    if (data) XFree(data);
-    return value;
+    Property value;
+    read_property(display, window, property, AnyPropertyType, 0, value);
+    return value.type != None;
 }
 
 // The slave devices through which XTEST injects input: one keyboard and one pointer per
@@ -167,8 +118,8 @@ class X11InputSource final : public InputSource {
     }
 
     std::optional<Point> pointer_position() override {
-        std::lock_guard lock(query_lock_);
-        Display* display = query_display();
+        std::lock_guard lock(queries_.lock);
+        Display* display = queries_.get();
         if (!display) return std::nullopt;
         Window root = DefaultRootWindow(display), root_back = None, child = None;
         int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
@@ -180,8 +131,8 @@ class X11InputSource final : public InputSource {
     }
 
     bool own_window_at(Point physical) override {
-        std::lock_guard lock(query_lock_);
-        Display* display = query_display();
+        std::lock_guard lock(queries_.lock);
+        Display* display = queries_.get();
         if (!display) return false;
         Atom wm_state = XInternAtom(display, "WM_STATE", False);
         Atom wm_pid = XInternAtom(display, "_NET_WM_PID", False);
@@ -206,23 +157,13 @@ class X11InputSource final : public InputSource {
             }
         }
         for (Window candidate : chain)
-            if (auto pid = cardinal_property(display, candidate, wm_pid))
-                return *pid == static_cast<long>(::getpid());
+            if (auto pid = single_value(display, candidate, wm_pid, XA_CARDINAL))
+                return *pid == static_cast<unsigned long>(::getpid());
         return false;
     }
 
   private:
-    Display* query_display() {
-        if (!query_display_tried_) {
-            query_display_tried_ = true;
-            query_display_ = open_own_display();
-        }
-        return query_display_;
-    }
-
-    std::mutex query_lock_;
-    bool query_display_tried_ = false;
-    Display* query_display_ = nullptr;
+    OwnDisplay queries_; // for the pointer queries, from any thread
 };
 
 } // namespace

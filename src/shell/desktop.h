@@ -1,0 +1,37 @@
+// What the host needs of other programs' windows: which one has the focus and whose it is,
+// minimising one, and Ctrl+W for the focused one (a browser closes its tab).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace shell {
+
+// A top-level window of any program, as the desktop names it.
+using WindowId = std::uint64_t;
+
+struct ForegroundWindow {
+    WindowId id = 0;
+    std::string title;     // empty when the window has none
+    std::uint32_t pid = 0; // 0 when the owner cannot be told
+    std::string exe;       // the owner's executable path; empty when it cannot be read
+    bool operator==(const ForegroundWindow&) const = default;
+};
+
+// Callable from any thread; each call is a few round trips to the display server.
+class Desktop {
+  public:
+    virtual ~Desktop() = default;
+
+    // The window that has the keyboard focus; nothing when none has (for a moment between two
+    // windows, or on an empty desktop) or the desktop cannot be asked.
+    [[nodiscard]] virtual std::optional<ForegroundWindow> foreground_window() = 0;
+
+    // Each returns the error text on failure.
+    [[nodiscard]] virtual std::optional<std::string> minimise_window(WindowId window) = 0;
+    // Presses and releases Control and W, delivered to whichever window has the focus.
+    [[nodiscard]] virtual std::optional<std::string> send_ctrl_w() = 0;
+};
+
+} // namespace shell

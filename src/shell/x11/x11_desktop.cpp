@@ -1,0 +1,115 @@
+#include "shell/x11/x11_desktop.h"
+
+#include "shell/x11/x11_display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+
+namespace shell::x11 {
+
+namespace {
+
+// The EWMH title: UTF-8 text, asked for with any type so that one set with another still reads.
+std::optional<std::string> utf8_title(Display* display, Window window) {
+    Property title;
+    // 64 KiB of title is more than any window shows.
+    read_property(display, window, XInternAtom(display, "_NET_WM_NAME", False), AnyPropertyType,
+                  16384, title);
+    if (title.type == None || title.format != 8 || !title.data) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(title.data), title.count);
+}
+
+// The ICCCM title, in Latin-1 or compound text, converted to UTF-8.
+std::optional<std::string> icccm_title(Display* display, Window window) {
+    XTextProperty property{};
+    if (!XGetWMName(display, window, &property) || !property.value) return std::nullopt;
+    std::optional<std::string> value;
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display, &property, &list, &count) >= Success && list) {
+        if (count > 0 && list[0]) value = std::string(list[0]);
+        XFreeStringList(list);
+    }
+    XFree(property.value);
+    return value;
+}
+
+std::string executable_of(std::uint32_t pid) {
+    if (pid == 0) return {};
+    std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    char path[4096];
+    ssize_t length = ::readlink(link.c_str(), path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return {};
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+class X11Desktop final : public Desktop {
+  public:
+    std::optional<ForegroundWindow> foreground_window() override {
+        std::lock_guard lock(x_.lock);
+        Display* display = x_.get();
+        if (!display) return std::nullopt;
+        auto active = single_value(display, DefaultRootWindow(display),
+                                   XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW);
+        Window window = active ? static_cast<Window>(*active) : None;
+        // None while the focus passes from one window to another, or on the bare desktop.
+        if (window == None) return std::nullopt;
+
+        ForegroundWindow found;
+        found.id = window;
+        auto title = utf8_title(display, window);
+        if (!title) title = icccm_title(display, window);
+        found.title = title.value_or("");
+        auto pid =
+            single_value(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL);
+        if (pid) found.pid = static_cast<std::uint32_t>(*pid);
+        found.exe = executable_of(found.pid);
+        return found;
+    }
+
+    std::optional<std::string> minimise_window(WindowId window) override {
+        std::lock_guard lock(x_.lock);
+        Display* display = x_.get();
+        if (!display) return std::string("no X display");
+        if (!XIconifyWindow(display, static_cast<Window>(window), DefaultScreen(display)))
+            return std::string("the window could not be minimised");
+        XSync(display, False);
+        return std::nullopt;
+    }
+
+    std::optional<std::string> send_ctrl_w() override {
+        std::lock_guard lock(x_.lock);
+        Display* display = x_.get();
+        if (!display) return std::string("no X display");
+        int event_base = 0, error_base = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor))
+            return std::string("the X server offers no XTEST");
+        KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+        KeyCode w = XKeysymToKeycode(display, XK_w);
+        if (!control || !w) return std::string("the keyboard map has no Control or W key");
+        XTestFakeKeyEvent(display, control, True, CurrentTime);
+        XTestFakeKeyEvent(display, w, True, CurrentTime);
+        XTestFakeKeyEvent(display, w, False, CurrentTime);
+        XTestFakeKeyEvent(display, control, False, CurrentTime);
+        XSync(display, False);
+        return std::nullopt;
+    }
+
+  private:
+    OwnDisplay x_;
+};
+
+} // namespace
+
+std::unique_ptr<Desktop> make_desktop() {
+    return std::make_unique<X11Desktop>();
+}
+
+} // namespace shell::x11

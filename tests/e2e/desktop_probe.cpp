@@ -1,0 +1,112 @@
+// Drives the real desktop services once and prints what they answered as one JSON line, for
+// the desktop test (the program itself has no guard to drive them yet).
+//
+//   desktop_probe foreground      the foreground window: id, title, pid, exe (or null)
+//   desktop_probe address-bar [MS]   the foreground window's address bar text, or null, and
+//                                    how long the query took: {"answer": ..., "ms": ...};
+//                                    MS bounds the query (2000 unless given)
+//   desktop_probe selected-tab [MS]  the same for the selected tab's rectangle
+//   desktop_probe minimise ID     minimises the window; the error text or null
+//   desktop_probe ctrl-w          sends Ctrl+W; the error text or null
+//   desktop_probe overlay         shows a full-screen overlay window and keeps running
+#include "shell/platform.h"
+#include "shell/runner.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+constexpr auto default_bound = 2000ms;
+
+json window_json(const std::optional<shell::ForegroundWindow>& window) {
+    if (!window) return nullptr;
+    return {
+        {"id", window->id}, {"title", window->title}, {"pid", window->pid}, {"exe", window->exe}};
+}
+
+json error_json(const std::optional<std::string>& error) {
+    return error ? json(*error) : json(nullptr);
+}
+
+void print(const json& answer) {
+    std::printf("%s\n", answer.dump().c_str());
+}
+
+[[noreturn]] void show_overlay(int argc, char** argv) {
+    shell::ShellConfig config;
+    config.app_id = "app.quillory.desktopprobe";
+    config.scheme = "quillory";
+    config.serve_page = [](std::string_view) {
+        return shell::PageResponse{200, "text/html", "<!doctype html><body></body>"};
+    };
+    config.invoke = [](shell::Invocation, shell::Reply reply) { reply(true, "null"); };
+    config.second_instance = [](std::vector<std::string>, std::string) {};
+    config.setup = [](shell::Shell& shell, std::vector<std::string>) -> std::optional<std::string> {
+        shell::WindowSpec look;
+        look.label = "walk";
+        look.page = "walk.html";
+        look.title = "Quillory overlay probe";
+        look.width = 1280;
+        look.height = 800;
+        look.visible = false;
+        look.decorated = false;
+        look.shadow = false;
+        look.resizable = false;
+        look.overlay = true;
+        if (auto error = shell.build_window(look)) return error;
+        if (auto error = shell.set_outer_position("walk", {0, 0})) return error;
+        if (auto error = shell.show_window("walk")) return error;
+        print({{"shown", true}});
+        std::fflush(stdout);
+        return std::nullopt;
+    };
+    shell::run_shell(std::move(config), argc, argv);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: desktop_probe foreground|address-bar|selected-tab|"
+                             "minimise ID|ctrl-w|overlay\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    shell::Platform platform = shell::make_platform();
+    if (command == "overlay") show_overlay(1, argv);
+
+    if (command == "foreground") {
+        print(window_json(platform.desktop->foreground_window()));
+    } else if (command == "address-bar" || command == "selected-tab") {
+        auto bound = argc == 3 ? std::chrono::milliseconds(std::stoi(argv[2])) : default_bound;
+        auto start = std::chrono::steady_clock::now();
+        auto window = platform.desktop->foreground_window();
+        json answer = nullptr;
+        if (window && command == "address-bar") {
+            if (auto text = platform.accessibility->address_bar(*window, bound)) answer = *text;
+        } else if (window) {
+            if (auto tab = platform.accessibility->selected_tab(*window, bound))
+                answer = {
+                    {"x", tab->x}, {"y", tab->y}, {"width", tab->width}, {"height", tab->height}};
+        }
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        print({{"answer", answer}, {"ms", took.count()}});
+    } else if (command == "minimise" && argc == 3) {
+        print(error_json(platform.desktop->minimise_window(std::stoull(argv[2], nullptr, 0))));
+    } else if (command == "ctrl-w") {
+        print(error_json(platform.desktop->send_ctrl_w()));
+    } else {
+        std::fprintf(stderr, "desktop_probe: unknown command %s\n", command.c_str());
+        return 2;
+    }
+    return 0;
+}

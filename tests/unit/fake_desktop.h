@@ -1,0 +1,89 @@
+// Recording stand-ins for other programs' windows and their accessibility: the test scripts the
+// foreground window (one answer per query, the last one repeating) and what each window's
+// accessibility shows; every request is written to `calls` in order. Safe from any thread.
+#pragma once
+
+#include "shell/accessibility.h"
+#include "shell/desktop.h"
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class FakeDesktop final : public shell::Desktop {
+  public:
+    // Answers of successive foreground queries; the last one stays.
+    std::deque<std::optional<shell::ForegroundWindow>> foreground;
+    std::optional<std::string> minimise_error;
+    std::optional<std::string> ctrl_w_error;
+
+    std::optional<shell::ForegroundWindow> foreground_window() override {
+        std::lock_guard guard(lock_);
+        calls_.push_back("foreground");
+        if (foreground.empty()) return std::nullopt;
+        auto answer = foreground.front();
+        if (foreground.size() > 1) foreground.pop_front();
+        return answer;
+    }
+    std::optional<std::string> minimise_window(shell::WindowId window) override {
+        std::lock_guard guard(lock_);
+        calls_.push_back("minimise " + std::to_string(window));
+        return minimise_error;
+    }
+    std::optional<std::string> send_ctrl_w() override {
+        std::lock_guard guard(lock_);
+        calls_.push_back("ctrl+w");
+        return ctrl_w_error;
+    }
+
+    std::vector<std::string> calls() {
+        std::lock_guard guard(lock_);
+        return calls_;
+    }
+
+  private:
+    std::mutex lock_;
+    std::vector<std::string> calls_;
+};
+
+class FakeAccessibility final : public shell::Accessibility {
+  public:
+    // By window id; a window missing here shows nothing.
+    std::map<shell::WindowId, std::string> address_bars;
+    std::map<shell::WindowId, shell::Rect> selected_tabs;
+
+    std::optional<std::string> address_bar(const shell::ForegroundWindow& window,
+                                           std::chrono::milliseconds bound) override {
+        return answer("address bar", address_bars, window, bound);
+    }
+    std::optional<shell::Rect> selected_tab(const shell::ForegroundWindow& window,
+                                            std::chrono::milliseconds bound) override {
+        return answer("selected tab", selected_tabs, window, bound);
+    }
+
+    // "address bar <id> <bound>ms", "selected tab <id> <bound>ms"
+    std::vector<std::string> calls() {
+        std::lock_guard guard(lock_);
+        return calls_;
+    }
+
+  private:
+    template <class T>
+    std::optional<T> answer(const char* what, const std::map<shell::WindowId, T>& shown,
+                            const shell::ForegroundWindow& window,
+                            std::chrono::milliseconds bound) {
+        std::lock_guard guard(lock_);
+        calls_.push_back(std::string(what) + " " + std::to_string(window.id) + " " +
+                         std::to_string(bound.count()) + "ms");
+        auto it = shown.find(window.id);
+        if (it == shown.end()) return std::nullopt;
+        return it->second;
+    }
+
+    std::mutex lock_;
+    std::vector<std::string> calls_;
+};
