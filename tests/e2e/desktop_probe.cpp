@@ -61,7 +61,7 @@ void print(const json& answer) {
         look.shadow = false;
         look.resizable = false;
         look.overlay = true;
-        if (auto error = shell.build_window(look)) return error;
+        if (auto error = shell.create_window(look)) return error;
         if (auto error = shell.set_outer_position("walk", {0, 0})) return error;
         if (auto error = shell.show_window("walk")) return error;
         print({{"shown", true}});
