@@ -22,9 +22,9 @@ void update_cat_script(App& app);
 
 // How long to wait before the next reload, given the instants of the recent ones in `recent`
 // (ascending); those older than `page_reload_span` are dropped from it.
-std::chrono::milliseconds page_reload_delay(
-    std::vector<std::chrono::steady_clock::time_point>& recent,
-    std::chrono::steady_clock::time_point now);
+std::chrono::milliseconds
+page_reload_delay(std::vector<std::chrono::steady_clock::time_point>& recent,
+                  std::chrono::steady_clock::time_point now);
 
 // The cat page's process ended: the window leaves the takeover, the tray forgets the timer, and
 // the page is loaded again from the current store, now or as soon as the limit allows.

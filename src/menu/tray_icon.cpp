@@ -55,8 +55,8 @@ shell::Icon scale_icon(const shell::Icon& icon, int width, int height) {
                     across[(y * width + x) * 4 + c] +=
                         s.weight * old_pixels[(y * icon.width + s.index) * 4 + c];
 
-    shell::Icon scaled{width, height, std::vector<std::uint8_t>(
-                                          static_cast<std::size_t>(width) * height * 4)};
+    shell::Icon scaled{width, height,
+                       std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             double sum[4] = {0, 0, 0, 0};

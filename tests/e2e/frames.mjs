@@ -60,3 +60,12 @@ export async function biggestJump(id, region, ms, act) {
     return most;
 }
 
+// Whether the page has drawn the cat's scene: the clock, the keyboard and the mouse pad are light
+// or coloured, where an empty transparent window is black.
+export function drawn(id) {
+    const bytes = frame(id);
+    let lit = 0;
+    for (let i = 0; i < bytes.length; i += 3)
+        if (bytes[i] + bytes[i + 1] + bytes[i + 2] > 150) lit++;
+    return lit > 2000;
+}

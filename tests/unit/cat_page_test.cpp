@@ -52,8 +52,7 @@ TEST(CatPageStore, EveryLoadOfThePageStartsFromTheStoreAsItIsNow) {
     handle_wt(t.app, {{"type", "save"}, {"key", "wt-today"}, {"value", R"({"count":1})"}}, "cat");
     handle_wt(t.app, {{"type", "save"}, {"key", "wt-cycle"}, {"value", "1"}}, "cat");
     // Whatever reloads the page next (a crash, the engine) finds the counted session.
-    EXPECT_EQ(injected_store(t.cat()),
-              (json{{"wt-today", R"({"count":1})"}, {"wt-cycle", "1"}}));
+    EXPECT_EQ(injected_store(t.cat()), (json{{"wt-today", R"({"count":1})"}, {"wt-cycle", "1"}}));
     EXPECT_EQ(load_prefs(t.dir).store.at("wt-today"), R"({"count":1})");
 }
 

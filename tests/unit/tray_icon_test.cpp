@@ -31,8 +31,9 @@ TEST(ScaleIcon, EachPixelIsTheOpacityWeightedAverageOfTheAreaItCovers) {
          picture(1, 1, {{128, 0, 128, 255}})},
         {"a transparent neighbour thins the colour, it does not darken it",
          picture(2, 1, {red, clear}), 1, 1, picture(1, 1, {{255, 0, 0, 128}})},
-        {"a third of a pixel shared", picture(3, 1, {{0, 0, 0, 255}, {90, 90, 90, 255}, {180, 180, 180, 255}}),
-         2, 1, picture(2, 1, {{30, 30, 30, 255}, {150, 150, 150, 255}})},
+        {"a third of a pixel shared",
+         picture(3, 1, {{0, 0, 0, 255}, {90, 90, 90, 255}, {180, 180, 180, 255}}), 2, 1,
+         picture(2, 1, {{30, 30, 30, 255}, {150, 150, 150, 255}})},
     };
     for (const Case& c : cases) {
         shell::Icon scaled = scale_icon(c.from, c.width, c.height);
