@@ -248,11 +248,11 @@ test('a close request during a break: the break ends with the cat hidden, and on
              await pageStarted(cat.id);
              run('xdotool', ['mousemove', '800', '150']);
              await sleep(2500);
-             // A busy machine may miss the paw's few frames: a few clicks, a second apart.
+             // A busy machine may miss the paw's few frames: a few clicks, each watched for 3 s.
              const jumps = [];
              while (jumps.length < 5 && !jumps.some((j) => j > 40)) {
                  jumps.push(
-                     await biggestJump(cat.id, MOUSE, 1500, () => run('xdotool', ['click', '1'])));
+                     await biggestJump(cat.id, MOUSE, 3000, () => run('xdotool', ['click', '1'])));
                  await sleep(1000);
              }
              assert.ok(jumps.some((j) => j > 40),
