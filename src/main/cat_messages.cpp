@@ -1,5 +1,6 @@
 #include "main/cat_messages.h"
 
+#include "main/cat_page.h"
 #include "main/placement.h"
 #include "menu/tray.h"
 
@@ -17,9 +18,13 @@ void on_save(App& app, const json& msg) {
     const std::string* value = text_member(msg, "value");
     if (!key || !value) return;
     Shared& shared = *app.shared;
-    std::lock_guard lock(shared.host_lock);
-    shared.host.prefs.store[*key] = *value;
-    save_prefs(shared, shared.host.prefs);
+    {
+        std::lock_guard lock(shared.host_lock);
+        shared.host.prefs.store[*key] = *value;
+        save_prefs(shared, shared.host.prefs);
+    }
+    // A reload of the page, however it comes, must not start from an older store.
+    update_cat_script(app);
 }
 
 void on_state(App& app, const json& msg) {

@@ -1,5 +1,6 @@
 #include "main/placement.h"
 
+#include "main/cat_page.h"
 #include "main/windows.h"
 #include "menu/tray.h"
 
@@ -51,12 +52,34 @@ std::optional<std::string> place_cat_window(App& app,
 }
 
 void on_cat_window_event(App& app, const shell::WindowEvent& event) {
-    if (event.kind != shell::WindowEventKind::Moved) return;
+    switch (event.kind) {
+    case shell::WindowEventKind::Moved:
+        return save_cat_position(app, event.position);
+    case shell::WindowEventKind::CloseRequested:
+        // The cat window is never destroyed: closing it is hiding it, as the tray's item does.
+        return set_cat_visible(app, false);
+    case shell::WindowEventKind::Destroyed:
+        return forget_cat_window(app);
+    case shell::WindowEventKind::PageProcessEnded:
+        return on_cat_page_ended(app, std::chrono::steady_clock::now());
+    }
+}
+
+void save_cat_position(App& app, shell::Point position) {
     Shared& shared = *app.shared;
     std::lock_guard lock(shared.host_lock);
     if (shared.host.takeover) return;
-    shared.host.prefs.cat_pos = std::array<int32_t, 2>{event.position.x, event.position.y};
+    shared.host.prefs.cat_pos = std::array<int32_t, 2>{position.x, position.y};
     save_prefs(shared, shared.host.prefs);
+}
+
+void forget_cat_window(App& app) {
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        app.shared->host.takeover.reset();
+        app.shared->host.last_state = nullptr;
+    }
+    refresh_tray(app);
 }
 
 void enter_takeover(App& app) {

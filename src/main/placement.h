@@ -22,7 +22,14 @@ std::optional<std::string> place_cat_window(App& app,
                                             const std::optional<std::array<int32_t, 2>>& cat_pos);
 
 void snap_cat_to_corner(App& app, const std::string& label);
+// The cat window's events: a move is saved, a close request hides the cat, a page whose process
+// ended is brought back, and a window that went away leaves no takeover or timer state behind.
 void on_cat_window_event(App& app, const shell::WindowEvent& event);
+// Saves the window's new place unless it lies across the screen.
+void save_cat_position(App& app, shell::Point position);
+// The cat window is gone: nothing lies across the screen and the tray forgets the timer, so the
+// input relay, the pointer watch and the tray do not wait for a page that will never report.
+void forget_cat_window(App& app);
 void enter_takeover(App& app);
 void exit_takeover(App& app);
 

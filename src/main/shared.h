@@ -27,6 +27,8 @@ struct HostState {
     std::optional<std::chrono::steady_clock::time_point> last_wheel;
     nlohmann::json last_state; // null until the cat page's first `state`
     std::optional<Takeover> takeover;
+    // When the cat page was, or is to be, loaded again after its process ended (ascending).
+    std::vector<std::chrono::steady_clock::time_point> page_reloads;
 };
 
 // Worker threads release host_lock before calling into the shell, whose main thread takes it in

@@ -2,6 +2,7 @@
 
 #include "main/app_context.h"
 #include "main/bridge.h"
+#include "main/cat_page.h"
 #include "main/input_relay.h"
 #include "main/placement.h"
 #include "main/pointer_watch.h"
@@ -57,38 +58,30 @@ std::optional<std::string> setup_app(App& app, const std::filesystem::path& data
     return std::nullopt;
 }
 
-void start_companion(App& app) {
-    if (app.shell.window_exists(cat_label)) return;
-
-    Shared& shared = *app.shared;
-    std::map<std::string, nlohmann::json> store;
+std::optional<std::string> open_cat_window(App& app) {
     std::optional<std::array<int32_t, 2>> cat_pos;
     bool cat_hidden;
     {
-        std::lock_guard lock(shared.host_lock);
-        store = shared.host.prefs.store;
-        cat_pos = shared.host.prefs.cat_pos;
-        cat_hidden = shared.host.prefs.cat_hidden;
+        std::lock_guard lock(app.shared->host_lock);
+        cat_pos = app.shared->host.prefs.cat_pos;
+        cat_hidden = app.shared->host.prefs.cat_hidden;
     }
-
-    // The keyboard-sound player comes with keyboard sounds; until then no sound is preset.
-    std::string script = cat_init_script(store, std::nullopt, "", [] { return std::nullopt; });
-    if (auto error = build_window(app, cat_window(script))) {
-        fail_start(app, *error);
-        return;
-    }
-    if (auto error = place_cat_window(app, cat_pos)) {
-        fail_start(app, *error);
-        return;
-    }
-    if (!cat_hidden) {
-        if (auto error = app.shell.show_window(cat_label)) {
-            fail_start(app, *error);
-            return;
-        }
-    }
+    if (auto error = build_window(app, cat_window(cat_start_script(app)))) return error;
+    // Listening before the first placement, so that the place in the corner is saved too.
     app.shell.set_window_event_handler(
         cat_label, [&app](const shell::WindowEvent& event) { on_cat_window_event(app, event); });
+    if (auto error = place_cat_window(app, cat_pos)) return error;
+    if (!cat_hidden) return app.shell.show_window(cat_label);
+    return std::nullopt;
+}
+
+void start_companion(App& app) {
+    if (app.shell.window_exists(cat_label)) return;
+
+    if (auto error = open_cat_window(app)) {
+        fail_start(app, *error);
+        return;
+    }
     start_test_actions(app);
     if (auto error = create_tray(app)) {
         fail_start(app, *error);

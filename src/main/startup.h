@@ -16,6 +16,10 @@ std::optional<std::filesystem::path> resolve_data_dir();
 // Runs once on the main thread before any window exists; returns an error text on failure.
 std::optional<std::string> setup_app(App& app, const std::filesystem::path& data_dir);
 
+// Builds the cat window with the current store, listens to its events, places it and shows it
+// unless the cat is hidden; returns the error text of a failed step.
+std::optional<std::string> open_cat_window(App& app);
+
 // Starts the companion once per run; called on a worker thread, never on the main thread.
 void start_companion(App& app);
 

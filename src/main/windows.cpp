@@ -46,6 +46,7 @@ shell::WindowSpec cat_window(const std::string& init_script) {
     look.always_on_top = true;
     look.skip_taskbar = true;
     look.resizable = false;
+    look.closable = false; // a close request hides it (the cat window's event handler)
     return look;
 }
 

@@ -4,6 +4,7 @@
 #include "main/bridge.h"
 #include "main/placement.h"
 #include "menu/panel.h"
+#include "menu/tray_icon.h"
 
 #include <atomic>
 #include <memory>
@@ -69,7 +70,7 @@ std::optional<std::string> create_tray(App& app) {
     if (!app.icon) return "the tray icon's picture cannot be decoded";
     request.id = tray_icon_id;
     request.title = product_name;
-    request.icon = *app.icon;
+    request.icon = scale_icon(*app.icon, tray_icon_size, tray_icon_size);
     request.tooltip = initial_tooltip;
     request.menu_on_left_click = false;
     if (auto error = app.tray->create(

@@ -33,6 +33,9 @@ struct WindowSpec {
     // never focused (window and view), above other windows and out of the taskbar, whatever
     // the fields above say.
     bool overlay = false;
+    // Off: a close request from the desktop (Alt+F4, a panel's close) only reaches the window's
+    // event handler, and the window stays.
+    bool closable = true;
 };
 
 struct Point {
@@ -61,7 +64,9 @@ struct Monitor {
 // A monitor query: nothing when the query failed, an empty inner value when it found no monitor.
 using MonitorAnswer = std::optional<std::optional<Monitor>>;
 
-enum class WindowEventKind { Moved, CloseRequested, Destroyed };
+// PageProcessEnded: the process behind the window's page ended (it crashed or was killed); the
+// window stays and shows nothing live until its page is loaded again.
+enum class WindowEventKind { Moved, CloseRequested, Destroyed, PageProcessEnded };
 
 struct WindowEvent {
     WindowEventKind kind;
@@ -88,6 +93,11 @@ class Shell {
     virtual bool window_exists(const std::string& label) = 0;
     // Hands a script to the window's page; never waits, and does nothing without the window.
     virtual void eval(const std::string& label, const std::string& script) = 0;
+    // Replaces the script that runs first in the window's top-level page, from its next document
+    // load on; nothing without the window.
+    virtual void set_init_script(const std::string& label, const std::string& script) = 0;
+    // Loads the window's page afresh, its start script first; nothing without the window.
+    virtual void reload(const std::string& label) = 0;
     // Destroys the window without a close request; nothing when it does not exist.
     virtual void close_window(const std::string& label) = 0;
     virtual void set_window_event_handler(const std::string& label, WindowEventHandler handler) = 0;

@@ -2,7 +2,7 @@
 // test runs under (xvfb-run, dbus-run-session), a private config folder, and the tools a user's
 // eyes stand in for: xdotool, xwininfo, xprop, import.
 import {execFileSync, spawn} from 'node:child_process';
-import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
@@ -55,6 +55,13 @@ export function freshConfigHome() { return mkdtempSync(join(tmpdir(), 'quillory-
 
 export function settingsPath(configHome) {
     return join(configHome, 'app.quillory.windows', 'settings.json');
+}
+
+// Writes settings.json before the program starts: the tour done, and `prefs` on top.
+export function seedSettings(configHome, prefs) {
+    const dir = join(configHome, 'app.quillory.windows');
+    mkdirSync(dir, {recursive: true});
+    writeFileSync(join(dir, 'settings.json'), JSON.stringify({onboarded: true, ...prefs}, null, 2));
 }
 
 export function readSettings(configHome) {

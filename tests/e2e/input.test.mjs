@@ -3,7 +3,7 @@
 // (not with synthetic ones), and the command-line test actions run on time. Page calls are seen
 // only through what the page then draws, in screenshots of the cat window.
 import assert from 'node:assert/strict';
-import {execFileSync, spawn} from 'node:child_process';
+import {spawn} from 'node:child_process';
 import {after, before, test} from 'node:test';
 
 import {
@@ -18,23 +18,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-
-const W = 240;
-const H = 236;
-// Parts of the cat window (CSS pixels at scale 1): the mouse on its pad at the bottom left, the
-// little keyboard in the middle, and the head with the eyes.
-const MOUSE = {
-    x: 8,
-    y: 180,
-    w: 56,
-    h: 50
-};
-const KEYBOARD = {
-    x: 57,
-    y: 186,
-    w: 128,
-    h: 40
-};
+import {biggestJump, changed, frame, KEYBOARD, MOUSE, W} from './frames.mjs';
 
 // xdotool's input comes through XTEST, which the relay drops for keys. press_keys presses a key
 // on the X server's own keyboard device instead, as a physical keyboard would.
@@ -59,44 +43,6 @@ after(() => {
     if (other) other.kill();
     stopDesktop();
 });
-
-// One picture of the cat window as RGB bytes, W x H.
-function frame(id) {
-    const bytes =
-        execFileSync('import', ['-window', id, '-depth', '8', 'rgb:-'], {maxBuffer: 1 << 22});
-    assert.equal(bytes.length, W * H * 3, 'the cat window is 240 x 236');
-    return bytes;
-}
-
-// How many pixels of `region` differ clearly between two frames.
-function changed(a, b, region) {
-    let count = 0;
-    for (let y = region.y; y < region.y + region.h; y++) {
-        for (let x = region.x; x < region.x + region.w; x++) {
-            const i = (y * W + x) * 3;
-            const d = Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) +
-                      Math.abs(a[i + 2] - b[i + 2]);
-            if (d > 60) count++;
-        }
-    }
-    return count;
-}
-
-// Frames for `ms` after `act`: the largest change in `region` from one frame to the next. The cat
-// eases slowly after the pointer rests; what a call starts jumps from one frame to the next.
-async function biggestJump(id, region, ms, act) {
-    let previous = frame(id);
-    act();
-    const end = Date.now() + ms;
-    let most = 0;
-    while (Date.now() < end) {
-        const now = frame(id);
-        most = Math.max(most, changed(previous, now, region));
-        previous = now;
-        await sleep(20);
-    }
-    return most;
-}
 
 // Where the cat's eyes are: the mean x of their yellow-green pixels.
 function eyesX(bytes) {

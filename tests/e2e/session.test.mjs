@@ -2,7 +2,6 @@
 // the cat lies across the screen for the break and returns to the very pixels it left, and the
 // counted session is in settings.json. Also where the cat window goes at start and after moves.
 import assert from 'node:assert/strict';
-import {mkdirSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
@@ -14,6 +13,7 @@ import {
     readSettings,
     run,
     screenshot,
+    seedSettings,
     sleep,
     startDesktop,
     startQuillory,
@@ -23,12 +23,6 @@ import {
 
 before(startDesktop);
 after(stopDesktop);
-
-function seed(home, prefs) {
-    const dir = join(home, 'app.quillory.windows');
-    mkdirSync(dir, {recursive: true});
-    writeFileSync(join(dir, 'settings.json'), JSON.stringify({onboarded: true, ...prefs}, null, 2));
-}
 
 async function catWindow() {
     const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 20000,
@@ -41,7 +35,8 @@ const shots = process.env.QUILLORY_SHOTS; // a folder to keep screenshots in, wh
 test('a one-minute focus session runs, the break lies across the screen, and the count is kept',
      {timeout: 240000}, async () => {
          const home = freshConfigHome();
-         seed(home, {store: {'wt-settings': JSON.stringify({focus: 1, short: 1, takeover: true})}});
+         seedSettings(
+             home, {store: {'wt-settings': JSON.stringify({focus: 1, short: 1, takeover: true})}});
          const q = startQuillory({configHome: home});
          try {
              const id = await catWindow();
@@ -102,7 +97,7 @@ test('a one-minute focus session runs, the break lies across the screen, and the
 test('a move by the window manager is saved and the next start puts the cat back there',
      {timeout: 90000}, async () => {
          const home = freshConfigHome();
-         seed(home, {});
+         seedSettings(home, {});
          let q = startQuillory({configHome: home});
          try {
              const id = await catWindow();
@@ -126,7 +121,7 @@ test('a saved place whose test point is on no monitor lands in the corner', {tim
      async () => {
          // Where the monitor the cat was on is gone: its saved place lies beyond the only screen.
          const home = freshConfigHome();
-         seed(home, {cat_pos: [1200, 700]});
+         seedSettings(home, {cat_pos: [1200, 700]});
          const q = startQuillory({configHome: home});
          try {
              const g = geometry(await catWindow());

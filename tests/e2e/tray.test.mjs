@@ -1,10 +1,7 @@
 // The tray as a desktop's tray host sees it over D-Bus: this test is the StatusNotifierWatcher
 // (sni_watcher.py) and reads and clicks the item the program registers with it.
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
-import {createInterface} from 'node:readline';
 import {after, before, test} from 'node:test';
-import {fileURLToPath} from 'node:url';
 
 import {
     cleanup,
@@ -18,72 +15,10 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-
-const WATCHER = fileURLToPath(new URL('./sni_watcher.py', import.meta.url));
+import {clickItem, menu, registered, startWatcher, tooltip} from './tray_host.mjs';
 
 before(startDesktop);
 after(stopDesktop);
-
-// The watcher script: `request(op, fields)` answers one request; `events` collects what it reports.
-function startWatcher(args = []) {
-    // Debian's own interpreter: it is the one with python3-gi.
-    const proc =
-        spawn('/usr/bin/python3', [WATCHER, ...args], {stdio: ['pipe', 'pipe', 'inherit']});
-    const events = [];
-    const pending = new Map();
-    let next = 1;
-    createInterface({input: proc.stdout}).on('line', (line) => {
-        const message = JSON.parse(line);
-        if (message.event)
-            events.push(message);
-        else if (pending.has(message.id)) {
-            const {resolve, reject} = pending.get(message.id);
-            pending.delete(message.id);
-            if ('error' in message)
-                reject(new Error(message.error));
-            else
-                resolve(message.value);
-        }
-    });
-    proc.on('exit', (code) => {
-        for (const {reject} of pending.values())
-            reject(new Error(`the watcher ended (${code})`));
-        pending.clear();
-    });
-    const request = (op, fields = {}) => new Promise((resolve, reject) => {
-        if (proc.exitCode !== null) return reject(new Error('the watcher has ended'));
-        const id = next++;
-        pending.set(id, {resolve, reject});
-        proc.stdin.write(JSON.stringify({...fields, id, op}) + '\n');
-    });
-    const stop = () => new Promise((resolve) => {
-        if (proc.exitCode !== null)
-            resolve();
-        else {
-            proc.on('exit', resolve);
-            proc.kill();
-        }
-    });
-    return {proc, events, request, stop};
-}
-
-const registered = (watcher) => waitFor(() => watcher.events.find((e) => e.event === 'registered'),
-                                        20000, 'the item to register');
-
-async function menu(watcher, service) {
-    const entries = await watcher.request('layout', {service});
-    return entries.map((e) => (e.type === 'separator' ? '---' : e.label));
-}
-
-async function clickItem(watcher, service, label) {
-    const entries = await watcher.request('layout', {service});
-    const entry = entries.find((e) => e.label === label);
-    assert.ok(entry, `menu item ${label}`);
-    await watcher.request('click', {service, item: entry.id});
-}
-
-const tooltip = async (watcher, service) =>
-    (await watcher.request('get', {service, prop: 'ToolTip'}))[2];
 
 test('the tray registers, shows the timer in its tooltip, and its menu drives the program',
      async () => {
@@ -99,7 +34,7 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
              assert.equal(await get('Title'), 'Quillory');
              assert.equal(await get('ItemIsMenu'), false); // a left click is Activate, not the menu
              assert.equal(await get('Menu'), '/MenuBar');
-             assert.deepEqual(await get('IconPixmap'), [[128, 128, 128 * 128 * 4]]);
+             assert.deepEqual(await get('IconPixmap'), [[64, 64, 64 * 64 * 4]]);
 
              assert.deepEqual(await menu(watcher, service), [
                  'Start', 'Hide cat', 'Skip', '---', 'Settings and stats\u2026', '---',

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,7 @@ struct FakeWindow {
     shell::Size size;
     bool shown = false;
     bool backdrop = false;
+    int loads = 1; // the page's loads, the first at creation
     shell::WindowEventHandler on_event;
 };
 
@@ -80,6 +82,13 @@ class FakeShell final : public shell::Shell {
         evals.emplace_back(label, script);
         if (on_eval) on_eval(label, script);
     }
+    void set_init_script(const std::string& label, const std::string& script) override {
+        if (auto* w = find(label)) w->look.init_script = script;
+    }
+    void reload(const std::string& label) override {
+        calls.push_back("reload " + label);
+        if (auto* w = find(label)) ++w->loads;
+    }
     void close_window(const std::string& label) override {
         calls.push_back("close " + label);
         windows.erase(label);
@@ -96,8 +105,12 @@ class FakeShell final : public shell::Shell {
     }
     std::optional<std::string> set_outer_position(const std::string& label,
                                                   shell::Point p) override {
-        return act(label, "move " + std::to_string(p.x) + "," + std::to_string(p.y),
-                   [p](FakeWindow& w) { w.position = p; });
+        auto error = act(label, "move " + std::to_string(p.x) + "," + std::to_string(p.y),
+                         [p](FakeWindow& w) { w.position = p; });
+        // As the desktop does: a move is reported to whoever listens at the time.
+        if (auto* w = find(label); w && w->on_event)
+            w->on_event({shell::WindowEventKind::Moved, p});
+        return error;
     }
     std::optional<shell::Point> outer_position(const std::string& label) override {
         if (auto* w = find(label)) return w->position;
@@ -145,6 +158,26 @@ class FakeShell final : public shell::Shell {
         if (on_message) on_message(text); // a test may hold the dialog open here
     }
 
+    // A close request from the desktop: the handler hears of it, and a closable window goes.
+    void request_close(const std::string& label) {
+        FakeWindow* w = find(label);
+        if (!w) return;
+        if (w->on_event) w->on_event({shell::WindowEventKind::CloseRequested, {}});
+        if (w->look.closable) destroy(label);
+    }
+    // The window goes away without being asked, as when the desktop kills it.
+    void destroy(const std::string& label) {
+        auto it = windows.find(label);
+        if (it == windows.end()) return;
+        auto handler = std::move(it->second.on_event);
+        windows.erase(it);
+        if (handler) handler({shell::WindowEventKind::Destroyed, {}});
+    }
+    // The process behind the window's page ended.
+    void end_page_process(const std::string& label) {
+        if (auto* w = find(label); w && w->on_event)
+            w->on_event({shell::WindowEventKind::PageProcessEnded, {}});
+    }
     FakeWindow* find(const std::string& label) {
         auto it = windows.find(label);
         return it == windows.end() ? nullptr : &it->second;

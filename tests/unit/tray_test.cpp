@@ -69,7 +69,12 @@ TEST(TraySetup, BuildsTheIconMainWithItsSevenEntries) {
     EXPECT_EQ(request.id, "main");
     EXPECT_EQ(request.tooltip, "Quillory");
     EXPECT_FALSE(request.menu_on_left_click);
-    EXPECT_EQ(request.icon.rgba, t.app.icon->rgba);
+    // The fake's one red pixel, brought to the tray's size.
+    std::vector<std::uint8_t> red;
+    for (int i = 0; i < 64 * 64; ++i)
+        red.insert(red.end(), {255, 0, 0, 255});
+    EXPECT_EQ(request.icon.width, 64);
+    EXPECT_EQ(request.icon.rgba, red);
     std::vector<std::string> menu;
     for (const auto& entry : request.menu)
         menu.push_back(entry.separator ? "---" : entry.id + "=" + entry.label);

@@ -54,9 +54,31 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
 }
 
-// Configure events also come for resizes and restacking: only a new position is a move.
+// Runs first in the top-level page (not its frames) at every document load.
+void add_start_script(WebKitUserContentManager* content, const std::string& text) {
+    WebKitUserScript* script =
+        webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+// No window of ours offers the engine's own menu (Back, Forward, Stop, Reload).
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+    return TRUE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    if (record->on_event) record->on_event({WindowEventKind::PageProcessEnded, {}});
+}
+
+// Configure events also come for resizes and restacking: only a new position is a move. Until a
+// handler listens nothing is recorded, so the first position it hears of is reported to it.
 gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
     auto* record = static_cast<WindowRecord*>(data);
+    if (!record->on_event) return FALSE;
     auto position = record->shell->outer_position(record->label);
     if (position && position != record->last_position) {
         record->last_position = position;
@@ -68,7 +90,7 @@ gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* record = static_cast<WindowRecord*>(data);
     if (record->on_event) record->on_event({WindowEventKind::CloseRequested, {}});
-    return FALSE; // the close goes ahead
+    return record->closable ? FALSE : TRUE; // TRUE keeps the window
 }
 
 void on_destroy(GtkWidget* widget, gpointer data) {
@@ -191,6 +213,8 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
     const bool transparent = look.transparent || look.overlay;
     const bool focusable = look.focusable && !look.overlay;
     record->transparent = transparent;
+    record->page = look.page;
+    record->closable = look.closable;
 
     GtkWidget* window = gtk_application_window_new(application_);
     if (!window) return std::string("the window could not be created");
@@ -226,11 +250,7 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
     gtk_window_set_default_size(GTK_WINDOW(window), look.width, look.height);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    WebKitUserScript* script =
-        webkit_user_script_new(look.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    add_start_script(content, look.init_script);
     webkit_user_content_manager_register_script_message_handler_with_reply(
         content, message_handler_name, nullptr);
     std::string signal = std::string("script-message-with-reply-received::") + message_handler_name;
@@ -255,6 +275,7 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
     webkit_web_view_set_background_color(view, &background);
     if (look.overlay) gtk_widget_set_can_focus(GTK_WIDGET(view), FALSE);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 
     record->resizable = look.resizable;
     size_window(GTK_WINDOW(window), look.resizable, look.width, look.height);
@@ -263,6 +284,8 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
 
     record->window = GTK_WINDOW(window);
     record->view = view;
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     record.get());
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), record.get());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), record.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
@@ -282,6 +305,23 @@ void GtkShell::eval(const std::string& label, const std::string& script) {
         if (WindowRecord* record = find(label))
             webkit_web_view_evaluate_javascript(record->view, script.c_str(), -1, nullptr, nullptr,
                                                 nullptr, nullptr, nullptr);
+    });
+}
+
+void GtkShell::set_init_script(const std::string& label, const std::string& script) {
+    run_on_main([this, label, script] {
+        WindowRecord* record = find(label);
+        if (!record) return;
+        WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(record->view);
+        webkit_user_content_manager_remove_all_scripts(content);
+        add_start_script(content, script);
+    });
+}
+
+void GtkShell::reload(const std::string& label) {
+    run_on_main([this, label] {
+        if (WindowRecord* record = find(label))
+            webkit_web_view_load_uri(record->view, page_url(config_.scheme, record->page).c_str());
     });
 }
 

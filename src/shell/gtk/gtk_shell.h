@@ -20,12 +20,14 @@ class GtkShell;
 struct WindowRecord {
     GtkShell* shell = nullptr;
     std::string label;
+    std::string page;
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     WindowEventHandler on_event;
     std::optional<Point> last_position;
     bool transparent = false;
     bool resizable = true;
+    bool closable = true;
 };
 
 class GtkShell final : public Shell {
@@ -37,6 +39,8 @@ class GtkShell final : public Shell {
     std::optional<std::string> create_window(const WindowSpec& look) override;
     bool window_exists(const std::string& label) override;
     void eval(const std::string& label, const std::string& script) override;
+    void set_init_script(const std::string& label, const std::string& script) override;
+    void reload(const std::string& label) override;
     void close_window(const std::string& label) override;
     void set_window_event_handler(const std::string& label, WindowEventHandler handler) override;
     std::optional<std::string> show_window(const std::string& label) override;

@@ -1,0 +1,66 @@
+#include "main/cat_page.h"
+
+#include "main/placement.h"
+#include "main/windows.h"
+#include "menu/tray.h"
+
+#include <algorithm>
+
+using std::chrono::steady_clock;
+
+namespace {
+
+void reload_cat_page(App& app) {
+    update_cat_script(app); // the store may have changed since it was last handed over
+    app.shell.reload(cat_label);
+}
+
+} // namespace
+
+std::string cat_start_script(App& app) {
+    std::map<std::string, nlohmann::json> store;
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        store = app.shared->host.prefs.store;
+    }
+    // The keyboard-sound player comes with keyboard sounds; until then no sound is preset.
+    return cat_init_script(store, std::nullopt, "", [] { return std::nullopt; });
+}
+
+void update_cat_script(App& app) {
+    app.shell.set_init_script(cat_label, cat_start_script(app));
+}
+
+std::chrono::milliseconds page_reload_delay(std::vector<steady_clock::time_point>& recent,
+                                            steady_clock::time_point now) {
+    std::erase_if(recent, [now](auto at) { return at + page_reload_span <= now; });
+    if (recent.size() < page_reload_limit) return std::chrono::milliseconds(0);
+    auto free_at = recent[recent.size() - page_reload_limit] + page_reload_span;
+    return std::chrono::ceil<std::chrono::milliseconds>(free_at - now);
+}
+
+void on_cat_page_ended(App& app, steady_clock::time_point now) {
+    // The page that asked for the stretch is gone and will never ask to end it.
+    exit_takeover(app);
+    std::optional<std::chrono::milliseconds> delay;
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        HostState& host = app.shared->host;
+        host.last_state = nullptr; // the timer died with the page; its next `state` tells anew
+        auto& reloads = host.page_reloads;
+        // A reload planned for later is still to come: that one brings the page back.
+        if (std::none_of(reloads.begin(), reloads.end(), [now](auto at) { return at > now; })) {
+            delay = page_reload_delay(reloads, now);
+            reloads.push_back(now + *delay);
+        }
+    }
+    refresh_tray(app);
+    if (!delay) return;
+    if (delay->count() == 0)
+        reload_cat_page(app);
+    else
+        app.shell.start_timer(*delay, [&app]() -> std::optional<std::chrono::milliseconds> {
+            reload_cat_page(app);
+            return std::nullopt;
+        });
+}

@@ -1,0 +1,263 @@
+// What every desktop does to the cat, in the real program: right-clicks, the page's process dying
+// in the middle of a break, and close requests from the window manager. The cat neither shows the
+// engine's menu nor loses counted sessions, comes back by itself, and a close only hides it.
+import assert from 'node:assert/strict';
+import {readdirSync, readFileSync} from 'node:fs';
+import {after, before, test} from 'node:test';
+
+import {
+    cleanup,
+    freshConfigHome,
+    geometry,
+    quilloryWindows,
+    readSettings,
+    run,
+    seedSettings,
+    sleep,
+    startDesktop,
+    startQuillory,
+    stopDesktop,
+    waitFor,
+} from './desktop.mjs';
+import {biggestJump, drawn, MOUSE} from './frames.mjs';
+import {clickItem, menu, registered, startWatcher, tooltip} from './tray_host.mjs';
+
+before(startDesktop);
+after(stopDesktop);
+
+// Places on the cat window (CSS pixels at scale 1): the cat's body and the desk clock.
+const BODY = {
+    x: 120,
+    y: 110
+};
+const CLOCK = {
+    x: 204,
+    y: 200
+};
+
+// The program with a tray host watching, started as at login (no settings panel).
+async function startCat(prefs = {}, args = []) {
+    const watcher = startWatcher();
+    await waitFor(() => watcher.events.find((e) => e.event === 'ready'), 10000, 'the watcher');
+    const home = freshConfigHome();
+    seedSettings(home, prefs);
+    const q = startQuillory({configHome: home, args: ['--autostart', ...args]});
+    const {service} = await registered(watcher);
+    const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 20000,
+                               'the cat window');
+    const stop = async () => {
+        await q.stop();
+        await watcher.stop();
+        cleanup(home);
+    };
+    return {watcher, service, home, q, id, stop};
+}
+
+// Until the page has drawn itself, its script has not started and calls into it are lost.
+async function pageStarted(id) {
+    await waitFor(() => drawn(id), 60000, 'the page drawn');
+    await sleep(1500);
+}
+
+const at = (g, place) => [String(g.x + place.x), String(g.y + place.y)];
+
+// The root window's children that are mapped: a popup menu is one of them.
+function mappedTopWindows() {
+    return run('xwininfo', ['-root', '-children'])
+        .split('\n')
+        .map((line) => line.match(/^\s+(0x[0-9a-f]+)/)?.[1])
+        .filter((id) => id && geometry(id).viewable);
+}
+
+// The program's web process: a descendant of its process (bubblewrap may stand between).
+function webProcess(pid) {
+    const children = new Map();
+    for (const entry of readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+            const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+            if (!children.has(parent)) children.set(parent, []);
+            children.get(parent).push(Number(entry));
+        } catch {
+            // the process ended while the list was read
+        }
+    }
+    const queue = [...(children.get(pid) || [])];
+    while (queue.length) {
+        const p = queue.shift();
+        try {
+            if (readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKitWebProc')) return p;
+        } catch {
+            continue;
+        }
+        queue.push(...(children.get(p) || []));
+    }
+    return null;
+}
+
+const store = (settings, key) => JSON.parse(settings.store[key]);
+
+test('a right-click on the cat or on its clock opens no menu window', async () => {
+    const cat = await startCat();
+    try {
+        await pageStarted(cat.id);
+        const g = geometry(cat.id);
+        for (const [what, place] of [['the cat', BODY], ['the clock', CLOCK]]) {
+            const before = new Set(mappedTopWindows());
+            run('xdotool', ['mousemove', ...at(g, place), 'click', '3']);
+            await sleep(1200);
+            const opened = mappedTopWindows().filter((id) => !before.has(id));
+            run('xdotool', ['key', 'Escape']);
+            assert.deepEqual(opened, [], `no window opened after a right-click on ${what}`);
+        }
+        assert.equal(cat.q.proc.exitCode, null);
+    } finally {
+        await cat.stop();
+    }
+});
+
+test('the page process dies during a break: the cat returns to its place and comes back with ' +
+         'the counted session, and its timer starts from the tray',
+     {timeout: 300000}, async () => {
+         const cat = await startCat(
+             {store: {'wt-settings': JSON.stringify({focus: 1, short: 1, takeover: true})}});
+         try {
+             await pageStarted(cat.id);
+             const placed = geometry(cat.id);
+             // The first placement, in the corner, is saved like any later move.
+             await waitFor(() => {
+                 const pos = readSettings(cat.home)?.cat_pos;
+                 return pos && pos[0] === placed.x && pos[1] === placed.y;
+             }, 10000, `cat_pos [${placed.x}, ${placed.y}] in settings.json`);
+
+             run('xdotool', ['mousemove', ...at(placed, CLOCK), 'click', '1']);
+             run('xdotool', ['mousemove', '10', '10']);
+             await waitFor(() => geometry(cat.id).width === 1280, 120000,
+                           'the cat window across the screen');
+             const counted = await waitFor(() => {
+                 const s = readSettings(cat.home);
+                 const landed = ['wt-history', 'wt-today', 'wt-cycle'].every(
+                     (key) => s?.store?.[key] !== undefined);
+                 return landed && store(s, 'wt-today').count > 0 && s;
+             }, 10000, 'the counted session in settings.json');
+             assert.equal(store(counted, 'wt-today').count, 1);
+
+             const dying = webProcess(cat.q.proc.pid);
+             assert.ok(dying, 'the web process');
+             process.kill(dying, 'SIGKILL');
+
+             const back = await waitFor(() => {
+                 const g = geometry(cat.id);
+                 return g.width === 240 && g;
+             }, 10000, 'the cat window back in its place');
+             assert.deepEqual([back.x, back.y, back.height], [placed.x, placed.y, placed.height]);
+             await waitFor(() => {
+                 const p = webProcess(cat.q.proc.pid);
+                 return p && p !== dying;
+             }, 15000, 'a new web process');
+
+             // A wheel turn on the clock makes the page save its settings, today's count and the
+             // cycle as it holds them: the count it started from is the counted session. The wheel
+             // turns again every two seconds until the new page has started and hears it.
+             let turned = 0;
+             const rewritten = await waitFor(() => {
+                 const s = readSettings(cat.home);
+                 if (store(s, 'wt-settings').focus !== 1) return s;
+                 if (Date.now() - turned > 2000) {
+                     run('xdotool', ['mousemove', ...at(back, CLOCK), 'click', '4']);
+                     turned = Date.now();
+                 }
+                 return false;
+             }, 60000, 'the wound clock saved');
+             run('xdotool', ['mousemove', '10', '10']);
+             assert.equal(store(rewritten, 'wt-today').count, 1);
+             assert.equal(store(rewritten, 'wt-cycle'), 1);
+             assert.deepEqual(store(rewritten, 'wt-history'), store(counted, 'wt-history'));
+
+             // The tray follows the new page: its timer starts from the tray.
+             await waitFor(async () => (await menu(cat.watcher, cat.service))[0] === 'Start', 10000,
+                           'Start in the tray');
+             await clickItem(cat.watcher, cat.service, 'Start');
+             await waitFor(async () => /^Quillory \u00b7 Focus \d+:\d\d$/.test(
+                               await tooltip(cat.watcher, cat.service)),
+                           10000, 'the running timer in the tooltip');
+         } finally {
+             await cat.stop();
+         }
+     });
+
+test('a close request hides the cat, as Hide cat does, and Show cat brings it back',
+     {timeout: 90000}, async () => {
+         const cat = await startCat();
+         try {
+             await pageStarted(cat.id);
+             const closes = [
+                 ['wmctrl -c', () => run('wmctrl', ['-i', '-c', cat.id])],
+                 [
+                     'Alt+F4',
+                     () => {
+                         run('xdotool', ['windowactivate', '--sync', cat.id]);
+                         run('xdotool', ['key', 'alt+F4']);
+                     }
+                 ],
+             ];
+             for (const [what, close] of closes) {
+                 close();
+                 await waitFor(() => !geometry(cat.id).viewable, 10000, `hidden by ${what}`);
+                 await waitFor(() => readSettings(cat.home)?.cat_hidden === true, 10000,
+                               'cat_hidden in settings.json');
+                 await waitFor(async () => (await menu(cat.watcher, cat.service))[1] === 'Show cat',
+                               10000, 'Show cat in the tray');
+                 assert.equal(cat.q.proc.exitCode, null);
+
+                 await clickItem(cat.watcher, cat.service, 'Show cat');
+                 await waitFor(() => geometry(cat.id).viewable, 10000, 'the cat shown again');
+                 await waitFor(() => readSettings(cat.home)?.cat_hidden === false, 10000,
+                               'cat_hidden false in settings.json');
+             }
+         } finally {
+             await cat.stop();
+         }
+     });
+
+test('a close request during a break: the break ends with the cat hidden, and once shown it ' +
+         'hears the desktop again',
+     {timeout: 180000}, async () => {
+         const cat = await startCat();
+         try {
+             await pageStarted(cat.id);
+             await clickItem(cat.watcher, cat.service, 'Skip'); // the focus session: a break starts
+             await waitFor(() => geometry(cat.id).width === 1280, 30000,
+                           'the cat window across the screen');
+             run('wmctrl', ['-i', '-c', cat.id]);
+             await waitFor(() => readSettings(cat.home)?.cat_hidden === true, 10000,
+                           'cat_hidden in settings.json');
+             const during = geometry(cat.id);
+             assert.ok(during.viewable && during.width === 1280, 'the break stays on screen');
+
+             await clickItem(cat.watcher, cat.service, 'Skip'); // the break ends
+             await waitFor(() => !geometry(cat.id).viewable, 10000, 'the cat hidden after it');
+             await clickItem(cat.watcher, cat.service, 'Show cat');
+             await waitFor(() => {
+                 const g = geometry(cat.id);
+                 return g.viewable && g.width === 240;
+             }, 10000, 'the cat shown in its place');
+
+             // The input relay: a click on the desktop sends the paw to the cat's little mouse.
+             await pageStarted(cat.id);
+             run('xdotool', ['mousemove', '800', '150']);
+             await sleep(2500);
+             // A busy machine may miss the paw's few frames: a few clicks, each watched for 3 s.
+             const jumps = [];
+             while (jumps.length < 5 && !jumps.some((j) => j > 40)) {
+                 jumps.push(
+                     await biggestJump(cat.id, MOUSE, 3000, () => run('xdotool', ['click', '1'])));
+                 await sleep(1000);
+             }
+             assert.ok(jumps.some((j) => j > 40),
+                       `the paw went to the mouse after a click (${jumps.join(', ')} px)`);
+         } finally {
+             await cat.stop();
+         }
+     });

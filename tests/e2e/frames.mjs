@@ -1,0 +1,71 @@
+// Pictures of the cat window: what a part of it shows, and how much it changes from one frame to
+// the next, as a user's eyes would tell that a page call arrived.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+
+import {sleep} from './desktop.mjs';
+
+export const W = 240;
+export const H = 236;
+// Parts of the cat window (CSS pixels at scale 1): the mouse on its pad at the bottom left, the
+// little keyboard in the middle, and the head with the eyes.
+export const MOUSE = {
+    x: 8,
+    y: 180,
+    w: 56,
+    h: 50
+};
+export const KEYBOARD = {
+    x: 57,
+    y: 186,
+    w: 128,
+    h: 40
+};
+
+// One picture of the cat window as RGB bytes, W x H.
+export function frame(id) {
+    const bytes =
+        execFileSync('import', ['-window', id, '-depth', '8', 'rgb:-'], {maxBuffer: 1 << 22});
+    assert.equal(bytes.length, W * H * 3, 'the cat window is 240 x 236');
+    return bytes;
+}
+
+// How many pixels of `region` differ clearly between two frames.
+export function changed(a, b, region) {
+    let count = 0;
+    for (let y = region.y; y < region.y + region.h; y++) {
+        for (let x = region.x; x < region.x + region.w; x++) {
+            const i = (y * W + x) * 3;
+            const d = Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) +
+                      Math.abs(a[i + 2] - b[i + 2]);
+            if (d > 60) count++;
+        }
+    }
+    return count;
+}
+
+// Frames for `ms` after `act`: the largest change in `region` from one frame to the next. The cat
+// eases slowly after the pointer rests; what a call starts jumps from one frame to the next.
+export async function biggestJump(id, region, ms, act) {
+    let previous = frame(id);
+    act();
+    const end = Date.now() + ms;
+    let most = 0;
+    while (Date.now() < end) {
+        const now = frame(id);
+        most = Math.max(most, changed(previous, now, region));
+        previous = now;
+        await sleep(20);
+    }
+    return most;
+}
+
+// Whether the page has drawn the cat's scene: the clock, the keyboard and the mouse pad are light
+// or coloured, where an empty transparent window is black.
+export function drawn(id) {
+    const bytes = frame(id);
+    let lit = 0;
+    for (let i = 0; i < bytes.length; i += 3)
+        if (bytes[i] + bytes[i + 1] + bytes[i + 2] > 150) lit++;
+    return lit > 2000;
+}

@@ -1,0 +1,72 @@
+// A desktop's tray host for the end-to-end tests: sni_watcher.py owns the StatusNotifierWatcher
+// name on the test's session bus, reads the item the program registers and clicks its menu.
+import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
+import {createInterface} from 'node:readline';
+import {fileURLToPath} from 'node:url';
+
+import {waitFor} from './desktop.mjs';
+
+const WATCHER = fileURLToPath(new URL('./sni_watcher.py', import.meta.url));
+
+// The watcher script: `request(op, fields)` answers one request; `events` collects what it reports.
+export function startWatcher(args = []) {
+    // Debian's own interpreter: it is the one with python3-gi.
+    const proc =
+        spawn('/usr/bin/python3', [WATCHER, ...args], {stdio: ['pipe', 'pipe', 'inherit']});
+    const events = [];
+    const pending = new Map();
+    let next = 1;
+    createInterface({input: proc.stdout}).on('line', (line) => {
+        const message = JSON.parse(line);
+        if (message.event)
+            events.push(message);
+        else if (pending.has(message.id)) {
+            const {resolve, reject} = pending.get(message.id);
+            pending.delete(message.id);
+            if ('error' in message)
+                reject(new Error(message.error));
+            else
+                resolve(message.value);
+        }
+    });
+    proc.on('exit', (code) => {
+        for (const {reject} of pending.values())
+            reject(new Error(`the watcher ended (${code})`));
+        pending.clear();
+    });
+    const request = (op, fields = {}) => new Promise((resolve, reject) => {
+        if (proc.exitCode !== null) return reject(new Error('the watcher has ended'));
+        const id = next++;
+        pending.set(id, {resolve, reject});
+        proc.stdin.write(JSON.stringify({...fields, id, op}) + '\n');
+    });
+    const stop = () => new Promise((resolve) => {
+        if (proc.exitCode !== null)
+            resolve();
+        else {
+            proc.on('exit', resolve);
+            proc.kill();
+        }
+    });
+    return {proc, events, request, stop};
+}
+
+export const registered = (watcher) => waitFor(
+    () => watcher.events.find((e) => e.event === 'registered'), 20000, 'the item to register');
+
+// The menu's texts in order, '---' for a separator.
+export async function menu(watcher, service) {
+    const entries = await watcher.request('layout', {service});
+    return entries.map((e) => (e.type === 'separator' ? '---' : e.label));
+}
+
+export async function clickItem(watcher, service, label) {
+    const entries = await watcher.request('layout', {service});
+    const entry = entries.find((e) => e.label === label);
+    assert.ok(entry, `menu item ${label}`);
+    await watcher.request('click', {service, item: entry.id});
+}
+
+export const tooltip = async (watcher, service) =>
+    (await watcher.request('get', {service, prop: 'ToolTip'}))[2];
