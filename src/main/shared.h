@@ -1,7 +1,9 @@
 // The one process-wide state record and the records behind its two locks.
 #pragma once
 
+#include "main/folder_lock.h"
 #include "main/prefs.h"
+#include "main/prefs_writer.h"
 #include "shell/shell.h"
 #include "update/release.h"
 
@@ -44,14 +46,23 @@ struct Shared {
     HostState host;
     std::mutex swat_lock;
     SwatState swat;
+    FolderLock folder_lock; // held for the whole run once set-up has taken it
+    // The settings file's one writer; save_prefs reaches it through a const Shared. Last, so it
+    // ends (writing what is pending) before anything else of the record.
+    mutable PrefsWriter writer;
 
-    Shared(std::filesystem::path data_dir, Prefs prefs) : dir(std::move(data_dir)) {
+    Shared(std::filesystem::path data_dir, Prefs prefs) : dir(std::move(data_dir)), writer(dir) {
         host.prefs = std::move(prefs);
     }
 };
 
-// Writes the settings file; call with host_lock held, after every change of `prefs`.
+// Hands the settings to the writer thread, which writes them within prefs_save_delay; call with
+// host_lock held, after every change of `prefs`. Never waits for the disk.
 void save_prefs(const Shared& shared, const Prefs& prefs);
+
+// Writes what is pending and waits for it: before the process ends, and where a test reads the
+// file.
+void flush_prefs(const Shared& shared);
 
 // Replaces the user's distracting sites and saves.
 void save_sites(Shared& shared, std::vector<std::string> sites);
