@@ -126,14 +126,14 @@ int main(int argc, char** argv) {
     App app{shell, {"settings_bench"}, std::make_unique<Shared>(dir, prefs)};
     Shared& shared = *app.shared;
     for (int i = 0; i < saves; ++i) {
-        std::lock_guard lock(shared.host_lock);
-        shared.host.prefs.swats = uint32_t(i);
-        save_prefs(shared, shared.host.prefs);
-        shared.writer.write_soon();
+        {
+            std::lock_guard lock(shared.host_lock);
+            shared.host.prefs.swats = uint32_t(i);
+            save_prefs(shared, shared.host.prefs);
+        }
+        flush_prefs(shared); // one write each, without the delay
     }
-    flush_prefs(shared);
     PrefsWriterStats one = shared.writer.stats();
-    // The loop may have handed over faster than the writer wrote: count what was written.
     double per_save_ms = ms(one.busy) / double(one.writes);
     double per_save_cpu_ms = ms(one.cpu) / double(one.writes);
 
