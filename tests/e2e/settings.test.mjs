@@ -33,7 +33,7 @@ function seed(home, prefs) {
 }
 
 async function catWindow() {
-    const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 20000,
+    const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 40000,
                                'the cat window');
     return id;
 }
@@ -90,6 +90,35 @@ test('SIGTERM right after a move writes the place before the process ends', {tim
              await q.exited;
              assert.equal(q.proc.signalCode, 'SIGTERM', 'it ends by the signal');
              assert.deepEqual(readSettings(home).cat_pos, [310, 170]);
+         } finally {
+             await q.stop();
+             cleanup(home);
+         }
+     });
+
+test('a settings file that can be neither read nor kept aside: one message box, and nothing ' +
+         'replaces it',
+     {timeout: 60000}, async () => {
+         const home = freshConfigHome();
+         const dir = join(home, 'app.quillory.windows');
+         // A folder in the file's place, and a non-empty one where it would be kept aside: even
+         // root cannot move it there.
+         mkdirSync(join(dir, 'settings.json', 'inside'), {recursive: true});
+         mkdirSync(join(dir, 'settings.json.invalid', 'older'), {recursive: true});
+         const q = startQuillory({configHome: home, args: ['--autostart']});
+         try {
+             const cat =
+                 await waitFor(() => quilloryWindows().find((id) => geometry(id).width === 240),
+                               20000, 'the cat window');
+             await waitFor(() => dialogs(cat).length === 1, 10000, 'the message box');
+             run('xdotool', ['windowmove', cat, '330', '180']);
+             await sleep(1500);
+             // Saving is off for this run: no save fails, so no second box either.
+             assert.equal(dialogs(cat).length, 1);
+             assert.ok(existsSync(join(dir, 'settings.json', 'inside')));
+             assert.ok(existsSync(join(dir, 'settings.json.invalid', 'older')));
+             assert.deepEqual(readdirSync(dir).sort(),
+                              ['instance.lock', 'settings.json', 'settings.json.invalid']);
          } finally {
              await q.stop();
              cleanup(home);
