@@ -23,32 +23,20 @@ PrefsWriter::~PrefsWriter() {
 void PrefsWriter::submit(const Prefs& prefs) {
     std::unique_lock lock(lock_);
     if (refused_) return;
-    if (stopped_) {
-        // The thread has ended: the process is on its way out, so the caller may wait.
-        std::uint64_t number = ++submitted_;
-        lock.unlock();
-        write(prefs);
-        lock.lock();
-        if (number > finished_) finished_ = number;
-        return;
-    }
+    ++submitted_;
+    if (stopped_) return write_on_caller(lock, prefs);
     if (!pending_) due_ = std::chrono::steady_clock::now() + delay_;
     pending_ = prefs;
-    ++submitted_;
-    if (!thread_.joinable()) {
+    if (!thread_running_ && !stopping_) {
         try {
             thread_ = std::thread([this] { run(); });
+            thread_running_ = true;
         } catch (const std::system_error&) {
             // No thread to be had: this save, and every later one, is written by its caller.
             stopped_ = true;
             Prefs now = std::move(*pending_);
             pending_.reset();
-            std::uint64_t number = submitted_;
-            lock.unlock();
-            write(now);
-            lock.lock();
-            if (number > finished_) finished_ = number;
-            return;
+            return write_on_caller(lock, now);
         }
     }
     changed_.notify_all();
@@ -65,18 +53,30 @@ void PrefsWriter::flush() {
     std::uint64_t target = submitted_;
     urgent_ = true;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return finished_ >= target || refused_ || !thread_.joinable(); });
+    changed_.wait(lock, [&] { return finished_ >= target || refused_ || !thread_running_; });
 }
 
 void PrefsWriter::stop() {
     {
-        std::lock_guard lock(lock_);
-        if (stopped_) return;
-        stopped_ = true;
+        std::unique_lock lock(lock_);
+        if (stopping_) {
+            // Another caller is stopping it: wait until that is done.
+            changed_.wait(lock, [&] { return stopped_; });
+            return;
+        }
         stopping_ = true;
         changed_.notify_all();
     }
+    // The thread writes everything handed over until it sees nothing pending.
     if (thread_.joinable()) thread_.join();
+    std::unique_lock lock(lock_);
+    stopped_ = true;
+    if (pending_ && !refused_) {
+        Prefs last = std::move(*pending_);
+        pending_.reset();
+        write_on_caller(lock, last);
+    }
+    changed_.notify_all();
 }
 
 void PrefsWriter::refuse() {
@@ -110,45 +110,66 @@ void PrefsWriter::run() {
             });
             continue;
         }
-        if (!pending_) return; // stopping, with everything written
+        if (!pending_) break; // stopping, with everything written
         Prefs prefs = std::move(*pending_);
         pending_.reset();
         urgent_ = false;
         std::uint64_t number = submitted_;
         lock.unlock();
-        write(prefs);
+        Outcome outcome = write(prefs);
         lock.lock();
+        auto tell = record(outcome);
         finished_ = number;
         changed_.notify_all();
+        if (tell) {
+            lock.unlock();
+            tell(*outcome.failure);
+            lock.lock();
+        }
+    }
+    thread_running_ = false;
+    changed_.notify_all();
+}
+
+void PrefsWriter::write_on_caller(std::unique_lock<std::mutex>& lock, const Prefs& prefs) {
+    std::uint64_t number = submitted_;
+    Outcome outcome = write(prefs);
+    auto tell = record(outcome);
+    if (number > finished_) finished_ = number;
+    changed_.notify_all();
+    if (tell) {
+        lock.unlock();
+        tell(*outcome.failure);
     }
 }
 
-void PrefsWriter::write(const Prefs& prefs) {
+PrefsWriter::Outcome PrefsWriter::write(const Prefs& prefs) const {
     auto started = std::chrono::steady_clock::now();
     auto cpu_started = thread_cpu_time();
-    std::optional<std::string> failure;
-    std::size_t bytes = 0;
+    Outcome outcome;
     try {
         std::string text = format_prefs(prefs);
-        bytes = text.size();
-        failure = write_settings_text(dir_, text);
+        outcome.bytes = text.size();
+        outcome.failure = write_settings_text(dir_, text);
     } catch (const std::exception& error) {
-        failure = std::string("it cannot be prepared: ") + error.what();
+        outcome.failure = std::string("it cannot be prepared: ") + error.what();
     }
-    std::function<void(const std::string&)> tell;
-    {
-        std::lock_guard lock(lock_);
-        stats_.busy += std::chrono::steady_clock::now() - started;
-        stats_.cpu += thread_cpu_time() - cpu_started;
-        if (failure) {
-            ++stats_.failures;
-            if (!failure_told_) tell = on_failure_;
-            failure_told_ = true;
-        } else {
-            ++stats_.writes;
-            stats_.bytes += bytes;
-            failure_told_ = false;
-        }
+    outcome.busy = std::chrono::steady_clock::now() - started;
+    outcome.cpu = thread_cpu_time() - cpu_started;
+    return outcome;
+}
+
+std::function<void(const std::string&)> PrefsWriter::record(const Outcome& outcome) {
+    stats_.busy += outcome.busy;
+    stats_.cpu += outcome.cpu;
+    if (!outcome.failure) {
+        ++stats_.writes;
+        stats_.bytes += outcome.bytes;
+        failure_told_ = false;
+        return nullptr;
     }
-    if (tell) tell(*failure);
+    ++stats_.failures;
+    if (failure_told_) return nullptr;
+    failure_told_ = true;
+    return on_failure_;
 }

@@ -52,8 +52,19 @@ class PrefsWriter {
     PrefsWriterStats stats() const;
 
   private:
+    struct Outcome {
+        std::optional<std::string> failure;
+        std::size_t bytes = 0;
+        std::chrono::nanoseconds busy{0};
+        std::chrono::nanoseconds cpu{0};
+    };
+
     void run();
-    void write(const Prefs& prefs); // on the writing thread, without the lock
+    Outcome write(const Prefs& prefs) const; // touches no member but the folder
+    // Counts the outcome; returns the handler to call, without the lock, when it must be told.
+    std::function<void(const std::string&)> record(const Outcome& outcome);
+    // After stop(): writes on the caller's thread, holding the lock so such writes queue up.
+    void write_on_caller(std::unique_lock<std::mutex>& lock, const Prefs& prefs);
 
     const std::filesystem::path dir_;
     const std::chrono::milliseconds delay_;
@@ -64,8 +75,9 @@ class PrefsWriter {
     std::uint64_t submitted_ = 0; // count of states handed over
     std::uint64_t finished_ = 0;  // the last of them whose write has ended
     bool urgent_ = false;
-    bool stopping_ = false;
-    bool stopped_ = false;
+    bool thread_running_ = false;
+    bool stopping_ = false; // the thread writes what is pending, then ends
+    bool stopped_ = false;  // the thread has ended: callers write for themselves
     bool refused_ = false;
     bool failure_told_ = false;
     std::function<void(const std::string&)> on_failure_;
