@@ -1,6 +1,7 @@
 #include "main/bridge.h"
 
 #include "main/windows.h"
+#include "shell/json_depth.h"
 
 using nlohmann::json;
 
@@ -97,6 +98,9 @@ void handle_invoke(App& app, const BridgeHandlers& handlers, const shell::Invoca
                    const shell::Reply& reply) {
     for (const Command& command : commands) {
         if (invocation.command != command.name) continue;
+        // Copies and writes of a parsed value recurse once per level: measure first.
+        if (shell::nested_deeper_than(invocation.args_json, shell::max_json_depth))
+            return reply(false, "the arguments are nested too deeply");
         json args = json::parse(invocation.args_json, nullptr, false);
         if (!args.is_object()) return reply(false, "the arguments are not an object");
         return command.run(app, handlers, args, invocation, reply);

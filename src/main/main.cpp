@@ -66,6 +66,9 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
     config.second_instance = [](std::vector<std::string>, std::string) {
         if (app && app->shared) on_second_instance(*app);
     };
+    config.terminate = [] {
+        if (app && app->shared) flush_prefs(*app->shared);
+    };
     shell::run_shell(std::move(config), argc, argv);
 }
 

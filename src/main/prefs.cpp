@@ -1,20 +1,14 @@
 #include "main/prefs.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <limits>
 #include <set>
-#include <span>
-#include <unistd.h>
 #include <utility>
 
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
-constexpr std::string_view settings_file_name = "settings.json";
-constexpr std::string_view temp_suffix = ".tmp";
-constexpr std::string_view invalid_suffix = ".invalid";
 constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 
 // Deeper nesting is refused: writing a value back is recursive, and no real store value
@@ -144,117 +138,16 @@ json parse_strict(std::string_view text) {
     return doc;
 }
 
-std::string dump_scalar(const json& value) {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-void write_value(std::string& out, const json& value, int level);
-
-void write_indent(std::string& out, int level) {
-    out.append(std::size_t(level) * 2, ' ');
-}
-
-// One member per line at level + 1; "{}" when empty.
-template <typename Members> void write_object(std::string& out, const Members& members, int level) {
-    if (members.empty()) {
-        out += "{}";
-        return;
-    }
-    out += "{\n";
-    bool first = true;
-    for (const auto& [key, value] : members) {
-        if (!first) out += ",\n";
-        first = false;
-        write_indent(out, level + 1);
-        out += dump_scalar(json(key));
-        out += ": ";
-        write_value(out, value, level + 1);
-    }
-    out += '\n';
-    write_indent(out, level);
-    out += '}';
-}
-
-void write_value(std::string& out, const json& value, int level) {
-    if (value.is_object()) {
-        write_object(out, value.get_ref<const json::object_t&>(), level);
-        return;
-    }
-    if (!value.is_array() || value.empty()) {
-        out += dump_scalar(value);
-        return;
-    }
-    out += "[\n";
-    bool first = true;
-    for (const auto& item : value) {
-        if (!first) out += ",\n";
-        first = false;
-        write_indent(out, level + 1);
-        write_value(out, item, level + 1);
-    }
-    out += '\n';
-    write_indent(out, level);
-    out += ']';
-}
-
-template <typename T> json or_null(const std::optional<T>& value) {
-    return value ? json(*value) : json(nullptr);
-}
-
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (count == 0) break;
-        text.append(buffer, std::size_t(count));
-    }
-    ::close(fd);
-    return text;
-}
-
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t count = ::write(fd, text.data(), text.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        text.remove_prefix(std::size_t(count));
-    }
-    return true;
-}
-
-// Makes the rename itself survive a power cut.
-void sync_folder(const std::filesystem::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Writes name.tmp, flushes it to disk and moves it over name: the file holds either the old or
-// the new text whole, never a mix. Any failure stops quietly and leaves name as it was.
-void replace_file(const std::filesystem::path& dir, std::string_view name, std::string_view text) {
-    std::filesystem::path target = dir / name;
-    std::filesystem::path temp = dir / (std::string(name) + std::string(temp_suffix));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    bool written = write_all(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written) return;
-    if (::rename(temp.c_str(), target.c_str()) != 0) return;
-    sync_folder(dir);
+template <typename T> ordered_json or_null(const std::optional<T>& value) {
+    return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
 } // namespace
 
 std::optional<Prefs> parse_prefs(std::string_view text) {
     if (text.starts_with(utf8_bom)) return std::nullopt;
+    // The library takes a NUL byte for the end of its input; no valid JSON text holds one.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     json doc = parse_strict(text);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     Prefs prefs;
@@ -264,42 +157,21 @@ std::optional<Prefs> parse_prefs(std::string_view text) {
 }
 
 std::string format_prefs(const Prefs& prefs) {
-    const std::pair<std::string_view, json> members[] = {
-        {"store", json(prefs.store)},
-        {"cat_hidden", prefs.cat_hidden},
-        {"cat_pos", or_null(prefs.cat_pos)},
-        {"goal", or_null(prefs.goal)},
-        {"onboarded", prefs.onboarded},
-        {"swat_on", or_null(prefs.swat_on)},
-        {"swat_style", or_null(prefs.swat_style)},
-        {"sites", or_null(prefs.sites)},
-        {"swats", prefs.swats},
-        {"keyboard", or_null(prefs.keyboard)},
-    };
-    std::string out;
-    write_object(out, std::span(members), 0);
-    return out;
-}
-
-Prefs load_prefs(const std::filesystem::path& dir) {
-    try {
-        std::optional<std::string> text = read_file(dir / settings_file_name);
-        if (!text) return {};
-        if (std::optional<Prefs> prefs = parse_prefs(*text)) return *prefs;
-        // Kept aside before any save replaces it, so a typo in a hand edit loses nothing.
-        replace_file(dir, std::string(settings_file_name) + std::string(invalid_suffix), *text);
-    } catch (...) {
-        // Out of memory reading a huge file: defaults, like any unreadable file.
-    }
-    return {};
-}
-
-void write_prefs_file(const std::filesystem::path& dir, const Prefs& prefs) {
-    try {
-        std::error_code ignored;
-        std::filesystem::create_directories(dir, ignored);
-        replace_file(dir, settings_file_name, format_prefs(prefs));
-    } catch (...) {
-        // Out of memory while formatting: the previous file stays, as after any failed write.
-    }
+    // An ordered object keeps the table's key order; the store's own keys come sorted from
+    // its map, and nested values keep the sorted order of the values they were read into.
+    ordered_json store = ordered_json::object();
+    for (const auto& [key, value] : prefs.store)
+        store[key] = ordered_json(value);
+    ordered_json doc = ordered_json::object();
+    doc["store"] = std::move(store);
+    doc["cat_hidden"] = prefs.cat_hidden;
+    doc["cat_pos"] = or_null(prefs.cat_pos);
+    doc["goal"] = or_null(prefs.goal);
+    doc["onboarded"] = prefs.onboarded;
+    doc["swat_on"] = or_null(prefs.swat_on);
+    doc["swat_style"] = or_null(prefs.swat_style);
+    doc["sites"] = or_null(prefs.sites);
+    doc["swats"] = prefs.swats;
+    doc["keyboard"] = or_null(prefs.keyboard);
+    return doc.dump(2, ' ', false, json::error_handler_t::replace);
 }

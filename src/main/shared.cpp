@@ -1,7 +1,11 @@
 #include "main/shared.h"
 
 void save_prefs(const Shared& shared, const Prefs& prefs) {
-    write_prefs_file(shared.dir, prefs);
+    shared.writer.submit(prefs);
+}
+
+void flush_prefs(const Shared& shared) {
+    shared.writer.flush();
 }
 
 void save_sites(Shared& shared, std::vector<std::string> sites) {

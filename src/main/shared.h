@@ -1,7 +1,9 @@
 // The one process-wide state record and the record behind its lock.
 #pragma once
 
+#include "main/folder_lock.h"
 #include "main/prefs.h"
+#include "main/prefs_writer.h"
 #include "shell/shell.h"
 
 #include <nlohmann/json.hpp>
@@ -37,14 +39,23 @@ struct Shared {
     const std::filesystem::path dir; // the data folder; never changed, read without a lock
     std::mutex host_lock;
     HostState host;
+    FolderLock folder_lock; // held for the whole run once set-up has taken it
+    // The settings file's one writer; save_prefs reaches it through a const Shared. Last, so it
+    // ends (writing what is pending) before anything else of the record.
+    mutable PrefsWriter writer;
 
-    Shared(std::filesystem::path data_dir, Prefs prefs) : dir(std::move(data_dir)) {
+    Shared(std::filesystem::path data_dir, Prefs prefs) : dir(std::move(data_dir)), writer(dir) {
         host.prefs = std::move(prefs);
     }
 };
 
-// Writes the settings file; call with host_lock held, after every change of `prefs`.
+// Hands the settings to the writer thread, which writes them within prefs_save_delay; call with
+// host_lock held, after every change of `prefs`. Never waits for the disk.
 void save_prefs(const Shared& shared, const Prefs& prefs);
+
+// Writes what is pending and waits for it: before the process ends, and where a test reads the
+// file.
+void flush_prefs(const Shared& shared);
 
 // Replaces the user's distracting sites and saves.
 void save_sites(Shared& shared, std::vector<std::string> sites);

@@ -4,6 +4,7 @@
 #include "main/bridge.h"
 #include "main/cat_page.h"
 #include "main/input_relay.h"
+#include "main/message_box.h"
 #include "main/placement.h"
 #include "main/pointer_watch.h"
 #include "main/test_actions.h"
@@ -38,16 +39,44 @@ void start_companion_worker(App& app) {
 bool fail_start(App& app, const std::string& reason) {
     std::fprintf(stderr, "%s could not start: %s\n", product_name, reason.c_str());
     std::fflush(stderr);
-    app.shell.exit(1);
+    exit_app(app, 1);
     return false;
 }
 
 } // namespace
 
 std::optional<std::string> setup_app(App& app, const std::filesystem::path& data_dir) {
-    Prefs prefs = load_prefs(data_dir);
-    bool tour_needed = !prefs.onboarded || app.has_arg("--tour");
-    app.shared = std::make_unique<Shared>(data_dir, std::move(prefs));
+    // Before the file is read or anything in the folder changes: another Quillory (in another
+    // session, out of reach of the single-instance hand-over) may be writing there.
+    auto locked = lock_data_folder(data_dir);
+    if (std::holds_alternative<FolderBusy>(locked)) {
+        std::fprintf(stderr,
+                     "Quillory could not start: another Quillory, in another session, is using "
+                     "%s; this one ends without changing anything.\n",
+                     data_dir.c_str());
+        std::fflush(stderr);
+        app.shell.exit(1);
+        return std::nullopt;
+    }
+    remove_leftover_temporaries(data_dir);
+    LoadedPrefs loaded = read_prefs_file(data_dir);
+    bool tour_needed = !loaded.prefs.onboarded || app.has_arg("--tour");
+    app.shared = std::make_unique<Shared>(data_dir, std::move(loaded.prefs));
+    app.shared->folder_lock = std::move(std::get<FolderLock>(locked));
+    app.shared->writer.set_failure_handler([&app](const std::string& reason) {
+        show_message_box(app, "Quillory could not save its settings: " + reason +
+                                  ".\n\nThe settings file keeps what was last saved. Quillory "
+                                  "tries again at the next change and tells you again only "
+                                  "if saving stops working after it has worked.");
+    });
+    if (loaded.keep_file) {
+        app.shared->writer.refuse();
+        show_message_box(app, "Quillory cannot read its settings file " +
+                                  (data_dir / "settings.json").string() + ": " + *loaded.keep_file +
+                                  ".\n\nIt starts with the default settings and will not "
+                                  "overwrite that file: changes made until Quillory is "
+                                  "started again are not saved.");
+    }
     if (tour_needed) {
         std::lock_guard lock(app.shared->host_lock);
         app.shared->host.prefs.onboarded = false; // in memory only: the tour's end saves it
@@ -92,7 +121,14 @@ void start_companion(App& app) {
     if (!app.has_arg("--autostart")) open_panel(app);
 }
 
+void exit_app(App& app, int code) {
+    if (app.shared) app.shared->writer.stop();
+    app.shell.exit(code);
+}
+
 void on_second_instance(App& app) {
+    // A second launch is often the moment before a logout or an update: what waits is written.
+    app.shared->writer.write_soon();
     // While the tour shows (no cat yet) a second launch changes nothing.
     if (app.shell.window_exists(cat_label)) open_panel(app);
 }

@@ -23,5 +23,10 @@ std::optional<std::string> open_cat_window(App& app);
 // Starts the companion once per run; called on a worker thread, never on the main thread.
 void start_companion(App& app);
 
+// Ends the process with `code` once everything pending is written: Quit, a failed start and the
+// update's restart all leave through here. Saves made after it are written on their callers'
+// threads.
+void exit_app(App& app, int code);
+
 // A second launch handed over its arguments and folder; both are ignored.
 void on_second_instance(App& app);

@@ -3,6 +3,7 @@
 #include "main/app_context.h"
 #include "main/bridge.h"
 #include "main/placement.h"
+#include "main/startup.h"
 #include "menu/panel.h"
 #include "menu/tray_icon.h"
 
@@ -18,6 +19,21 @@ constexpr const char* go_item = "go";
 constexpr const char* cat_item = "cat";
 constexpr const char* initial_tooltip = product_name;
 constexpr const char* separator = " \u00b7 ";
+// The tray host reads these texts over the session bus: a page's state could otherwise put
+// megabytes into one message, and the bus disconnects a client that sends such a message.
+constexpr std::size_t max_text_bytes = 256;
+constexpr std::string_view ellipsis = "\u2026";
+
+// Cuts `text` to at most max_text_bytes, at a character's start so it stays valid UTF-8.
+std::string bounded(std::string text) {
+    if (text.size() <= max_text_bytes) return text;
+    std::size_t end = max_text_bytes - ellipsis.size();
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+    text += ellipsis;
+    return text;
+}
 
 std::string mode_label(const json& state) {
     auto mode = state.find("mode");
@@ -36,8 +52,10 @@ TrayTexts tray_texts(const json& last_state, bool cat_hidden) {
     auto time = state.find("time");
     bool is_running = running != state.end() && *running == json(true);
     bool is_fresh = fresh == state.end() || !fresh->is_boolean() || fresh->get<bool>();
-    std::string time_text =
-        time != state.end() && time->is_string() ? time->get<std::string>() : "";
+    // Only the start of an overlong text is copied; the tooltip is cut to size below.
+    std::string time_text = time != state.end() && time->is_string()
+                                ? time->get_ref<const std::string&>().substr(0, max_text_bytes + 1)
+                                : "";
 
     TrayTexts texts;
     std::string timer = std::string(product_name) + separator + mode_label(state) + " " + time_text;
@@ -52,6 +70,7 @@ TrayTexts tray_texts(const json& last_state, bool cat_hidden) {
         texts.go = "Resume";
     }
     texts.cat = cat_hidden ? "Show cat" : "Hide cat";
+    texts.tooltip = bounded(std::move(texts.tooltip));
     return texts;
 }
 
@@ -104,8 +123,8 @@ void handle_menu_event(App& app, const std::string& item_id) {
     } else if (item_id == "panel") {
         open_panel(app);
     } else if (item_id == "quit") {
-        // Every change was saved when it was made: nothing to close or save first.
-        app.shell.exit(0);
+        // Nothing to close first; the settings still waiting to be written are written.
+        exit_app(app, 0);
     }
 }
 

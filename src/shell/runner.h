@@ -52,6 +52,9 @@ struct ShellConfig {
     std::function<std::optional<std::string>(Shell&, std::vector<std::string> args)> setup;
     // Runs on the main thread when a second launch hands over its arguments and folder.
     std::function<void(std::vector<std::string> args, std::string cwd)> second_instance;
+    // Runs on the main thread when the process is asked to end (SIGTERM, SIGINT, SIGHUP); the
+    // process then ends by that signal.
+    std::function<void()> terminate;
 };
 
 // Builds the shell and runs its event loop; never returns. The process ends with the code

@@ -69,7 +69,8 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
              await waitFor(() => !geometry(cat).viewable, 10000, 'the cat window to hide');
              await waitFor(async () => (await menu(watcher, service))[1] === 'Show cat', 10000,
                            'Show cat');
-             assert.equal(readSettings(home).cat_hidden, true);
+             // Saves are written within a short delay of the change.
+             await waitFor(() => readSettings(home)?.cat_hidden === true, 5000, 'cat_hidden saved');
              // The hidden page still reports its timer every second.
              const whileHidden = new Set();
              await waitFor(async () => whileHidden.add(await tooltip(watcher, service)).size >= 3,
@@ -78,7 +79,8 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
              await waitFor(() => geometry(cat).viewable, 10000, 'the cat window to show');
              await waitFor(async () => (await menu(watcher, service))[1] === 'Hide cat', 10000,
                            'Hide cat');
-             assert.equal(readSettings(home).cat_hidden, false);
+             await waitFor(() => readSettings(home)?.cat_hidden === false, 5000,
+                           'cat_hidden cleared');
 
              // A left click and a right click on the icon reach the program without harm.
              await watcher.request('Activate', {service});

@@ -1,6 +1,7 @@
 #include "fake_shell.h"
 
 #include "main/bridge.h"
+#include "shell/json_depth.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,48 @@ TEST(BridgeDispatch, RefusesUnknownCommandsAndMalformedArgumentsBeforeAnyHandler
         EXPECT_FALSE(a.text.empty());
     }
     EXPECT_TRUE(r.seen.empty());
+}
+
+// A whole message "{"msg": [[...]]}" nested `levels` deep.
+std::string nested(int levels) {
+    return "{\"msg\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+}
+
+TEST(BridgeDispatch, RefusesArgumentsNestedDeeperThanTheSettingsReaderAllows) {
+    TestApp t;
+    Recorded r; // its handlers write the message back out, as the host's own do
+    struct Case {
+        int levels;
+        bool ok;
+    };
+    const Case cases[] = {{2, true}, {256, true}, {257, false}, {100000, false}};
+    for (const auto& c : cases) {
+        r.seen.clear();
+        Answer a = invoke(t.app, r.handlers, "wt", nested(c.levels));
+        EXPECT_EQ(a.ok, c.ok) << c.levels << ": " << a.text;
+        EXPECT_EQ(r.seen.size(), c.ok ? 1u : 0u) << c.levels;
+    }
+}
+
+TEST(JsonDepth, CountsOnlyBracketsOutsideTexts) {
+    struct Case {
+        std::string text;
+        int limit;
+        bool deeper;
+    };
+    const Case cases[] = {
+        {"[]", 1, false},
+        {"[[]]", 1, true},
+        {"{\"a\":{\"b\":[1]}}", 3, false},
+        {"{\"a\":{\"b\":[1]}}", 2, true},
+        {"\"" + std::string(300, '[') + "\"", 1, false},
+        {"[\"\\\"[[[\"]", 1, false},  // an escaped quote does not end the text
+        {"[\"\\\\\",[[]]]", 2, true}, // an escaped backslash does not escape the quote
+        {std::string(100000, '['), 256, true},
+        {"]]]][[[", 3, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::nested_deeper_than(c.text, c.limit), c.deeper) << c.text.substr(0, 40);
 }
 
 TEST(BridgeDispatch, NativeAnswersItsTextAsAJsonString) {

@@ -24,6 +24,7 @@ TEST(CatSaveMessage, StoresTheTextUnderItsKeyAndRewritesTheFile) {
     t.post({{"type", "save"}, {"key", "wt-cycle"}, {"value", "2"}});
     t.post({{"type", "save"}, {"key", "any-key"}, {"value", "not json {"}});
     t.post({{"type", "save"}, {"key", "wt-cycle"}, {"value", "3"}});
+    flush_prefs(*t.app.shared);
     Prefs saved = load_prefs(t.dir);
     EXPECT_EQ(saved.store,
               (std::map<std::string, json>{{"any-key", "not json {"}, {"wt-cycle", "3"}}));
@@ -47,6 +48,7 @@ TEST(CatSaveMessage, IgnoresMessagesThatAreNotWellFormedSaves) {
     };
     for (const json& msg : ignored)
         t.post(msg);
+    flush_prefs(*t.app.shared);
     EXPECT_FALSE(std::filesystem::exists(t.dir / "settings.json"));
     EXPECT_TRUE(t.app.shared->host.prefs.store.empty());
     EXPECT_TRUE(t.app.shared->host.last_state.is_null());
@@ -61,6 +63,7 @@ TEST(CatStateMessage, ReplacesTheLastStateWhole) {
     EXPECT_EQ(t.app.shared->host.last_state, first);
     t.post(second);
     EXPECT_EQ(t.app.shared->host.last_state, second);
+    flush_prefs(*t.app.shared);
     EXPECT_FALSE(std::filesystem::exists(t.dir / "settings.json"));
 }
 

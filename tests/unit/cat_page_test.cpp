@@ -53,6 +53,7 @@ TEST(CatPageStore, EveryLoadOfThePageStartsFromTheStoreAsItIsNow) {
     handle_wt(t.app, {{"type", "save"}, {"key", "wt-cycle"}, {"value", "1"}}, "cat");
     // Whatever reloads the page next (a crash, the engine) finds the counted session.
     EXPECT_EQ(injected_store(t.cat()), (json{{"wt-today", R"({"count":1})"}, {"wt-cycle", "1"}}));
+    flush_prefs(*t.app.shared);
     EXPECT_EQ(load_prefs(t.dir).store.at("wt-today"), R"({"count":1})");
 }
 
@@ -134,11 +135,13 @@ TEST(CatWindowClose, ACloseRequestHidesTheCatAsTheTrayDoes) {
     t.shell.request_close("cat");
     ASSERT_TRUE(t.shell.window_exists("cat"));
     EXPECT_FALSE(t.cat().shown);
+    flush_prefs(*t.app.shared);
     EXPECT_TRUE(load_prefs(t.dir).cat_hidden);
     EXPECT_EQ(t.tray.labels["cat"], "Show cat");
 
     handle_menu_event(t.app, "cat");
     EXPECT_TRUE(t.cat().shown);
+    flush_prefs(*t.app.shared);
     EXPECT_FALSE(load_prefs(t.dir).cat_hidden);
 }
 
@@ -149,6 +152,7 @@ TEST(CatWindowClose, DuringABreakTheStretchStaysUntilItEndsAndThenTheCatHides) {
     t.shell.request_close("cat");
     EXPECT_TRUE(t.cat().shown);
     EXPECT_TRUE(t.app.shared->host.takeover);
+    flush_prefs(*t.app.shared);
     EXPECT_TRUE(load_prefs(t.dir).cat_hidden);
 
     handle_wt(t.app, {{"type", "compact"}}, "cat");
@@ -173,6 +177,7 @@ TEST(CatWindowGone, WhileAcrossTheScreenLeavesNoTakeoverAndNoTimerBehind) {
 TEST(CatWindowOpening, TheFirstPlacementInTheCornerIsSaved) {
     OpenCat t;
     EXPECT_EQ(t.cat().position, (shell::Point{1280 - 260, 800 - 246}));
+    flush_prefs(*t.app.shared);
     EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{1280 - 260, 800 - 246}));
     EXPECT_TRUE(t.cat().shown);
 

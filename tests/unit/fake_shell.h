@@ -214,7 +214,10 @@ struct TestApp {
         std::filesystem::remove_all(dir);
         app.shared = std::make_unique<Shared>(dir, std::move(prefs));
     }
-    ~TestApp() { std::filesystem::remove_all(dir); }
+    ~TestApp() {
+        app.shared.reset(); // its writer writes what is pending before the folder goes
+        std::filesystem::remove_all(dir);
+    }
 
     static int& counter() {
         static int n = 0;

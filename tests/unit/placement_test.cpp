@@ -84,11 +84,13 @@ TEST(CatWindowMoves, AreSavedExceptWhileTheWindowLiesAcrossTheScreen) {
     PlacedCat t;
     on_cat_window_event(t.app, {shell::WindowEventKind::Moved, {300, 400}});
     on_cat_window_event(t.app, {shell::WindowEventKind::CloseRequested, {1, 1}});
+    flush_prefs(*t.app.shared);
     EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{300, 400}));
 
     t.shell.windows["cat"].position = {300, 400};
     enter_takeover(t.app);
     on_cat_window_event(t.app, {shell::WindowEventKind::Moved, {0, 0}});
+    flush_prefs(*t.app.shared);
     EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{300, 400}));
 }
 

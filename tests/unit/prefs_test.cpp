@@ -1,11 +1,14 @@
 #include "main/prefs.h"
 
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +60,9 @@ TEST(PrefsParse, RefusesEveryInvalidFileWhole) {
         {"empty file", ""},
         {"only white space", " \n"},
         {"invalid UTF-8 in a text", "{\"keyboard\": \"\xC3\x28\"}"},
+        {"NUL byte and garbage after the closing brace", std::string("{}\0garbage", 10)},
+        {"NUL byte after the closing brace", std::string("{\"onboarded\": true}\0", 20)},
+        {"NUL byte inside a text", std::string("{\"keyboard\": \"a\0b\"}", 19)},
         {"nesting too deep",
          "{\"store\": {\"k\": " + std::string(300, '[') + std::string(300, ']') + "}}"},
     };
@@ -233,10 +239,11 @@ TEST_F(PrefsFile, NoFileGivesDefaultsAndKeepsNothingAside) {
     EXPECT_FALSE(fs::exists(invalid()));
 }
 
-TEST_F(PrefsFile, UnreadableFileGivesDefaultsAndKeepsNothingAside) {
+TEST_F(PrefsFile, UnreadableFileGivesDefaultsAndIsKeptAside) {
     fs::create_directory(settings());
     EXPECT_EQ(load_prefs(dir), Prefs{});
-    EXPECT_FALSE(fs::exists(invalid()));
+    EXPECT_TRUE(fs::is_directory(invalid()));
+    EXPECT_FALSE(fs::exists(settings()));
 }
 
 TEST_F(PrefsFile, ValidFileLoadsWithoutCopy) {
@@ -286,13 +293,23 @@ TEST_F(PrefsFile, SaveCreatesMissingParentFolders) {
 }
 
 TEST_F(PrefsFile, FailedWriteLeavesTheOldFileIntact) {
-    const std::string old_text = format_prefs(full_fixture());
+    const std::string old_text = format_prefs(Prefs{});
     write_text(settings(), old_text);
-    // A folder in the temporary file's place makes the write fail, even for root.
-    fs::create_directory(dir / "settings.json.tmp");
-    write_prefs_file(dir, Prefs{});
+    // A file size limit below the new text makes the write fail, even for root.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto saved_signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::optional<std::string> failure = write_prefs_file(dir, full_fixture());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, saved_signal);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_NE(failure->find(std::strerror(EFBIG)), std::string::npos) << *failure;
     EXPECT_EQ(read_text(settings()), old_text);
-    EXPECT_TRUE(fs::is_directory(dir / "settings.json.tmp"));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename(), "settings.json") << "nothing else is left";
 }
 
 TEST_F(PrefsFile, ReadOnlyFolderLeavesTheOldFileIntact) {

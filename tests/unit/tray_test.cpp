@@ -136,27 +136,81 @@ TEST(TraySetup, StartOfTheCompanionBuildsTheTrayOrExitsWithOne) {
 TEST(TraySetup, TheCompanionsThreadsEndWithItsApp) {
     const int before = thread_count();
     for (int round = 0; round < 3; ++round) {
-        TrayTestApp t;
-        FakeInputSource input;
-        input.script = {key_down(30), key_up(30)};
-        t.app.input = &input;
-        std::promise<void> typed;
-        t.shell.on_eval = [&typed](const std::string&, const std::string& script) {
-            if (script == "window.WT && WT.key('KeyA')") typed.set_value();
-        };
-        start_companion(t.app);
-        ASSERT_EQ(t.shell.exit_code, std::nullopt);
-        EXPECT_EQ(t.shell.timers.size(), 1u); // the pointer watch, on the main loop
-        EXPECT_EQ(typed.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready)
-            << round;
-        EXPECT_NE(input_sender(), nullptr);
-        t.app.workers.reset();
-        EXPECT_EQ(input_sender(), nullptr);
+        {
+            TrayTestApp t;
+            FakeInputSource input;
+            input.script = {key_down(30), key_up(30)};
+            t.app.input = &input;
+            std::promise<void> typed;
+            t.shell.on_eval = [&typed](const std::string&, const std::string& script) {
+                if (script == "window.WT && WT.key('KeyA')") typed.set_value();
+            };
+            start_companion(t.app);
+            ASSERT_EQ(t.shell.exit_code, std::nullopt);
+            EXPECT_EQ(t.shell.timers.size(), 1u); // the pointer watch, on the main loop
+            EXPECT_EQ(typed.get_future().wait_for(std::chrono::seconds(5)),
+                      std::future_status::ready)
+                << round;
+            EXPECT_NE(input_sender(), nullptr);
+            t.app.workers.reset();
+            EXPECT_EQ(input_sender(), nullptr);
+        } // the settings writer ends with the app's shared state
         EXPECT_LE(thread_count_after_joins(before), before) << round;
     }
 }
 
 namespace {
+bool valid_utf8(const std::string& text) {
+    try {
+        (void)json(text).dump(); // the library throws on invalid UTF-8
+        return true;
+    } catch (const json::exception&) {
+        return false;
+    }
+}
+
+TEST(TrayTexts, AnOverlongTimeTextGivesABoundedTooltip) {
+    const std::string dot = " \u00b7 ";
+    struct Case {
+        const char* name;
+        std::string time;
+        bool running;
+    };
+    const Case cases[] = {
+        {"150 MB of digits", std::string(150u << 20, '9'), true},
+        {"two-byte characters, paused",
+         [] {
+             std::string t;
+             for (int i = 0; i < 500; ++i)
+                 t += "\u00e9";
+             return t;
+         }(),
+         false},
+        {"four-byte characters",
+         [] {
+             std::string t;
+             for (int i = 0; i < 500; ++i)
+                 t += "\U0001F431";
+             return t;
+         }(),
+         true},
+    };
+    for (const auto& c : cases) {
+        json state = {
+            {"mode", "focus"}, {"time", c.time}, {"running", c.running}, {"fresh", false}};
+        TrayTexts texts = tray_texts(state, false);
+        EXPECT_LE(texts.tooltip.size(), 256u) << c.name;
+        EXPECT_GE(texts.tooltip.size(), 200u) << c.name;
+        EXPECT_TRUE(texts.tooltip.starts_with("Quillory" + dot + "Focus " + c.time.substr(0, 40)))
+            << c.name;
+        EXPECT_TRUE(texts.tooltip.ends_with("\u2026")) << c.name;
+        EXPECT_TRUE(valid_utf8(texts.tooltip)) << c.name;
+    }
+    // A real time is never cut.
+    json state = {{"mode", "focus"}, {"time", "24:59"}, {"running", true}};
+    EXPECT_EQ(tray_texts(state, false).tooltip, "Quillory" + dot + "Focus 24:59");
+}
+
 struct RunningTray : TrayTestApp {
     explicit RunningTray(Prefs prefs = {}) : TrayTestApp(std::move(prefs)) {
         shell.create_window(cat_window(""));
@@ -235,10 +289,12 @@ TEST(TrayMenu, CatItemHidesThenShowsAndItsTextFollows) {
     RunningTray t;
     t.tray.on_item("cat");
     EXPECT_FALSE(t.shell.windows["cat"].shown);
+    flush_prefs(*t.app.shared);
     EXPECT_TRUE(load_prefs(t.dir).cat_hidden);
     EXPECT_EQ(t.tray.labels["cat"], "Show cat");
     t.tray.on_item("cat");
     EXPECT_TRUE(t.shell.windows["cat"].shown);
+    flush_prefs(*t.app.shared);
     EXPECT_FALSE(load_prefs(t.dir).cat_hidden);
     EXPECT_EQ(t.tray.labels["cat"], "Hide cat");
     EXPECT_EQ(t.shell.calls, (std::vector<std::string>{"hide cat", "show cat"}));
@@ -260,6 +316,7 @@ TEST(CatVisibility, WithoutTheWindowStillSavesAndRefreshes) {
     TrayTestApp t;
     create_tray(t.app);
     set_cat_visible(t.app, false);
+    flush_prefs(*t.app.shared);
     EXPECT_TRUE(load_prefs(t.dir).cat_hidden);
     EXPECT_EQ(t.tray.labels["cat"], "Show cat");
     EXPECT_TRUE(t.shell.calls.empty());

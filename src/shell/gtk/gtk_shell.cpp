@@ -1,5 +1,7 @@
 #include "shell/gtk/gtk_shell.h"
 
+#include "shell/json_depth.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -165,7 +167,9 @@ void GtkShell::deliver_message(WindowRecord& record, JSCValue* value,
         return;
     }
     char* text = jsc_value_to_string(value);
-    auto message = nlohmann::json::parse(text, nullptr, false);
+    // Writing the arguments back out recurses once per level: a deep message is refused first.
+    bool too_deep = nested_deeper_than(text, max_json_depth);
+    auto message = too_deep ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
     g_free(text);
     auto command = message.is_object() ? message.find("cmd") : message.end();
     if (command == message.end() || !command->is_string()) {

@@ -3,11 +3,14 @@
 #include "shell/gtk/gtk_shell.h"
 
 #include <fcntl.h>
+#include <glib-unix.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace shell {
 
@@ -108,6 +111,24 @@ bool another_instance_holds_lock(const std::string& app_id) {
     return flock(fd, LOCK_EX | LOCK_NB) != 0;
 }
 
+// Runs in the main loop, not in the signal handler: GLib's handler only wakes the loop, so the
+// host may take locks and wait here. Then the signal ends the process as it would have.
+gboolean on_end_signal(gpointer data) {
+    auto* ending = static_cast<std::pair<Runtime*, int>*>(data);
+    if (ending->first->config.terminate) ending->first->config.terminate();
+    std::fflush(nullptr);
+    ::signal(ending->second, SIG_DFL);
+    ::raise(ending->second);
+    return G_SOURCE_REMOVE;
+}
+
+void watch_end_signals(Runtime& runtime) {
+    static std::pair<Runtime*, int> endings[] = {
+        {&runtime, SIGTERM}, {&runtime, SIGINT}, {&runtime, SIGHUP}};
+    for (auto& ending : endings)
+        g_unix_signal_add(ending.second, on_end_signal, &ending);
+}
+
 } // namespace
 } // namespace gtk
 
@@ -132,7 +153,10 @@ void run_shell(ShellConfig config, int argc, char** argv) {
         std::fflush(nullptr);
         _exit(0);
     }
-    if (!remote) register_scheme(runtime);
+    if (!remote) {
+        register_scheme(runtime);
+        watch_end_signals(runtime);
+    }
     g_signal_connect(runtime.application, "command-line", G_CALLBACK(on_command_line), &runtime);
     int status = g_application_run(G_APPLICATION(runtime.application), argc, argv);
     std::fflush(nullptr);

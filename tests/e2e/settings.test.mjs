@@ -1,0 +1,208 @@
+// The settings file against what a real desktop does to it: a second Quillory in another session
+// on the same folder, SIGTERM right after a change, and a data folder that runs full.
+import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
+import {existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {
+    BIN,
+    cleanup,
+    freshConfigHome,
+    geometry,
+    quilloryWindows,
+    readSettings,
+    run,
+    settingsPath,
+    sleep,
+    startDesktop,
+    startQuillory,
+    stopDesktop,
+    waitFor,
+} from './desktop.mjs';
+
+before(startDesktop);
+after(stopDesktop);
+
+function seed(home, prefs) {
+    const dir = join(home, 'app.quillory.windows');
+    mkdirSync(dir, {recursive: true});
+    writeFileSync(join(dir, 'settings.json'), JSON.stringify({onboarded: true, ...prefs}, null, 2));
+    return dir;
+}
+
+async function catWindow() {
+    const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 40000,
+                               'the cat window');
+    return id;
+}
+
+// Windows titled "Quillory" other than the cat: the message boxes.
+const dialogs = (cat) => quilloryWindows().filter((id) => id !== cat);
+
+test(
+    'a second Quillory on another session bus finds the folder in use and ends with exit 1',
+    {timeout: 90000}, async () => {
+        const home = freshConfigHome();
+        seed(home, {cat_pos: [500, 300]});
+        const first = startQuillory({configHome: home, args: ['--autostart']});
+        try {
+            const cat = await catWindow();
+            // Its own private bus: the single-instance hand-over cannot reach the first one.
+            const second = spawn('dbus-run-session', ['--', BIN, '--autostart'], {
+                env: {...process.env, XDG_CONFIG_HOME: home},
+                stdio: ['ignore', 'pipe', 'pipe'],
+            });
+            let stderr = '';
+            second.stderr.on('data', (d) => { stderr += d; });
+            const code = await new Promise((resolve) => second.on('exit', resolve));
+            assert.equal(code, 1, stderr);
+            assert.match(
+                stderr,
+                /^Quillory could not start: another Quillory, in another session, is using .*app\.quillory\.windows/m);
+            assert.equal(first.proc.exitCode, null, 'the first one still runs');
+            assert.deepEqual(quilloryWindows(), [cat], 'no second cat');
+            assert.deepEqual(readSettings(home).cat_pos, [500, 300]);
+            // The first one still saves.
+            run('xdotool', ['windowmove', cat, '320', '150']);
+            await waitFor(() => readSettings(home)?.cat_pos?.[0] === 320, 10000,
+                          'the first one\'s save');
+            assert.deepEqual(readSettings(home).cat_pos, [320, 150]);
+        } finally {
+            await first.stop();
+            cleanup(home);
+        }
+    });
+
+test('SIGTERM right after a move writes the place before the process ends', {timeout: 60000},
+     async () => {
+         const home = freshConfigHome();
+         seed(home, {});
+         const q = startQuillory({configHome: home, args: ['--autostart']});
+         try {
+             const cat = await catWindow();
+             await sleep(1000); // the page's start and its first saves
+             run('xdotool', ['windowmove', cat, '310', '170']);
+             await waitFor(() => geometry(cat).x === 310, 5000, 'the move');
+             await sleep(50); // the program sees the move; the save waits for its delay
+             q.proc.kill('SIGTERM');
+             await q.exited;
+             assert.equal(q.proc.signalCode, 'SIGTERM', 'it ends by the signal');
+             assert.deepEqual(readSettings(home).cat_pos, [310, 170]);
+         } finally {
+             await q.stop();
+             cleanup(home);
+         }
+     });
+
+test('a settings file that can be neither read nor kept aside: one message box, and nothing ' +
+         'replaces it',
+     {timeout: 60000}, async () => {
+         const home = freshConfigHome();
+         const dir = join(home, 'app.quillory.windows');
+         // A folder in the file's place, and a non-empty one where it would be kept aside: even
+         // root cannot move it there.
+         mkdirSync(join(dir, 'settings.json', 'inside'), {recursive: true});
+         mkdirSync(join(dir, 'settings.json.invalid', 'older'), {recursive: true});
+         const q = startQuillory({configHome: home, args: ['--autostart']});
+         try {
+             const cat =
+                 await waitFor(() => quilloryWindows().find((id) => geometry(id).width === 240),
+                               20000, 'the cat window');
+             await waitFor(() => dialogs(cat).length === 1, 10000, 'the message box');
+             run('xdotool', ['windowmove', cat, '330', '180']);
+             await sleep(1500);
+             // Saving is off for this run: no save fails, so no second box either.
+             assert.equal(dialogs(cat).length, 1);
+             assert.ok(existsSync(join(dir, 'settings.json', 'inside')));
+             assert.ok(existsSync(join(dir, 'settings.json.invalid', 'older')));
+             assert.deepEqual(readdirSync(dir).sort(),
+                              ['instance.lock', 'settings.json', 'settings.json.invalid']);
+         } finally {
+             await q.stop();
+             cleanup(home);
+         }
+     });
+
+// A full disk as root: a small tmpfs over the data folder. Without root, a folder made read-only
+// after the start fails the same way.
+function makeFolderFail(dir, how) {
+    if (how === 'tmpfs')
+        run('sh', ['-c', `dd if=/dev/zero of="${dir}/filler" bs=4096 2>/dev/null; true`]);
+    else
+        run('chmod', ['0500', dir]);
+}
+
+function letFolderWork(dir, how) {
+    if (how === 'tmpfs')
+        run('rm', ['-f', `${dir}/filler`]);
+    else
+        run('chmod', ['0700', dir]);
+}
+
+function failureKind(home) {
+    if (process.getuid() !== 0) return 'read-only';
+    const probe = join(home, 'probe');
+    mkdirSync(probe);
+    try {
+        run('mount', ['-t', 'tmpfs', '-o', 'size=256k', 'tmpfs', probe]);
+        run('umount', [probe]);
+        return 'tmpfs';
+    } catch {
+        return null;
+    }
+}
+
+test('a data folder that cannot be written: one message box, again only after a save worked, ' +
+         'and the old file kept',
+     {timeout: 120000}, async (t) => {
+         const home = freshConfigHome();
+         const how = failureKind(home);
+         if (!how) {
+             t.skip('as root without the right to mount a tmpfs, no folder can be made to fail');
+             cleanup(home);
+             return;
+         }
+         const dir = join(home, 'app.quillory.windows');
+         mkdirSync(dir, {recursive: true});
+         if (how === 'tmpfs')
+             run('mount', ['-t', 'tmpfs', '-o', 'size=256k,mode=0700', 'tmpfs', dir]);
+         seed(home, {cat_pos: [400, 300]});
+         const q = startQuillory({configHome: home, args: ['--autostart']});
+         try {
+             const cat = await catWindow();
+             await sleep(1500); // the page's start and its first saves
+             const saved = readFileSync(settingsPath(home), 'utf8');
+
+             makeFolderFail(dir, how);
+             run('xdotool', ['windowmove', cat, '350', '200']);
+             await waitFor(() => dialogs(cat).length === 1, 10000, 'the message box');
+             // More failing saves: no second box while the first save has not worked again.
+             run('xdotool', ['windowmove', cat, '360', '210']);
+             await sleep(1000);
+             run('xdotool', ['windowmove', cat, '370', '220']);
+             await sleep(1000);
+             assert.equal(dialogs(cat).length, 1);
+             assert.equal(readFileSync(settingsPath(home), 'utf8'), saved, 'the old file stays');
+             assert.deepEqual(JSON.parse(saved).cat_pos, [400, 300]);
+             assert.deepEqual(readdirSync(dir).filter((n) => n.endsWith('.tmp')), []);
+
+             letFolderWork(dir, how);
+             run('xdotool', ['windowmove', cat, '380', '230']);
+             await waitFor(() => readSettings(home)?.cat_pos?.[0] === 380, 10000,
+                           'a save that works');
+
+             makeFolderFail(dir, how);
+             run('xdotool', ['windowmove', cat, '390', '240']);
+             await waitFor(() => dialogs(cat).length === 2, 10000, 'a second message box');
+             assert.deepEqual(readSettings(home).cat_pos, [380, 230]);
+         } finally {
+             await q.stop();
+             if (how === 'tmpfs')
+                 run('umount', [dir]);
+             else if (existsSync(dir))
+                 run('chmod', ['0700', dir]);
+             cleanup(home);
+         }
+     });

@@ -1,0 +1,307 @@
+// The settings writer: bursts coalesce, nothing waits for the disk on the caller's thread, Quit
+// and the end of a test write what is pending, failures are told once, and a kill -9 at any
+// moment leaves a valid file and no pile of temporary files.
+#include "fake_tray.h"
+
+#include "main/placement.h"
+#include "main/prefs_writer.h"
+#include "main/startup.h"
+#include "main/windows.h"
+#include "menu/tray.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+// Every flush to disk in this test program passes through here, so a test can tell on which
+// thread it ran.
+namespace {
+std::mutex sync_lock;
+std::multiset<std::thread::id> sync_threads;
+std::atomic<int> fixed_random{-1}; // >= 0: getrandom hands out this byte, then the next
+} // namespace
+
+extern "C" int fsync(int fd) {
+    {
+        std::lock_guard lock(sync_lock);
+        sync_threads.insert(std::this_thread::get_id());
+    }
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int fdatasync(int fd) {
+    {
+        std::lock_guard lock(sync_lock);
+        sync_threads.insert(std::this_thread::get_id());
+    }
+    return static_cast<int>(syscall(SYS_fdatasync, fd));
+}
+
+// Makes the temporary file's "random" name known to a test that wants to be there first.
+extern "C" ssize_t getrandom(void* buffer, size_t size, unsigned int flags) {
+    int byte = fixed_random.load();
+    if (byte < 0) return syscall(SYS_getrandom, buffer, size, flags);
+    std::memset(buffer, byte, size);
+    fixed_random = byte + 1;
+    return static_cast<ssize_t>(size);
+}
+
+namespace {
+
+std::size_t syncs_on(std::thread::id thread) {
+    std::lock_guard lock(sync_lock);
+    return sync_threads.count(thread);
+}
+
+std::size_t all_syncs() {
+    std::lock_guard lock(sync_lock);
+    return sync_threads.size();
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+int temporaries_in(const fs::path& dir) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().ends_with(".tmp")) ++count;
+    return count;
+}
+
+struct MovingCat : TestApp {
+    MovingCat() {
+        shell.monitors = {make_monitor(0, 0, 1280, 800)};
+        shell.create_window(cat_window(""));
+    }
+    void move_to(int x, int y) {
+        on_cat_window_event(app, {shell::WindowEventKind::Moved, {x, y}});
+    }
+};
+
+TEST(PrefsWriter, ABurstOfMovesIsWrittenOnceOffTheCallersThread) {
+    MovingCat t;
+    std::size_t syncs_before = all_syncs();
+    std::size_t mine_before = syncs_on(std::this_thread::get_id()); // earlier tests wrote here
+    for (int i = 0; i < 100; ++i)
+        t.move_to(i, 2 * i);
+    EXPECT_EQ(syncs_on(std::this_thread::get_id()), mine_before);
+    EXPECT_FALSE(fs::exists(t.dir / "settings.json")) << "written within the delay, not at once";
+    flush_prefs(*t.app.shared);
+    PrefsWriterStats stats = t.app.shared->writer.stats();
+    EXPECT_GE(stats.writes, 1u);
+    EXPECT_LE(stats.writes, 3u);
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{99, 198}));
+    EXPECT_GT(all_syncs(), syncs_before) << "the file and its folder were flushed";
+    EXPECT_EQ(syncs_on(std::this_thread::get_id()), mine_before) << "but not on this thread";
+}
+
+TEST(PrefsWriter, ChangesAfterAWriteStartAnotherDelay) {
+    MovingCat t;
+    t.move_to(1, 1);
+    flush_prefs(*t.app.shared);
+    t.move_to(2, 2);
+    flush_prefs(*t.app.shared);
+    EXPECT_EQ(t.app.shared->writer.stats().writes, 2u);
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{2, 2}));
+    // A flush with nothing pending writes nothing.
+    flush_prefs(*t.app.shared);
+    EXPECT_EQ(t.app.shared->writer.stats().writes, 2u);
+}
+
+TEST(PrefsWriter, TheDelayAloneWritesAPendingChange) {
+    PrefsWriter writer(fs::temp_directory_path() / ("writer-delay-" + std::to_string(getpid())),
+                       std::chrono::milliseconds(20));
+    Prefs prefs;
+    prefs.swats = 7;
+    writer.submit(prefs);
+    for (int i = 0; i < 500 && writer.stats().writes == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(writer.stats().writes, 1u);
+    writer.stop();
+    fs::remove_all(fs::temp_directory_path() / ("writer-delay-" + std::to_string(getpid())));
+}
+
+TEST(PrefsWriter, QuitRightAfterAMoveStillSavesThePlace) {
+    TrayTestApp t;
+    t.shell.create_window(cat_window(""));
+    ASSERT_EQ(create_tray(t.app), std::nullopt);
+    on_cat_window_event(t.app, {shell::WindowEventKind::Moved, {321, 123}});
+    t.tray.on_item("quit");
+    EXPECT_EQ(t.shell.exit_code, 0);
+    // No flush by the test: Quit wrote it before asking the shell to end the process.
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{321, 123}));
+    // The process is ending: a save that still comes is written at once.
+    on_cat_window_event(t.app, {shell::WindowEventKind::Moved, {5, 6}});
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{5, 6}));
+}
+
+TEST(PrefsWriter, ASecondLaunchWritesWhatIsPendingWithoutWaiting) {
+    MovingCat t;
+    t.move_to(40, 50);
+    on_second_instance(t.app);
+    for (int i = 0; i < 100 && t.app.shared->writer.stats().writes == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Within about a tenth of the delay, which alone would take 300 ms.
+    EXPECT_EQ(t.app.shared->writer.stats().writes, 1u);
+}
+
+TEST(PrefsWriter, AppsComeAndGoWithoutLeavingThreads) {
+    auto threads = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+            ++count;
+        return count;
+    };
+    std::size_t before = threads();
+    for (int i = 0; i < 20; ++i) {
+        MovingCat t;
+        t.move_to(i, i);
+    }
+    EXPECT_LE(threads(), before) << "each writer thread ended with its app";
+}
+
+TEST(PrefsWriter, AFailureIsToldOnceAndAgainOnlyAfterASaveWorked) {
+    TestApp t;
+    std::vector<std::string> told;
+    t.app.shared->writer.set_failure_handler([&](const std::string& reason) {
+        told.push_back(reason); // on the writer's thread; read after a flush
+    });
+    fs::create_directories(t.dir);
+    auto save = [&](uint32_t swats) {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.prefs.swats = swats;
+        save_prefs(*t.app.shared, t.app.shared->host.prefs);
+    };
+    // A folder in the file's place: the rename fails, even for root.
+    fs::create_directories(t.dir / "settings.json" / "inside");
+    for (uint32_t i = 1; i <= 3; ++i) {
+        save(i);
+        flush_prefs(*t.app.shared);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(std::strerror(EISDIR)), std::string::npos) << told[0];
+    EXPECT_EQ(temporaries_in(t.dir), 0);
+    fs::remove_all(t.dir / "settings.json");
+    save(4);
+    flush_prefs(*t.app.shared);
+    EXPECT_EQ(load_prefs(t.dir).swats, 4u);
+    EXPECT_EQ(told.size(), 1u);
+    fs::remove(t.dir / "settings.json");
+    fs::create_directories(t.dir / "settings.json" / "inside");
+    save(5);
+    flush_prefs(*t.app.shared);
+    save(6);
+    flush_prefs(*t.app.shared);
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(t.app.shared->writer.stats().failures, 5u);
+    fs::remove_all(t.dir / "settings.json");
+}
+
+TEST(PrefsWriter, ARefusingWriterNeverReplacesTheFile) {
+    TestApp t;
+    fs::create_directories(t.dir);
+    std::ofstream(t.dir / "settings.json") << "kept as it is";
+    t.app.shared->writer.refuse();
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.prefs.onboarded = true;
+        save_prefs(*t.app.shared, t.app.shared->host.prefs);
+    }
+    flush_prefs(*t.app.shared);
+    t.app.shared->writer.stop();
+    EXPECT_EQ(read_text(t.dir / "settings.json"), "kept as it is");
+    EXPECT_EQ(t.app.shared->writer.stats().writes, 0u);
+}
+
+TEST(PrefsWriter, ALinkAtTheTemporaryNameIsNotFollowed) {
+    TestApp t;
+    fs::create_directories(t.dir);
+    fs::path victim = t.dir / "victim";
+    std::ofstream(victim) << "precious";
+    // The first name the writer will draw: twelve letters of byte 0, i.e. "aaaaaaaaaaaa".
+    fs::create_symlink(victim, t.dir / "settings.json.aaaaaaaaaaaa.tmp");
+    fixed_random = 0;
+    std::optional<std::string> failure = write_prefs_file(t.dir, Prefs{});
+    fixed_random = -1;
+    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_EQ(read_text(victim), "precious");
+    EXPECT_EQ(read_text(t.dir / "settings.json"), format_prefs(Prefs{}));
+    EXPECT_TRUE(fs::is_symlink(t.dir / "settings.json.aaaaaaaaaaaa.tmp")) << "not reused either";
+}
+
+// A child process saves as fast as it can; it is killed at random moments, 100 times. Every time
+// settings.json reads back whole and valid, and the start that follows finds at most the one
+// temporary file of the save it interrupted, and removes it.
+TEST(PrefsWriter, KillNineAtRandomMomentsNeverLeavesABrokenFile) {
+    fs::path dir = fs::temp_directory_path() / ("writer-kill-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    ASSERT_EQ(write_prefs_file(dir, Prefs{}), std::nullopt);
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> pause_us(0, 20000);
+    int interrupted = 0;
+    uint32_t last_seen = 0;
+    for (int round = 0; round < 100; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // As at start: the folder's leftovers go, then saves follow one another.
+            remove_leftover_temporaries(dir);
+            PrefsWriter writer(dir, std::chrono::milliseconds(0));
+            Prefs prefs = load_prefs(dir);
+            prefs.store["wt-history"] = std::string(40000, 'h'); // a year of history
+            char go = 1;
+            if (write(ready[1], &go, 1) != 1) _exit(2);
+            for (;;) {
+                ++prefs.swats;
+                writer.submit(prefs);
+                writer.flush();
+            }
+        }
+        // The kill falls anywhere in the child's saves, not in its start.
+        char go = 0;
+        ASSERT_EQ(read(ready[0], &go, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::string text = read_text(dir / "settings.json");
+        std::optional<Prefs> read = parse_prefs(text);
+        ASSERT_TRUE(read.has_value()) << "round " << round << ": " << text.size() << " bytes";
+        EXPECT_GE(read->swats, last_seen) << "never an older state";
+        last_seen = read->swats;
+        int left = temporaries_in(dir);
+        EXPECT_LE(left, 1) << "round " << round;
+        interrupted += left;
+    }
+    remove_leftover_temporaries(dir);
+    EXPECT_EQ(temporaries_in(dir), 0);
+    EXPECT_GT(last_seen, 0u) << "the child did save";
+    std::printf("%d of 100 kills interrupted a save; %u saves in all\n", interrupted, last_seen);
+    fs::remove_all(dir);
+}
+
+} // namespace
