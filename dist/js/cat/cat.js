@@ -36,17 +36,7 @@ import {
     pawCursors,
     splitLayers
 } from './keyboard.js';
-import {
-    catIs,
-    idleFlick,
-    lastActivity,
-    napping,
-    oneShot,
-    poke,
-    setCat,
-    startBlinks,
-    wake
-} from './moods.js';
+import {catIs, idleFlick, lastActivity, oneShot, poke, setCat, startBlinks, wake} from './moods.js';
 import {handNeeds} from './needs.js';
 import {catSwat, catTapsTomato, makePattable, setupPat, swatAim, TAP_MS} from './pat.js';
 import {handDrawn, mulberry, ribbon, roughen, spline} from './rough.js';
@@ -94,7 +84,6 @@ const cat = {
     wake,
     poke,
     catIs,
-    napping,
     lastActivity: () => lastActivity,
     startBlinks,
     pawCursors,
