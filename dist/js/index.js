@@ -70,7 +70,7 @@ function startPage() {
 startPage();
 
 // The page's inside, for the page tests and the benchmarks only.
-window.__hooks = Object.defineProperties({
+const hooks = {
     S,
     left,
     fmt,
@@ -78,11 +78,11 @@ window.__hooks = Object.defineProperties({
     setMode,
     drawClock,
     setupClockInput,
-    overlayEl,
-},
-                                         {
-                                             ...Object.getOwnPropertyDescriptors(catHooks),
-                                             settings: {get: () => settings, enumerable: true},
-                                             today: {get: () => today, enumerable: true},
-                                             pastDays: {get: () => pastDays, enumerable: true},
-                                         });
+    overlayEl
+};
+window.__hooks = Object.defineProperties(hooks, {
+    ...Object.getOwnPropertyDescriptors(catHooks),
+    settings: {get: () => settings, enumerable: true},
+    today: {get: () => today, enumerable: true},
+    pastDays: {get: () => pastDays, enumerable: true},
+});
