@@ -6,7 +6,7 @@
 // the cat window's size, with a stand-in for the host's bridge and store injected first, and
 // reports, in milliseconds since the load began: the start of the page's start sequence (the
 // page script's first look at the host), its end (the first moment after `WT` is in place),
-// DOMContentLoaded, the load event, and FIGURE.furReady (the fur pictures painted). Each of N
+// DOMContentLoaded, the load event, and `__hooks.furReady` (the fur pictures painted). Each of N
 // runs is a new process that loads the page N times: its first load is cold (a new web process),
 // the others warm (reloads in the same one).
 import {execFileSync} from 'node:child_process';
@@ -24,7 +24,7 @@ const steps = [
     ['start sequence ends', 'start_end'],
     ['DOMContentLoaded', 'dom_content_loaded'],
     ['load event', 'load'],
-    ['FIGURE.furReady', 'fur_ready'],
+    ['fur pictures ready', 'fur_ready'],
 ];
 
 async function main() {
@@ -42,7 +42,7 @@ async function main() {
         if (reports.length !== loads)
             throw new Error(`expected ${loads} reports, got ${reports.length}`);
         if (reports.some((r) => r.fur_ready === null))
-            throw new Error('the page set no FIGURE.furReady');
+            throw new Error('the page gave no __hooks.furReady');
         cold.push(reports[0]);
         warm.push(...reports.slice(1));
     }

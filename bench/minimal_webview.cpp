@@ -59,7 +59,7 @@ constexpr const char* figure_probe = R"JS(
   const send = () => report.postMessage(JSON.stringify(times));
   document.addEventListener('DOMContentLoaded', () => {
     times.dom_content_loaded = now();
-    const fur = window.FIGURE && window.FIGURE.furReady;
+    const fur = window.__hooks && window.__hooks.furReady;
     if (!fur) { times.fur_ready = null; return; }
     const ready = () => { times.fur_ready = now(); if (times.load !== undefined) send(); };
     fur.then(ready, ready);

@@ -87,9 +87,9 @@ describe('typing', () => {
         await wt(p.page, 'key("KeyJ")');
         await p.page.clock.runFor(100);
         const paw = await p.page.evaluate(() => ({
-                                              L: {...PAWS.L},
-                                              R: {...PAWS.R},
-                                              key: {x: keys.KeyJ.x, y: keys.KeyJ.y},
+                                              L: {...__hooks.PAWS.L},
+                                              R: {...__hooks.PAWS.R},
+                                              key: {x: __hooks.keys.KeyJ.x, y: __hooks.keys.KeyJ.y},
                                           }));
         assert.equal(paw.L.tx, paw.key.x);
         assert.equal(paw.L.ty, paw.key.y + 1.5);
@@ -113,7 +113,7 @@ describe('typing', () => {
         const p = await openCat();
         await clearPosted(p.page);
         const box = await p.page.evaluate(() => {
-            const r = keys.KeyS.el.getBoundingClientRect();
+            const r = __hooks.keys.KeyS.el.getBoundingClientRect();
             return {x: r.x + r.width / 2, y: r.y + r.height / 2};
         });
         await p.page.mouse.move(box.x, box.y);
@@ -134,15 +134,18 @@ describe('napping and sounds', () => {
              await wt(p.page, 'skip()');
              await p.page.clock.runFor(1000);
              await clearPosted(p.page);
-             const before = await p.page.evaluate(() => ({x: PAWS.L.tx, y: PAWS.L.ty}));
+             const before =
+                 await p.page.evaluate(() => ({x: __hooks.PAWS.L.tx, y: __hooks.PAWS.L.ty}));
              await wt(p.page, 'key("KeyJ")');
              assert.deepEqual(await pressed(p.page), []);
              assert.ok((await moods(p.page)).includes('twitch'));
              assert.ok((await moods(p.page)).includes('sleep'));
-             assert.deepEqual(await p.page.evaluate(() => ({x: PAWS.L.tx, y: PAWS.L.ty})), before);
+             assert.deepEqual(
+                 await p.page.evaluate(() => ({x: __hooks.PAWS.L.tx, y: __hooks.PAWS.L.ty})),
+                 before);
              assert.equal((await posted(p.page, 'keyboardSound')).length, 0);
              await wt(p.page, 'click(0)');
-             assert.equal(await p.page.evaluate(() => M.click), 0);
+             assert.equal(await p.page.evaluate(() => __hooks.M.click), 0);
 
              await wt(p.page, 'toggle()'); // pauses the break
              await wt(p.page, 'key("KeyJ")');
@@ -181,9 +184,9 @@ describe('mouse', () => {
         await p.page.clock.runFor(70);
         const early = await p.page.evaluate(
             () => ({
-                last: M.last,
-                typing: lastTyping,
-                click: M.click,
+                last: __hooks.M.last,
+                typing: __hooks.lastTyping,
+                click: __hooks.M.click,
                 button: document.getElementById('mouseL').getAttribute('opacity'),
             }));
         assert.ok(early.last > early.typing);
@@ -206,10 +209,10 @@ describe('mouse', () => {
     test('the pointer across the monitor moves the mouse target on the pad', async () => {
         const p = await openCat();
         await wt(p.page, 'look(0, 0, false, 1, 0)');
-        const m = await p.page.evaluate(() => ({tx: M.tx, ty: M.ty}));
+        const m = await p.page.evaluate(() => ({tx: __hooks.M.tx, ty: __hooks.M.ty}));
         assert.deepEqual(m, {tx: 34 + 0.5 * 22, ty: 280 - 0.5 * 7});
         await wt(p.page, 'look(0, 0, false, 7, -3)'); // held to the monitor
-        assert.deepEqual(await p.page.evaluate(() => ({tx: M.tx, ty: M.ty})), m);
+        assert.deepEqual(await p.page.evaluate(() => ({tx: __hooks.M.tx, ty: __hooks.M.ty})), m);
         await p.close();
     });
 });
@@ -243,7 +246,7 @@ describe('frame loop', () => {
     test('a sleeping cat stops its frames 4 s after its last busy moment', async () => {
         const p = await openCat();
         await countFrames(p.page);
-        await p.page.evaluate(() => setCat('sleep', true));
+        await p.page.evaluate(() => __hooks.cat.setCat('sleep', true));
         await p.page.clock.runFor(6000);
         assert.equal(await framesDuring(p.page, 20000), 0);
         await p.close();
@@ -252,7 +255,7 @@ describe('frame loop', () => {
     // In a software-rendered web view every running animation costs a core's share.
     const IDLE = [
         {name: 'awake', setup: () => {}},
-        {name: 'asleep', setup: () => setCat('sleep', true)},
+        {name: 'asleep', setup: () => __hooks.cat.setCat('sleep', true)},
     ];
     for (const c of IDLE) {
         test(`an idle ${c.name} cat runs no endless animation`, async () => {
@@ -277,14 +280,15 @@ describe('frame loop', () => {
                       .filter((a) => a instanceof CSSTransition && a.playState === 'running')
                       .map((a) => a.transitionProperty));
         await p.page.evaluate(() => {
-            idleFlick('blink', 140);
-            idleFlick('twitch', 140);
+            __hooks.idleFlick('blink', 140);
+            __hooks.idleFlick('twitch', 140);
         });
         assert.deepEqual(await easing(), []);
         await p.page.clock.runFor(150);
-        assert.ok(!(await p.page.evaluate(() => catIs('blink') || catIs('flick'))));
+        assert.ok(!(
+            await p.page.evaluate(() => __hooks.cat.catIs('blink') || __hooks.cat.catIs('flick'))));
         assert.deepEqual(await easing(), []);
-        await p.page.evaluate(() => setCat('pat', true));
+        await p.page.evaluate(() => __hooks.cat.setCat('pat', true));
         assert.ok((await easing()).includes('transform'));
         await p.close();
     });

@@ -1,4 +1,5 @@
-// Helpers for the cat page's tests: open it on a fake clock and read its page-wide state.
+// Helpers for the cat page's tests: open it on a fake clock and read its state through the
+// page's hook object `__hooks`.
 import {openPage} from './harness.mjs';
 
 export const MIN = 60000;
@@ -20,13 +21,13 @@ export async function openCat({at = '2025-03-10T10:00:00', store, raw = false, .
 
 export function state(page) {
     return page.evaluate(() => ({
-                             mode: S.mode,
-                             running: S.running,
-                             cycle: S.cycle,
-                             left: left(),
-                             today: {...today},
-                             history: JSON.parse(JSON.stringify(history)),
-                             settings: {...settings},
+                             mode: __hooks.S.mode,
+                             running: __hooks.S.running,
+                             cycle: __hooks.S.cycle,
+                             left: __hooks.left(),
+                             today: {...__hooks.today},
+                             history: JSON.parse(JSON.stringify(__hooks.pastDays)),
+                             settings: {...__hooks.settings},
                              title: document.title,
                              clock: document.getElementById('clockText')?.textContent,
                          }));
@@ -48,8 +49,8 @@ export async function ensureClock(page) {
         g.id = 'tomato';
         svg.appendChild(g);
         document.getElementById('catWrap').appendChild(svg);
-        drawClock();
-        setupClockInput();
-        render();
+        __hooks.drawClock();
+        __hooks.setupClockInput();
+        __hooks.render();
     });
 }

@@ -34,7 +34,7 @@ test('fmt', async () => {
         [1, '0:01']
     ];
     for (const [ms, want] of cases)
-        assert.equal(await p.page.evaluate((v) => fmt(v), ms), want);
+        assert.equal(await p.page.evaluate((v) => __hooks.fmt(v), ms), want);
     await p.close();
 });
 
@@ -52,8 +52,8 @@ test('winding by drag', async (t) => {
     for (const c of cases) {
         await t.test(c.name, async () => {
             await p.page.evaluate((m) => {
-                Object.assign(settings, {focus: 25, short: 5, long: 15});
-                setMode(m);
+                Object.assign(__hooks.settings, {focus: 25, short: 5, long: 15});
+                __hooks.setMode(m);
             }, c.mode);
             await press(p.page, c.moves);
             const s = await state(p.page);

@@ -157,7 +157,7 @@ describe('coats', () => {
         const p = await openCat();
         await p.page.evaluate(() => {
             window.__meows = 0;
-            meow = () => (window.__meows += 1);
+            __hooks.sounds.meow = () => (window.__meows += 1);
         });
         await clearPosted(p.page);
         await p.page.evaluate(() => document.getElementById('coat-siamese').click());
@@ -172,9 +172,9 @@ describe('accessories', () => {
     const worn = (page) => page.evaluate(
         () => ({
             settings: {
-                headwear: settings.headwear,
-                eyewear: settings.eyewear,
-                neckwear: settings.neckwear,
+                headwear: __hooks.settings.headwear,
+                eyewear: __hooks.settings.eyewear,
+                neckwear: __hooks.settings.neckwear,
             },
             uses: [...document.querySelectorAll('use[data-wear]')].map(
                 (u) => `${u.getAttribute('data-wear')}:${u.getAttribute('href') || ''}`),
@@ -204,7 +204,7 @@ describe('accessories', () => {
         const p = await openCat();
         const missing = await p.page.evaluate(() => {
             const out = [];
-            for (const slot of ACCESSORY_SLOTS) {
+            for (const slot of __hooks.ACCESSORY_SLOTS) {
                 for (const o of document.getElementById(slot).options) {
                     if (!o.value) continue;
                     const g = document.querySelector(`#cat defs > g[id="${o.value}"]`);
@@ -233,7 +233,7 @@ describe('accessories', () => {
             await p.page.evaluate(() => {
                 window.__blinks = 0;
                 new MutationObserver(() => {
-                    if (catIs('blink')) window.__blinks += 1;
+                    if (__hooks.cat.catIs('blink')) window.__blinks += 1;
                 }).observe(document.getElementById('catWrap'), {attributes: true});
             });
             await p.page.clock.runFor(30000);

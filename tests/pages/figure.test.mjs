@@ -10,7 +10,7 @@ after(closeBrowser);
 
 async function startedPage() {
     const opened = await openPage('index.html');
-    await opened.page.evaluate(() => FIGURE.furReady);
+    await opened.page.evaluate(() => __hooks.furReady);
     return opened;
 }
 
@@ -182,7 +182,7 @@ describe('seeded generators', () => {
     test('mulberry matches the generator definition', async () => {
         for (const seed of [1, 42, 23, -7, 2 ** 31 - 1]) {
             const page = await opened.page.evaluate((s) => {
-                const r = mulberry(s);
+                const r = __hooks.mulberry(s);
                 return Array.from({length: 6}, r);
             }, seed);
             const ref = mulberryReference(seed);
@@ -208,14 +208,14 @@ describe('seeded generators', () => {
         ];
         for (const c of cases) {
             const got = await opened.page.evaluate(
-                ({points, closed}) => spline(points.map(([x, y]) => ({x, y})), closed), c);
+                ({points, closed}) => __hooks.spline(points.map(([x, y]) => ({x, y})), closed), c);
             assert.equal(got, c.want);
         }
     });
 
     test('ribbon tapers from w0 to w1 with caps beyond both ends', async () => {
         const d = await opened.page.evaluate(
-            () => ribbon([0, 1, 2, 3, 4].map((i) => ({x: 0, y: i * 10})), 10, 2));
+            () => __hooks.ribbon([0, 1, 2, 3, 4].map((i) => ({x: 0, y: i * 10})), 10, 2));
         // Straight down the y axis: the left edge lies at -x, the right at +x.
         assert.match(d, /^M-5\.0 0\.0 C/);
         const numbers = d.match(/-?\d+\.\d/g).map(Number);
@@ -268,7 +268,7 @@ describe('hand-drawn pass', () => {
                 for (const [k, v] of Object.entries(attrs))
                     p.setAttribute(k, v);
                 document.getElementById('cat').appendChild(p);
-                roughen(p);
+                __hooks.roughen(p);
                 const d = p.getAttribute('d');
                 p.remove();
                 return d;
@@ -316,7 +316,7 @@ describe('hand-drawn pass', () => {
                     p.setAttribute('data-seed', '9');
                     if (withTufts) p.setAttribute('data-tufts', tufts);
                     document.getElementById('cat').appendChild(p);
-                    roughen(p);
+                    __hooks.roughen(p);
                     const out = p.getAttribute('d');
                     p.remove();
                     // Each segment's end point is one roughened sample.
@@ -401,10 +401,10 @@ describe('keyboard', () => {
         const got = await opened.page.evaluate(
             (codes) => Object.fromEntries(
                 codes.map((c) => [c, {
-                              x: keys[c].x,
-                              y: keys[c].y,
-                              w: +keys[c].el.querySelector('.wall').getAttribute('width'),
-                              code: keys[c].el.dataset.code,
+                              x: __hooks.keys[c].x,
+                              y: __hooks.keys[c].y,
+                              w: +__hooks.keys[c].el.querySelector('.wall').getAttribute('width'),
+                              code: __hooks.keys[c].el.dataset.code,
                           }])),
             cases.map((c) => c[0]));
         for (const [code, row, before, width, known] of cases) {
@@ -425,10 +425,10 @@ describe('keyboard', () => {
     test('all 63 drawn codes have a key; 32 lie left of x 160', async () => {
         const got = await opened.page.evaluate(
             () => ({
-                rows: KB_ROWS.flat().map(([c]) => c),
-                keyed: Object.keys(keys),
+                rows: __hooks.KB_ROWS.flat().map(([c]) => c),
+                keyed: Object.keys(__hooks.keys),
                 groups: document.querySelectorAll('#keys > .key').length,
-                left: Object.values(keys).filter((k) => k.x < 160).length,
+                left: Object.values(__hooks.keys).filter((k) => k.x < 160).length,
                 accents:
                     [...document.querySelectorAll('.key.accent')].map((k) => k.dataset.code).sort(),
             }));
@@ -458,7 +458,7 @@ describe('keyboard', () => {
             ['KeyKeyA', 'KeyA'],
             ['Numpad7', '7'],
         ];
-        const got = await opened.page.evaluate((codes) => codes.map((c) => keyLabel(c)),
+        const got = await opened.page.evaluate((codes) => codes.map((c) => __hooks.keyLabel(c)),
                                                cases.map((c) => c[0]));
         assert.deepEqual(got, cases.map((c) => c[1]));
     });
@@ -466,9 +466,9 @@ describe('keyboard', () => {
     test('only one-character captions are printed, upside down', async () => {
         const got = await opened.page.evaluate(
             () => ({
-                space: keys.Space.el.querySelector('text'),
-                j: keys.KeyJ.el.querySelector('text').textContent,
-                turn: keys.KeyJ.el.querySelector('text').getAttribute('transform'),
+                space: __hooks.keys.Space.el.querySelector('text'),
+                j: __hooks.keys.KeyJ.el.querySelector('text').textContent,
+                turn: __hooks.keys.KeyJ.el.querySelector('text').getAttribute('transform'),
             }));
         assert.equal(got.space, null);
         assert.equal(got.j, 'J');
@@ -592,8 +592,8 @@ describe('layers', () => {
             return {
                 L: paw('pawL'),
                 R: paw('pawR'),
-                J: keys.KeyJ,
-                F: keys.KeyF,
+                J: __hooks.keys.KeyJ,
+                F: __hooks.keys.KeyF,
                 armL: armEnd('armL'),
                 armR: armEnd('armR')
             };
@@ -654,19 +654,19 @@ describe('paw cursors and the drawing kit', () => {
     test('walkKit reports the eased paw position, not the target, without the lift', async () => {
         const kit = await opened.page.evaluate(() => {
             // Send the left paw to KeyA and take two easing steps as the frame loop would.
-            const p = PAWS.L;
-            p.tx = keys.KeyA.x;
-            p.ty = keys.KeyA.y + 1.5;
+            const p = __hooks.PAWS.L;
+            p.tx = __hooks.keys.KeyA.x;
+            p.ty = __hooks.keys.KeyA.y + 1.5;
             p.lift = 9;
             for (let i = 0; i < 2; i++) {
                 p.x += (p.tx - p.x) * 0.38;
                 p.y += (p.ty - p.y) * 0.38;
             }
             return {
-                kit: FIGURE.walkKit(),
+                kit: __hooks.cat.walkKit(),
                 now: {x: p.x, y: p.y},
                 target: {x: p.tx, y: p.ty},
-                right: {x: PAWS.R.x, y: PAWS.R.y},
+                right: {x: __hooks.PAWS.R.x, y: __hooks.PAWS.R.y},
                 width: document.getElementById('cat').getBoundingClientRect().width
             };
         });
@@ -682,7 +682,7 @@ describe('paw cursors and the drawing kit', () => {
         const vars = await opened.page.evaluate(() => {
             const saved = document.documentElement.getAttribute('style');
             document.documentElement.removeAttribute('style');
-            const v = FIGURE.walkKit().vars;
+            const v = __hooks.cat.walkKit().vars;
             document.documentElement.setAttribute('style', saved);
             return v;
         });

@@ -112,9 +112,10 @@ test('a short tap on the sleeping cat meows; a long press purrs and restores the
          await wt(p.page, 'skip()');
          await p.page.evaluate(() => {
              window.__sounds = [];
-             meow = (s) => window.__sounds.push(s ? 'meow' : 'long meow');
-             purrStart = () => window.__sounds.push('purr');
-             purrStop = () => window.__sounds.push('stop');
+             const sounds = window.__hooks.sounds;
+             sounds.meow = (s) => window.__sounds.push(s ? 'meow' : 'long meow');
+             sounds.purrStart = () => window.__sounds.push('purr');
+             sounds.purrStop = () => window.__sounds.push('stop');
          });
          const ev = (type) =>
              p.page.evaluate((t) => document.getElementById('lyingWrap')

@@ -14,11 +14,12 @@ async function recordSounds(page) {
         window.__t0 = performance.now();
         const note = (name) => () =>
             window.__sounds.push({name, at: performance.now() - window.__t0});
-        meow = (short) => window.__sounds.push({name: short ? 'meow' : 'long meow', at: 0});
-        purrStart = note('purrStart');
-        purrStop = note('purrStop');
-        hiss = note('hiss');
-        noNo = note('noNo');
+        const sounds = window.__hooks.sounds;
+        sounds.meow = (short) => window.__sounds.push({name: short ? 'meow' : 'long meow', at: 0});
+        sounds.purrStart = note('purrStart');
+        sounds.purrStop = note('purrStop');
+        sounds.hiss = note('hiss');
+        sounds.noNo = note('noNo');
     });
 }
 
@@ -167,18 +168,20 @@ describe('swat', () => {
                 assert.ok(!now.includes(cls), `${s.call || s.wait}: ${cls} off`);
             if (s.sound) assert.deepEqual(await sounds(p.page), [s.sound], s.call);
         }
-        assert.equal(await p.page.evaluate(() => swatLook), null);
+        assert.equal(await p.page.evaluate(() => __hooks.swatLook), null);
         await p.close();
     });
 
     test('the aim turns the gaze toward the target; nono looks at the viewer', async () => {
         const p = await openCat();
         await wt(p.page, 'swatAim(3, 4)');
-        assert.deepEqual(await p.page.evaluate(() => swatLook), {x: 159 + 180, y: 96 + 240});
+        assert.deepEqual(await p.page.evaluate(() => __hooks.swatLook),
+                         {x: 159 + 180, y: 96 + 240});
         await wt(p.page, 'swat("nono")');
-        assert.deepEqual(await p.page.evaluate(() => swatLook), {x: 159, y: 96, front: true});
+        assert.deepEqual(await p.page.evaluate(() => __hooks.swatLook),
+                         {x: 159, y: 96, front: true});
         await p.page.clock.runFor(600);
-        const eyes = await p.page.evaluate(() => ({...eyeOffset}));
+        const eyes = await p.page.evaluate(() => ({...__hooks.eyeOffset}));
         assert.ok(Math.abs(eyes.x) < 0.2 && Math.abs(eyes.y) < 0.2, JSON.stringify(eyes));
         await p.close();
     });
@@ -194,7 +197,7 @@ describe('swat', () => {
             const now = await moods(p.page);
             for (const cls of ['angry', 'reach', 'reachL'])
                 assert.ok(!now.includes(cls), cls);
-            assert.equal(await p.page.evaluate(() => swatLook), null);
+            assert.equal(await p.page.evaluate(() => __hooks.swatLook), null);
             await p.close();
         });
     }
@@ -220,10 +223,11 @@ test('a click on the clock makes the right paw tap it', async () => {
     assert.ok(await p.page.evaluate(
         () => document.getElementById('tomato').classList.contains('tapped')));
     await p.page.clock.runFor(400);
-    const paw = await p.page.evaluate(() => ({x: PAWS.R.x, y: PAWS.R.y}));
+    const paw = await p.page.evaluate(() => ({x: __hooks.PAWS.R.x, y: __hooks.PAWS.R.y}));
     assert.ok(Math.hypot(paw.x - 283, paw.y - 250) < 3, JSON.stringify(paw));
     await p.page.clock.runFor(1500);
-    const home = await p.page.evaluate(() => ({x: PAWS.R.x, y: PAWS.R.y, home: homeOf('R')}));
+    const home = await p.page.evaluate(
+        () => ({x: __hooks.PAWS.R.x, y: __hooks.PAWS.R.y, home: __hooks.homeOf('R')}));
     assert.ok(Math.hypot(home.x - home.home.x, home.y - home.home.y) < 1, JSON.stringify(home));
     await p.close();
 });
@@ -242,11 +246,11 @@ test('the lying cat in the break overlay is patted with hearts and never lifted'
     await p.page.mouse.down();
     await p.page.mouse.move(at.x + 30, at.y);
     await p.page.clock.runFor(800);
-    assert.ok(await p.page.evaluate(() => overlayEl().classList.contains('ov-pat')));
+    assert.ok(await p.page.evaluate(() => __hooks.overlayEl().classList.contains('ov-pat')));
     assert.equal(await heartCount(p.page), 3);
     await p.page.mouse.up();
     assert.equal((await posted(p.page, 'drag')).filter((m) => m.on).length, 0);
-    assert.ok(!(await p.page.evaluate(() => overlayEl().classList.contains('ov-pat'))));
+    assert.ok(!(await p.page.evaluate(() => __hooks.overlayEl().classList.contains('ov-pat'))));
     assert.ok((await sounds(p.page)).includes('purrStart'));
     await p.close();
 });

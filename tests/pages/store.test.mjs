@@ -168,7 +168,7 @@ test('applySetting bounds', async (t) => {
             assert.equal(JSON.parse(saves[0].value)[field], want);
             const states = await posted(p.page, 'state');
             assert.ok(states.length <= 1);
-            await p.page.evaluate((d) => Object.assign(settings, d), DEFAULTS);
+            await p.page.evaluate((d) => Object.assign(__hooks.settings, d), DEFAULTS);
         });
     }
     await t.test('other keys do nothing', async () => {

@@ -106,8 +106,8 @@ test('state is posted only when it changes', async () => {
     const p = await openCat();
     await clearPosted(p.page);
     await p.page.evaluate(() => {
-        render();
-        render();
+        __hooks.render();
+        __hooks.render();
     });
     await p.page.clock.runFor(5000);
     assert.deepEqual(await posted(p.page), []);

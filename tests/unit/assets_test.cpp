@@ -482,7 +482,7 @@ TEST_F(AssetPack, EmptyFolderGivesAnEmptyTable) {
 }
 
 // The table built from the real dist/ for this program.
-TEST(AssetGeneratedTable, EveryEntryOfTheRealDistDecompresses) {
+TEST(AssetGeneratedTable, EveryEntryOfTheRealDistDecompressesAndScriptsAreJavaScript) {
     fs::path generated = build_dir() / "generated" / "asset_table.cpp";
     if (!fs::exists(generated))
         GTEST_SKIP() << generated << " is not generated (build the quillory_assets target)";
@@ -497,6 +497,19 @@ TEST(AssetGeneratedTable, EveryEntryOfTheRealDistDecompresses) {
         SCOPED_TRACE(std::string(entry.key));
         EXPECT_NO_THROW(asset_bytes(table, entry.key));
     }
+    // The pages' scripts are modules, which the web view runs only when served as JavaScript.
+    int scripts = 0;
+    for (const AssetEntry& entry : entries) {
+        std::string key(entry.key);
+        if (!key.ends_with(".js")) continue;
+        SCOPED_TRACE(key);
+        ++scripts;
+        AssetResponse response = serve_asset(table, key);
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.content_type, "text/javascript");
+    }
+    EXPECT_TRUE(asset_bytes(table, "/js/cat/cat.js").has_value()) << "dist/ has no cat module";
+    EXPECT_GT(scripts, 1);
 }
 
 } // namespace

@@ -1,7 +1,15 @@
-// The desk clock (the "tomato"): its drawing, the redraw of the timer's display, the `state`
-// report to the host, and the clock's input (click, wind by drag or wheel, double-click, Space).
+// The desk clock: its drawing, the redraw of the timer's display, the `state` report to the
+// host, and the clock's input (click, wind by drag or wheel, double-click, Space).
 
-const CLOCK_SVG_NS = 'http://www.w3.org/2000/svg';
+import {sounds} from '../cat/sounds.js';
+import {svgEl} from '../cat/svg.js';
+
+import {cat} from './cat.js';
+import {DESKTOP, native} from './host.js';
+import {closeOverlay, openOverlay, overlayShowing, setOverlayBar} from './overlay.js';
+import {applySetting, SETTING_BOUNDS, settings} from './store.js';
+import {dur, left, lengthKey, pause, reset, S, start, toggle} from './timer.js';
+
 const CLOCK_LABEL =
     'Desk clock timer. Click to start or pause, drag around it to wind, double-click to reset.';
 const WHEEL_STEP = 12;
@@ -13,29 +21,21 @@ let lastState = '';
 let clockEpoch = 0;
 let ringTimer = 0;
 
-function svgChild(parent, tag, attrs) {
-    const el = document.createElementNS(CLOCK_SVG_NS, tag);
-    for (const [name, value] of Object.entries(attrs))
-        el.setAttribute(name, String(value));
-    parent.appendChild(el);
-    return el;
-}
-
 function clockEl() { return document.getElementById('tomato'); }
 
 // Draws the clock into the figure's empty `tomato` group, in its own units (x 1 to 55,
 // y 253 to 287), moved to the right end of the desk.
-function drawClock() {
+export function drawClock() {
     const g = clockEl();
     if (!g || g.childElementCount) return;
     g.setAttribute('transform', 'translate(262 0)');
     g.setAttribute('role', 'button');
     g.setAttribute('aria-label', CLOCK_LABEL);
-    const defs = svgChild(g, 'defs', {});
-    const grad = svgChild(defs, 'linearGradient', {id: 'gClockBody', x1: 0, y1: 0, x2: 0, y2: 1});
-    svgChild(grad, 'stop', {offset: 0, 'stop-color': '#FBF6EC'});
-    svgChild(grad, 'stop', {offset: 1, 'stop-color': '#E7DDCB'});
-    svgChild(g, 'ellipse', {
+    const defs = svgEl('defs', {}, g);
+    const grad = svgEl('linearGradient', {id: 'gClockBody', x1: 0, y1: 0, x2: 0, y2: 1}, defs);
+    svgEl('stop', {offset: 0, 'stop-color': '#FBF6EC'}, grad);
+    svgEl('stop', {offset: 1, 'stop-color': '#E7DDCB'}, grad);
+    svgEl('ellipse', {
         class: 'clock-shadow',
         cx: 28,
         cy: 290,
@@ -43,9 +43,10 @@ function drawClock() {
         ry: 10.6,
         fill: 'url(#gSoftShadow)',
         opacity: 0.22,
-    });
-    const body = svgChild(g, 'g', {id: 'tomatoBody'});
-    svgChild(body, 'rect', {
+    },
+          g);
+    const body = svgEl('g', {id: 'tomatoBody'}, g);
+    svgEl('rect', {
         x: 1,
         y: 253,
         width: 54,
@@ -54,16 +55,18 @@ function drawClock() {
         fill: 'url(#gClockBody)',
         stroke: '#BFB3A0',
         'stroke-width': 0.8,
-    });
-    svgChild(body, 'path', {
+    },
+          body);
+    svgEl('path', {
         d: 'M8 254.7 H48',
         stroke: '#FFFFFF',
         'stroke-width': 1.2,
         'stroke-linecap': 'round',
         opacity: 0.9,
         fill: 'none',
-    });
-    svgChild(body, 'rect', {
+    },
+          body);
+    svgEl('rect', {
         x: 6,
         y: 258,
         width: 44,
@@ -72,23 +75,25 @@ function drawClock() {
         fill: '#B9C4A4',
         stroke: '#8E9A7C',
         'stroke-width': 0.8,
-    });
-    const text = svgChild(body, 'text', {
+    },
+          body);
+    const text = svgEl('text', {
         id: 'clockText',
         class: 'clock-text',
         x: 28,
         y: 267.4,
         'text-anchor': 'middle',
         'dominant-baseline': 'central',
-    });
+    },
+                       body);
     text.textContent = fmt(left());
-    svgChild(body, 'rect', {x: 6, y: 279.5, width: 44, height: 3, rx: 1.5, fill: '#DCD2C0'});
-    svgChild(body, 'rect',
-             {id: 'clockBar', x: 6, y: 279.5, width: 44, height: 3, rx: 1.5, fill: '#E2553E'});
-    svgChild(body, 'circle', {cx: 47, cy: 253, r: 2, fill: '#E2553E'});
+    svgEl('rect', {x: 6, y: 279.5, width: 44, height: 3, rx: 1.5, fill: '#DCD2C0'}, body);
+    svgEl('rect', {id: 'clockBar', x: 6, y: 279.5, width: 44, height: 3, rx: 1.5, fill: '#E2553E'},
+          body);
+    svgEl('circle', {cx: 47, cy: 253, r: 2, fill: '#E2553E'}, body);
 }
 
-function clockStand() {
+export function clockStand() {
     clockEpoch += 1;
     clearTimeout(ringTimer);
     const g = clockEl();
@@ -97,7 +102,7 @@ function clockStand() {
 
 // Rings now; after `ms` it stops ringing and falls over, unless the clock was stood up again
 // (a reset, a mode switch or the break's end) in between.
-function clockRing(ms) {
+export function clockRing(ms) {
     const g = clockEl();
     if (g) g.classList.add('ringing');
     const epoch = clockEpoch;
@@ -105,12 +110,11 @@ function clockRing(ms) {
         if (g) g.classList.remove('ringing');
         if (epoch !== clockEpoch) return;
         if (g) g.classList.add('knocked');
-        Object.assign(PAWS.R, {tx: 276, ty: 262, lift: 14, last: performance.now()});
-        poke();
+        cat.reachForClock();
     }, ms);
 }
 
-function fmt(ms) {
+export function fmt(ms) {
     const s = Math.max(0, Math.ceil(ms / 1000));
     return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
 }
@@ -119,7 +123,7 @@ function setTextIfChanged(el, text) {
     if (el && el.textContent !== text) el.textContent = text;
 }
 
-function render() {
+export function render() {
     const ms = left();
     const full = dur(S.mode);
     const frac = Math.min(1, Math.max(0, ms / full));
@@ -165,29 +169,28 @@ function setMins(mins) {
     const target = Math.min(hi, Math.max(lo, mins));
     if (target === Math.round(S.remaining / 60000)) return;
     if (S.running) pause();
-    tick();
-    tomatoGazeUntil = performance.now() + 900;
-    PAWS.R.lift = 3;
-    poke();
+    sounds.tick();
+    cat.gazeAtClock(900, 3);
     applySetting(lengthKey(S.mode), target);
     render();
 }
 
-function setupClockInput() {
+export function winding() { return !!wind; }
+
+export function setupClockInput() {
     const g = clockEl();
     if (!g) return;
     g.addEventListener('pointerdown', (e) => {
         e.preventDefault();
         e.stopPropagation();
-        audio();
+        sounds.audio();
         try {
             g.setPointerCapture(e.pointerId);
         } catch {
             // The press goes on without capture.
         }
         wind = {y: e.clientY, moved: false, startMin: Math.round(left() / 60000)};
-        tomatoGazeUntil = performance.now() + 1200;
-        poke();
+        cat.gazeAtClock(1200);
     });
     g.addEventListener('pointermove', (e) => {
         if (!wind) return;
@@ -200,10 +203,10 @@ function setupClockInput() {
         const moved = wind.moved;
         wind = null;
         if (moved) return;
-        catTapsTomato();
+        cat.catTapsTomato();
         if (S.running) {
             pause();
-            oneShot('twitch', 300);
+            cat.oneShot('twitch', 300);
         } else {
             start();
         }
@@ -224,9 +227,9 @@ function setupClockInput() {
     g.addEventListener('dblclick', () => reset());
 }
 
-function setupSpaceKey() {
+export function setupSpaceKey() {
     document.addEventListener('keydown', (e) => {
-        wake();
+        cat.wake();
         if (e.code !== 'Space') return;
         const t = e.target;
         if (t && t.closest && t.closest('input, button, summary, select, textarea')) return;
@@ -235,5 +238,3 @@ function setupSpaceKey() {
         toggle();
     });
 }
-
-drawClock();

@@ -269,10 +269,8 @@ const NECKWEAR_SVG = `
   <circle cx="160" cy="147" r="3.4" fill="#d4574e" stroke="#a8433c" stroke-width="1"/>
 </g>`;
 
-function mountAccessories() {
+export function mountAccessories() {
     const defs = document.querySelector('#cat defs');
     if (!defs || document.getElementById('beret')) return;
     defs.insertAdjacentHTML('beforeend', HEADWEAR_SVG + EYEWEAR_SVG + NECKWEAR_SVG);
 }
-
-mountAccessories();

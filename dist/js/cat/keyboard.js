@@ -1,8 +1,12 @@
 // The little keyboard built key by key, the arms and paws, the split of the figure into
 // thirteen stacked layers, and the paw cursors.
 
+import {PAWS} from './figure.js';
+import {ribbon} from './rough.js';
+import {svgEl} from './svg.js';
+
 // Rows of [code, width in key units] as a person facing the keyboard reads them.
-const KB_ROWS = [
+export const KB_ROWS = [
     [
         ['Backquote', 1], ['Digit1', 1], ['Digit2', 1], ['Digit3', 1], ['Digit4', 1], ['Digit5', 1],
         ['Digit6', 1], ['Digit7', 1], ['Digit8', 1], ['Digit9', 1], ['Digit0', 1], ['Minus', 1],
@@ -78,23 +82,15 @@ const LABELS = {
     Slash: '/',
 };
 
-const ARM_LEN = 110;
+export const ARM_LEN = 110;
 
 // Drawn key code -> {x, y, el}: the key's centre in figure units and its group.
-const keys = {};
+export const keys = {};
 
-function keyLabel(code) {
+export function keyLabel(code) {
     if (Object.prototype.hasOwnProperty.call(LABELS, code)) return LABELS[code];
     if (/^Key\d+$/.test(code)) return '•';
     return code.replace(/^(Key|Digit|Numpad)/, '');
-}
-
-function svgEl(name, attrs, parent) {
-    const el = document.createElementNS('http://www.w3.org/2000/svg', name);
-    for (const [k, v] of Object.entries(attrs || {}))
-        el.setAttribute(k, v);
-    if (parent) parent.appendChild(el);
-    return el;
 }
 
 const n2 = (v) => String(Math.round(v * 100) / 100);
@@ -103,7 +99,7 @@ const n2 = (v) => String(Math.round(v * 100) / 100);
 const KB_OUTLINE = 'M76 252 L242 252 Q248 252 248.6 258 L255.6 290 Q256 296 250 296 L68 296 ' +
                    'Q62 296 62.4 290 L69.4 258 Q70 252 76 252Z';
 
-function buildKeyboard() {
+export function buildKeyboard() {
     const base = document.getElementById('kbBase');
     const edge = document.getElementById('kbEdge');
     const group = document.getElementById('keys');
@@ -158,7 +154,7 @@ function buildKeyboard() {
 }
 
 // Where a paw rests: the left paw by KeyJ, the right by KeyF (the cat faces us).
-function homeOf(side) {
+export function homeOf(side) {
     const k = side === 'L' ? keys.KeyJ : keys.KeyF;
     return side === 'L' ? {x: k.x - 2, y: k.y + 2} : {x: k.x + 2, y: k.y + 2};
 }
@@ -197,7 +193,7 @@ function moveInto(parent, cat, ...ids) {
     }
 }
 
-function splitLayers() {
+export function splitLayers() {
     const cat = document.getElementById('cat');
     if (!cat || document.getElementById('layerTop')) return;
     cat.classList.add('catLayer');
@@ -331,7 +327,7 @@ function paintPaw(shape) {
 const cursorList = (url, fallback) =>
     `-webkit-image-set(url("${url}") 2x) 16 16, image-set(url("${url}") 2x) 16 16, ${fallback}`;
 
-function pawCursors() {
+export function pawCursors() {
     const root = document.documentElement;
     root.style.setProperty('--paw-open', cursorList(paintPaw(PAW_SHAPES.open), 'grab'));
     root.style.setProperty('--paw-closed', cursorList(paintPaw(PAW_SHAPES.closed), 'grabbing'));
@@ -344,8 +340,3 @@ function pawCursors() {
     addEventListener('pointercancel', release, true);
     addEventListener('blur', release);
 }
-
-FIGURE.buildKeyboard = buildKeyboard;
-FIGURE.splitLayers = splitLayers;
-FIGURE.pawCursors = pawCursors;
-FIGURE.placeLimbs = placeLimbs;

@@ -1,6 +1,13 @@
 // The page store and the settings. With the host the data is the host's map injected as
 // __WT_STORE and every write is posted back; without it, local storage under the same keys.
 
+import {sounds} from '../cat/sounds.js';
+
+import {render} from './clock.js';
+import {fillSettingsForm} from './form.js';
+import {DESKTOP, native} from './host.js';
+import {dur, S} from './timer.js';
+
 const DEFAULT_SETTINGS = {
     focus: 25,
     short: 5,
@@ -12,20 +19,20 @@ const DEFAULT_SETTINGS = {
     auto: false,
     keypop: true,
 };
-const SETTING_BOUNDS = {
+export const SETTING_BOUNDS = {
     focus: [1, 120],
     short: [1, 60],
     long: [1, 90],
     every: [2, 8]
 };
 const SETTING_SWITCHES = ['takeover', 'sound', 'auto', 'keypop'];
-const ACCESSORY_SLOTS = ['headwear', 'eyewear', 'neckwear'];
 
-let settings = {...DEFAULT_SETTINGS};
-let today = null;
-let history = {};
+export let settings = {...DEFAULT_SETTINGS};
+export let today = null;
+// Counted focus sessions by day ("2025-03-10"), kept for a year.
+export let pastDays = {};
 
-const store = {
+export const store = {
     get(key, fallback) {
         try {
             if (DESKTOP) {
@@ -69,18 +76,24 @@ function boundedSetting(key, value, current) {
     return Math.min(hi, Math.max(lo, Math.floor(n + 0.5)));
 }
 
-function dateText(d) { return d.toDateString(); }
+export function dateText(d) { return d.toDateString(); }
 
-function dayKey(d) {
+export function dayKey(d) {
     const two = (n) => String(n).padStart(2, '0');
     return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
 }
 
 function newDay(now) { return {date: dateText(now), count: 0, minutes: 0}; }
 
+// Today's counts, started over when the day has changed since they were kept.
+export function todayAt(now) {
+    if (today.date !== dateText(now)) today = newDay(now);
+    return today;
+}
+
 // Stored values are checked with the same rules as a change at run time, so a damaged or
 // hand-edited store can neither stop the page's start nor give lengths the timer cannot run.
-function loadStore() {
+export function loadStore() {
     const now = new Date();
     const stored = store.get('wt-settings', {});
     settings = Object.assign({...DEFAULT_SETTINGS}, isPlainObject(stored) ? stored : {});
@@ -98,15 +111,15 @@ function loadStore() {
     today = valid ? {date: day.date, count: day.count, minutes: day.minutes} : newDay(now);
 
     const past = store.get('wt-history', {});
-    history = {};
+    pastDays = {};
     if (isPlainObject(past)) {
         for (const [key, entry] of Object.entries(past)) {
             if (isPlainObject(entry) && isCount(entry.count) && isCount(entry.minutes))
-                history[key] = entry;
+                pastDays[key] = entry;
         }
     }
-    if (today.count > 0 && !Object.hasOwn(history, dayKey(now))) {
-        history[dayKey(now)] = {count: today.count, minutes: today.minutes};
+    if (today.count > 0 && !Object.hasOwn(pastDays, dayKey(now))) {
+        pastDays[dayKey(now)] = {count: today.count, minutes: today.minutes};
     }
 
     const cycle = store.get('wt-cycle', 0);
@@ -116,59 +129,24 @@ function loadStore() {
     S.remaining = dur('focus');
 }
 
-function save() {
+export function save() {
     store.set('wt-settings', settings);
     store.set('wt-today', today);
     store.set('wt-cycle', S.cycle);
 }
 
 // The one way a setting changes.
-function applySetting(key, value) {
+export function applySetting(key, value) {
     if (Object.hasOwn(SETTING_BOUNDS, key)) {
         settings[key] = boundedSetting(key, value, settings[key]);
         if (!S.running && key !== 'every') S.remaining = dur(S.mode);
     } else if (SETTING_SWITCHES.includes(key)) {
         settings[key] = !!value;
-        if (key === 'sound' && !settings.sound) purrStop();
+        if (key === 'sound' && !settings.sound) sounds.purrStop();
     } else {
         return;
     }
     fillSettingsForm();
     save();
     render();
-}
-
-// The hidden settings form: its fields follow the settings and change them.
-const FORM_FIELDS = {
-    setFocus: 'focus',
-    setShort: 'short',
-    setLong: 'long',
-    setEvery: 'every',
-    setTakeover: 'takeover',
-    setSound: 'sound',
-    setAuto: 'auto',
-    setKeyPop: 'keypop',
-};
-
-function fillSettingsForm() {
-    for (const [id, key] of Object.entries(FORM_FIELDS)) {
-        const field = document.getElementById(id);
-        if (!field) continue;
-        if (field.type === 'checkbox')
-            field.checked = !!settings[key];
-        else if (field.value !== String(settings[key]))
-            field.value = String(settings[key]);
-    }
-}
-
-function setupSettingsForm() {
-    for (const [id, key] of Object.entries(FORM_FIELDS)) {
-        const field = document.getElementById(id);
-        if (!field) continue;
-        field.addEventListener(
-            'change',
-            () => applySetting(key, field.type === 'checkbox' ? field.checked : field.value),
-        );
-    }
-    fillSettingsForm();
 }

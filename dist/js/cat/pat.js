@@ -1,7 +1,20 @@
 // Touching the cat: pats with hearts and a purr, lifting it to carry the window, the cat's
 // side of a swat, and the paw's tap on the desk clock.
 
-const TAP_MS = 250;
+import {
+    EYES_MID,
+    forgetKeyGaze,
+    gazeAtClock,
+    isPattablePress,
+    pawToClock,
+    setSwatLook
+} from './behaviour.js';
+import {PAWS} from './figure.js';
+import {catWrapEl, napping, oneShot, poke, setCat, wake} from './moods.js';
+import {needs} from './needs.js';
+import {sounds} from './sounds.js';
+
+export const TAP_MS = 250;
 const HEART_EVERY_MS = 380;
 const LIFT_PX = 5;
 const SWAT_CALM_MS = 1000;
@@ -21,7 +34,7 @@ function hearts(x, y) {
 
 // Pressing and holding pats; in the cat window, moving more than 5 px while pressed lifts the
 // cat and the host carries the window.
-function makePattable(el, onStart, onEnd, onLift, filter) {
+export function makePattable(el, onStart, onEnd, onLift, filter) {
     let press = null;
     const stopHearts = () => {
         if (press && press.timer) clearInterval(press.timer);
@@ -30,7 +43,7 @@ function makePattable(el, onStart, onEnd, onLift, filter) {
     el.addEventListener('pointerdown', (e) => {
         if (press) return;
         const pat = !filter || !!filter(e);
-        if (!pat && !DESKTOP) return;
+        if (!pat && !needs().desktop) return;
         e.preventDefault();
         try {
             el.setPointerCapture(e.pointerId);
@@ -44,20 +57,20 @@ function makePattable(el, onStart, onEnd, onLift, filter) {
         onStart();
         hearts(press.point.x, press.point.y);
         press.timer = setInterval(() => {
-            if (Date.now() - press.at > TAP_MS) purrStart();
+            if (Date.now() - press.at > TAP_MS) sounds.purrStart();
             hearts(press.point.x, press.point.y);
         }, HEART_EVERY_MS);
     });
     el.addEventListener('pointermove', (e) => {
         if (!press) return;
         press.point = {x: e.clientX, y: e.clientY};
-        if (!DESKTOP || !onLift || press.lifted) return;
+        if (!needs().desktop || !onLift || press.lifted) return;
         if (Math.hypot(e.clientX - press.from.x, e.clientY - press.from.y) <= LIFT_PX) return;
         press.lifted = true;
         document.documentElement.classList.add('carrying');
         stopHearts();
-        purrStop();
-        native({type: 'drag', on: true});
+        sounds.purrStop();
+        needs().post({type: 'drag', on: true});
         onLift();
     });
     const end = () => {
@@ -68,16 +81,16 @@ function makePattable(el, onStart, onEnd, onLift, filter) {
         const held = Date.now() - at;
         if (lifted) {
             document.documentElement.classList.remove('carrying');
-            native({type: 'drag', on: false});
+            needs().post({type: 'drag', on: false});
         }
-        purrStop();
+        sounds.purrStop();
         if (pat || lifted) onEnd(held, lifted);
     };
     for (const type of ['pointerup', 'pointercancel', 'lostpointercapture'])
         el.addEventListener(type, end);
 }
 
-function setupPat() {
+export function setupPat() {
     const wrap = catWrapEl();
     if (wrap) {
         makePattable(wrap,
@@ -93,39 +106,40 @@ function setupPat() {
                      (held, lifted) => {
                          setCat('pat', false);
                          if (napping()) return;
-                         if (!lifted && held < TAP_MS) meow(true);
+                         if (!lifted && held < TAP_MS) sounds.meow(true);
                      },
                      () => setCat('pat', false), isPattablePress);
     }
     // The host starts a window drag on a lift; every release in the page ends it.
-    if (DESKTOP) addEventListener('pointerup', () => native({type: 'drag', on: false}));
+    if (needs().desktop)
+        addEventListener('pointerup', () => needs().post({type: 'drag', on: false}));
 }
 
-function clearSwatGaze() { swatLook = null; }
+function clearSwatGaze() { setSwatLook(null); }
 
 function swatShake() {
-    swatLook = {x: EYES_MID.x, y: EYES_MID.y, front: true};
+    setSwatLook({x: EYES_MID.x, y: EYES_MID.y, front: true});
     oneShot('nono', 950);
-    if (settings.sound) noNo();
+    if (needs().soundOn()) sounds.noNo();
     setTimeout(() => {
         setCat('angry', false);
         clearSwatGaze();
     }, SWAT_CALM_MS);
 }
 
-function catSwat(stage) {
+export function catSwat(stage) {
     wake();
     switch (stage) {
     case 'warn':
         setCat('angry', true);
-        if (settings.sound) meow(true);
-        gazeUntil = 0;
+        if (needs().soundOn()) sounds.meow(true);
+        forgetKeyGaze();
         break;
     case 'leave':
         setCat(swatSide, true);
         break;
     case 'hit':
-        hiss();
+        sounds.hiss();
         break;
     case 'nono':
         swatShake();
@@ -142,20 +156,20 @@ function catSwat(stage) {
 }
 
 // Looks 300 units from between the eyes toward the target; the gaze follows at the next frame.
-function swatAim(dx, dy) {
+export function swatAim(dx, dy) {
     dx = Number(dx) || 0;
     dy = Number(dy) || 0;
     const d = Math.hypot(dx, dy) || 1;
-    swatLook = {x: EYES_MID.x + (dx / d) * 300, y: EYES_MID.y + (dy / d) * 300};
+    setSwatLook({x: EYES_MID.x + (dx / d) * 300, y: EYES_MID.y + (dy / d) * 300});
     swatSide = dx < 0 ? 'reachL' : 'reach';
 }
 
-function catTapsTomato() {
+export function catTapsTomato() {
     const now = performance.now();
-    pawTomatoUntil = now + 650;
-    tomatoGazeUntil = now + 1000;
+    pawToClock(now + 650);
+    gazeAtClock(now + 1000);
     PAWS.R.lift = 10;
-    const g = clockEl();
+    const g = document.getElementById('tomato');
     if (g) {
         g.classList.remove('tapped');
         void g.getBoundingClientRect(); // restarts the squish

@@ -1,14 +1,11 @@
-// The cat's drawing: the desk cat `cat` and the sleeping cat `lyingCat`, mounted as soon as this
-// script loads so the start sequence finds every part by id. Later scripts add the keyboard, the
-// hand-drawn pass and the layer split to FIGURE.
+// The cat's drawing: the desk cat `cat` and the sleeping cat `lyingCat`, mounted first in the
+// cat's start so the rest finds every part by id.
 
-// Page-wide paw state, eased by the frame loop; walkKit reports it as it stands.
-var PAWS = {
+// The paw state, eased by the frame loop; walkKit reports it as it stands.
+export const PAWS = {
     L: {x: 0, y: 0, tx: 0, ty: 0, lift: 0, last: -1e9, sx: 141, sy: 158},
     R: {x: 0, y: 0, tx: 0, ty: 0, lift: 0, last: -1e9, sx: 179, sy: 158},
 };
-
-var FIGURE = {};
 
 // A jagged ruff: spikes along the lower arc of an ellipse, closed through its centre.
 function ruffPath(cx, cy, rx, ry, fromDeg, toDeg, spikes, inset) {
@@ -329,10 +326,17 @@ const LYING_CAT_SVG = `
 </g>
 </svg>`;
 
-function mountFigure() {
-    const wrap = document.getElementById('catWrap');
-    if (wrap && !document.getElementById('cat'))
-        wrap.insertAdjacentHTML('afterbegin', DESK_CAT_SVG);
+// The desk cat goes into `catWrap`, made when the page has none; the sleeping cat only where the
+// page has a basket for it.
+export function mountFigure() {
+    let wrap = document.getElementById('catWrap');
+    if (!wrap) {
+        wrap = document.createElement('div');
+        wrap.id = 'catWrap';
+        wrap.className = 'cat-area';
+        document.body.appendChild(wrap);
+    }
+    if (!document.getElementById('cat')) wrap.insertAdjacentHTML('afterbegin', DESK_CAT_SVG);
     const lying = document.getElementById('lyingWrap');
     if (lying && !document.getElementById('lyingCat'))
         lying.insertAdjacentHTML('afterbegin', LYING_CAT_SVG);
@@ -340,7 +344,7 @@ function mountFigure() {
 
 // The drawing kit the reach overlay borrows: coat colours, where the figure sits, and where the
 // paws are now (their eased positions, not their targets, and without the momentary lift).
-function walkKit() {
+export function walkKit() {
     const cat = document.getElementById('cat');
     const r = cat ? cat.getBoundingClientRect() : {x: 0, y: 0, width: 0, height: 0};
     return {
@@ -349,11 +353,3 @@ function walkKit() {
         paws: {L: {x: PAWS.L.x, y: PAWS.L.y}, R: {x: PAWS.R.x, y: PAWS.R.y}},
     };
 }
-
-FIGURE.walkKit = walkKit;
-FIGURE.buildKeyboard = () => {};
-FIGURE.handDrawn = () => {};
-FIGURE.splitLayers = () => {};
-FIGURE.pawCursors = () => {};
-
-mountFigure();

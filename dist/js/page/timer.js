@@ -2,10 +2,16 @@
 // Time left always comes from the wall-clock deadline `endAt`, never from counting ticks, so
 // late or throttled ticks (a hidden window, a sleeping computer) cannot make it drift.
 
+import {sounds} from '../cat/sounds.js';
+
+import {cat} from './cat.js';
+import {clockRing, clockStand, render} from './clock.js';
+import {dayKey, pastDays, save, settings, store, todayAt} from './store.js';
+
 const HISTORY_KEEP_MS = 366 * 86400000;
 const KNOCK_DELAY_MS = 1250;
 
-const S = {
+export const S = {
     mode: 'focus',
     running: false,
     endAt: 0,
@@ -13,32 +19,33 @@ const S = {
     cycle: 0
 };
 let lastYawn = 0;
-let lastActivity = Date.now();
 let tickTimer = 0;
 let wakeLock = null;
 let wakeLockAsked = false;
 let hiddenBeat = null;
 
-function lengthKey(m) { return m === 'focus' ? 'focus' : m === 'short' ? 'short' : 'long'; }
+export function lengthKey(m) { return m === 'focus' ? 'focus' : m === 'short' ? 'short' : 'long'; }
 
-function dur(m) { return settings[lengthKey(m)] * 60000; }
+export function dur(m) { return settings[lengthKey(m)] * 60000; }
 
-function left() { return S.running ? S.endAt - Date.now() : S.remaining; }
+export function left() { return S.running ? S.endAt - Date.now() : S.remaining; }
 
-function start() {
-    audio();
+export function breakRunning() { return S.mode !== 'focus' && S.running; }
+
+export function start() {
+    sounds.audio();
     if (S.running) return;
     S.running = true;
     S.endAt = Date.now() + S.remaining;
     keepAwake(true);
     if (S.mode === 'focus')
-        setCat('sleep', false);
+        cat.setCat('sleep', false);
     else
-        setCat('sleep', true);
+        cat.setCat('sleep', true);
     render();
 }
 
-function pause() {
+export function pause() {
     if (!S.running) return;
     S.remaining = Math.max(0, S.endAt - Date.now());
     S.running = false;
@@ -46,7 +53,7 @@ function pause() {
     render();
 }
 
-function setMode(m) {
+export function setMode(m) {
     S.mode = m;
     S.running = false;
     S.remaining = dur(m);
@@ -55,57 +62,57 @@ function setMode(m) {
     render();
 }
 
-function toggle() {
+export function toggle() {
     if (S.running)
         pause();
     else
         start();
 }
 
-function reset() { setMode(S.mode); }
+export function reset() { setMode(S.mode); }
 
-function skip() {
-    audio();
+export function skip() {
+    sounds.audio();
     complete(true);
 }
 
 function countFocus() {
     const now = new Date();
-    if (today.date !== dateText(now)) today = newDay(now);
+    const today = todayAt(now);
     S.cycle += 1;
     today.count += 1;
     today.minutes += settings.focus;
     const key = dayKey(now);
-    history[key] = {count: today.count, minutes: today.minutes};
+    pastDays[key] = {count: today.count, minutes: today.minutes};
     const cutoff = dayKey(new Date(now.getTime() - HISTORY_KEEP_MS));
-    for (const day of Object.keys(history)) {
-        if (day < cutoff) delete history[day];
+    for (const day of Object.keys(pastDays)) {
+        if (day < cutoff) delete pastDays[day];
     }
-    store.set('wt-history', history);
+    store.set('wt-history', pastDays);
 }
 
-function complete(skipped) {
+export function complete(skipped) {
     if (S.mode === 'focus') {
         if (!skipped) countFocus();
         const long = !skipped && S.cycle % settings.every === 0;
         setMode(long ? 'long' : 'short');
-        chime();
+        sounds.chime();
         clockRing(KNOCK_DELAY_MS);
         start();
     } else {
         if (S.mode === 'long') S.cycle = 0;
         clockStand();
         setMode('focus');
-        setCat('sleep', false);
-        oneShot('yawn', 2200);
-        meow(false);
+        cat.setCat('sleep', false);
+        cat.oneShot('yawn', 2200);
+        sounds.meow(false);
         if (settings.auto) start();
     }
     save();
     render();
 }
 
-function tickMain() {
+export function tickMain() {
     clearTimeout(tickTimer);
     const now = Date.now();
     if (S.running && now >= S.endAt) {
@@ -113,11 +120,11 @@ function tickMain() {
     } else {
         if (S.running && S.mode === 'focus' && S.endAt - now < 60000 && now - lastYawn > 14000) {
             lastYawn = now;
-            oneShot('yawn', 2200);
+            cat.oneShot('yawn', 2200);
         }
         const awake = document.documentElement.classList.contains('awake');
-        if (!S.running && now - lastActivity > 90000 && !catIs('sleep') && !awake) {
-            setCat('sleep', true);
+        if (!S.running && now - cat.lastActivity() > 90000 && !cat.catIs('sleep') && !awake) {
+            cat.setCat('sleep', true);
         }
         render();
     }
@@ -159,7 +166,7 @@ function stopHiddenBeat() {
     hiddenBeat = null;
 }
 
-function watchVisibility() {
+export function watchVisibility() {
     document.addEventListener('visibilitychange', () => {
         if (document.hidden) {
             startHiddenBeat();

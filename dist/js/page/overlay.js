@@ -1,20 +1,26 @@
 // The break overlay: the sleeping cat in its basket, the time left, ideas for the break and
 // the two-step early end.
 
+import {sounds} from '../cat/sounds.js';
+
+import {cat} from './cat.js';
+import {settings} from './store.js';
+import {complete, dur, left, S} from './timer.js';
+
 const END_REVERT_MS = 6000;
 const NOTE_IDLE = 'Press and hold the cat to pat it.';
 
 let endStage = 0;
 let endStageTimer = 0;
 
-function overlayEl() { return document.getElementById('overlay'); }
+export function overlayEl() { return document.getElementById('overlay'); }
 
-function overlayShowing() {
+export function overlayShowing() {
     const ov = overlayEl();
     return !!ov && !ov.hidden;
 }
 
-function setOverlayBar(frac) {
+export function setOverlayBar(frac) {
     const bar = document.getElementById('ovBar');
     const width = `${(100 * frac).toFixed(2)}%`;
     if (bar && bar.style.width !== width) bar.style.width = width;
@@ -33,7 +39,7 @@ function setEndStage(stage) {
     if (stage === 1) endStageTimer = setTimeout(() => setEndStage(0), END_REVERT_MS);
 }
 
-function openOverlay() {
+export function openOverlay() {
     const ov = overlayEl();
     if (!ov) return;
     setEndStage(0);
@@ -51,7 +57,7 @@ function openOverlay() {
     setTimeout(() => document.getElementById('endBreakBtn').focus({preventScroll: true}), 50);
 }
 
-function closeOverlay() {
+export function closeOverlay() {
     const ov = overlayEl();
     if (!ov) return;
     clearTimeout(endStageTimer);
@@ -61,7 +67,7 @@ function closeOverlay() {
 
 function pressEndButton() {
     if (endStage === 0) {
-        meow(true);
+        sounds.meow(true);
         setEndStage(1);
         return;
     }
@@ -69,19 +75,19 @@ function pressEndButton() {
     complete(true);
 }
 
-function setupOverlay() {
+export function setupOverlay() {
     const ov = overlayEl();
     if (!ov) return;
     document.getElementById('endBreakBtn').addEventListener('click', pressEndButton);
     // Every press on the lying cat is a pat; it is never lifted.
-    makePattable(document.getElementById('lyingWrap'),
-                 () => {
-                     ov.classList.add('ov-pat');
-                     document.getElementById('ovNote').textContent = 'prrrr…';
-                 },
-                 (held) => {
-                     ov.classList.remove('ov-pat');
-                     document.getElementById('ovNote').textContent = NOTE_IDLE;
-                     if (held < TAP_MS) meow(true);
-                 });
+    cat.makePattable(document.getElementById('lyingWrap'),
+                     () => {
+                         ov.classList.add('ov-pat');
+                         document.getElementById('ovNote').textContent = 'prrrr…';
+                     },
+                     (held) => {
+                         ov.classList.remove('ov-pat');
+                         document.getElementById('ovNote').textContent = NOTE_IDLE;
+                         if (held < cat.TAP_MS) sounds.meow(true);
+                     });
 }

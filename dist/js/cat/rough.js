@@ -1,7 +1,7 @@
 // The hand-drawn pass: seeded wobble, tufts, fur texture, chalk lines and whiskers, run once at
 // start. Every random number comes from a seeded generator, so each start draws the same cat.
 
-const SVG_NS = 'http://www.w3.org/2000/svg';
+import {SVG_NS} from './svg.js';
 
 // Where tufts may grow, by a point of the unroughened outline in figure units.
 const TUFT = {
@@ -14,7 +14,7 @@ const TUFT = {
 
 const FUR_TILE = 160;
 
-function mulberry(seed) {
+export function mulberry(seed) {
     let a = seed | 0;
     return () => {
         a = (a + 0x6d2b79f5) | 0;
@@ -29,7 +29,7 @@ const n1 = (v) => v.toFixed(1);
 const pt = (p) => `${n1(p.x)} ${n1(p.y)}`;
 
 // A uniform Catmull-Rom curve through the points, as cubic segments, without the initial move.
-function spline(points, closed) {
+export function spline(points, closed) {
     const n = points.length;
     const at = (i) =>
         (closed ? points[((i % n) + n) % n] : points[Math.max(0, Math.min(n - 1, i))]);
@@ -45,7 +45,7 @@ function spline(points, closed) {
 }
 
 // A closed band around a centre line, w0 wide at its start and w1 at its end, with round caps.
-function ribbon(points, w0, w1) {
+export function ribbon(points, w0, w1) {
     const n = points.length;
     const left = [], right = [];
     for (let i = 0; i < n; i++) {
@@ -86,7 +86,7 @@ function totalLength(el) {
 }
 
 // Rewrites a closed outline with a gentle wobble of three waves and, where asked, a few tufts.
-function roughen(el) {
+export function roughen(el) {
     const L = totalLength(el);
     if (!L) return;
     const amp = parseFloat(el.getAttribute('data-amp')) || 0.8;
@@ -343,17 +343,17 @@ function drawWhiskers(cat) {
     }
 }
 
-function handDrawn() {
+// Returns a promise that settles when the fur pictures are painted.
+export function handDrawn() {
     const cat = document.getElementById('cat');
-    if (!cat) return;
+    if (!cat) return Promise.resolve();
     const pattern = addFurPattern(cat);
     shapeTail(cat);
     cat.querySelectorAll('.rough').forEach(roughen);
     cat.querySelectorAll('.rough-open').forEach((el, i) => roughenOpen(el, 0.35, 100 + i));
     const copies = addFurCopies();
-    FIGURE.furReady = paintFurPictures(copies, pattern);
+    const furReady = paintFurPictures(copies, pattern);
     chalkLines(cat);
     drawWhiskers(cat);
+    return furReady;
 }
-
-FIGURE.handDrawn = handDrawn;

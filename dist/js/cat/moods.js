@@ -1,18 +1,23 @@
 // The cat's moods: classes on the cat container that the timer, the clock, pats and swats
 // switch, and the calls that keep the frame loop running while something happens.
 
+import {askFrame} from './behaviour.js';
+import {needs} from './needs.js';
+
 // Moods that move nothing the frame loop draws.
 const QUIET_MOODS = ['blink', 'still'];
 
-let busyUntil = 0;
-let lookUntil = 0;
+export let busyUntil = 0;
+export let lookUntil = 0;
+// Wall-clock time of the user's last pointer report, key, click or scroll, for napping.
+export let lastActivity = Date.now();
 let blinkTimer = 0;
 let twitchTimer = 0;
 let flicking = 0;
 
-function catWrapEl() { return document.getElementById('catWrap'); }
+export function catWrapEl() { return document.getElementById('catWrap'); }
 
-function catIs(cls) {
+export function catIs(cls) {
     const wrap = catWrapEl();
     return !!wrap && wrap.classList.contains(cls);
 }
@@ -23,7 +28,7 @@ function markMood(cls, on) {
 }
 
 // Moods move the head and paws, so every mood but a blink asks for frames for a while.
-function setCat(cls, on) {
+export function setCat(cls, on) {
     markMood(cls, on);
     if (QUIET_MOODS.includes(cls)) return;
     busyUntil = Math.max(busyUntil, performance.now() + 1500);
@@ -31,39 +36,39 @@ function setCat(cls, on) {
 }
 
 // A second one-shot of the same class is cut short by the first one's timer.
-function oneShot(cls, ms) {
+export function oneShot(cls, ms) {
     setCat(cls, true);
     setTimeout(() => setCat(cls, false), ms);
 }
 
-function breakRunning() { return S.mode !== 'focus' && S.running; }
+export function napping() { return needs().breakRunning() && catIs('sleep'); }
 
-function napping() { return breakRunning() && catIs('sleep'); }
-
-function poke() {
+export function poke() {
     const now = performance.now();
     const busy = now < busyUntil;
     busyUntil = now + 2500;
     if (!busy) askFrame(0);
 }
 
-function pokeLook() {
+export function pokeLook() {
     const now = performance.now();
     const looking = now < lookUntil;
     lookUntil = now + 1200;
     if (!looking) askFrame(0);
 }
 
-function wake(mouseOnly) {
+export function wake(mouseOnly) {
     if (!mouseOnly) poke();
-    lastActivity = Date.now();
-    if (catIs('sleep') && !breakRunning()) setCat('sleep', false);
+    noteActivity();
+    if (catIs('sleep') && !needs().breakRunning()) setCat('sleep', false);
 }
+
+export function noteActivity() { lastActivity = Date.now(); }
 
 // The idle blink and ear twitch do not wake the frame loop, so a cat that only sits stays
 // without frames. They snap rather than ease (class `flick`): in a software-rendered web view
 // every eased change costs many repaints, and these come every few seconds for hours.
-function idleFlick(cls, ms) {
+export function idleFlick(cls, ms) {
     flicking += 1;
     markMood('flick', true);
     markMood(cls, true);
@@ -91,7 +96,7 @@ function scheduleTwitch() {
     }, 6000 + Math.random() * 9000);
 }
 
-function startBlinks() {
+export function startBlinks() {
     clearTimeout(blinkTimer);
     clearTimeout(twitchTimer);
     scheduleBlink();

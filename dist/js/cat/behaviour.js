@@ -1,6 +1,23 @@
 // The cat's behaviour: the frame loop that eases paws, mouse, eyes and head, typing on the
 // drawn keyboard, the mouse under the left paw, and where the cat looks.
 
+import {PAWS} from './figure.js';
+import {ARM_LEN, homeOf, keyLabel, keys} from './keyboard.js';
+import {
+    busyUntil,
+    catIs,
+    lookUntil,
+    napping,
+    noteActivity,
+    oneShot,
+    poke,
+    pokeLook,
+    setCat,
+    wake
+} from './moods.js';
+import {needs} from './needs.js';
+import {setAttr} from './svg.js';
+
 const FRAME_FAST_MS = 33;
 const FRAME_SLOW_MS = 200;
 const FRAME_STILL_MS = 500;
@@ -11,7 +28,7 @@ const CLOCK_CENTRE = {
     x: 290,
     y: 262
 };
-const TOMATO_TAP = {
+const CLOCK_TAP = {
     x: 283,
     y: 250
 };
@@ -19,7 +36,7 @@ const PAD = {
     x: 34,
     y: 280
 };
-const EYES_MID = {
+export const EYES_MID = {
     x: 159,
     y: 96
 };
@@ -59,7 +76,7 @@ for (let i = 0; i <= 9; i++)
     ALIAS['Numpad' + i] = 'Digit' + i;
 
 // The cat's mouse: where it is and goes on the pad, its click and wheel, the pointer last seen.
-const M = {
+export const M = {
     x: PAD.x,
     y: PAD.y,
     tx: PAD.x,
@@ -75,13 +92,16 @@ let gazeKey = null;
 let gazeUntil = 0;
 let tomatoGazeUntil = 0;
 let pawTomatoUntil = 0;
-let swatLook = null;
-let eyeOffset = {x: 0, y: 0};
+export let swatLook = null;
+export const eyeOffset = {
+    x: 0,
+    y: 0
+};
 let headA = 0;
 let headDy = 0;
 let lean = 0;
 let typingBob = 0;
-let lastTyping = -1e9;
+export let lastTyping = -1e9;
 let popT = -1e9;
 let lastFrame = -1e9;
 let frameTimer = 0;
@@ -99,7 +119,7 @@ const fixed = (v, d) => v.toFixed(d);
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
 
 // Only the latest request's timer stays pending; it asks for one animation frame.
-function askFrame(delay) {
+export function askFrame(delay) {
     clearTimeout(frameTimer);
     frameTimer = setTimeout(() => {
         frameTimer = 0;
@@ -135,7 +155,7 @@ function onFrame() {
     frameAsked = false;
     const now = performance.now();
     const asleep = catIs('sleep');
-    const active = now < busyUntil || !!swatLook || !!wind;
+    const active = now < busyUntil || !!swatLook || needs().winding();
     const looking = now < lookUntil;
     // A sleeping cat turns still sooner: it only breathes, and nothing in it needs frames.
     const quietFor = asleep ? SLEEP_STOP_MS : STILL_AFTER_MS;
@@ -159,8 +179,8 @@ function movePaw(side, p, now, awake) {
         p.ty = home.y;
     }
     if (side === 'R' && now < pawTomatoUntil) {
-        p.tx = TOMATO_TAP.x;
-        p.ty = TOMATO_TAP.y;
+        p.tx = CLOCK_TAP.x;
+        p.ty = CLOCK_TAP.y;
         p.last = now - 500;
     }
     const onMouse = side === 'L' && awake && leftOnMouse(now);
@@ -195,16 +215,16 @@ function drawMouse(now, awake) {
     M.wheel *= 0.82;
     const mouse = byId('mouse');
     if (!mouse) return;
-    mouse.setAttribute(
-        'transform',
+    setAttr(
+        mouse, 'transform',
         `translate(${fixed(M.x, 1)} ${fixed(M.y, 1)}) scale(1 ${fixed(1 - M.click * 0.05, 3)})`);
     const shown = fixed(M.click * 0.9, 2);
-    byId('mouseL')?.setAttribute('opacity', M.btn === 0 ? shown : '0');
-    byId('mouseR')?.setAttribute('opacity', M.btn === 1 ? shown : '0');
-    const wheel = byId('wheel');
+    const left = byId('mouseL'), right = byId('mouseR'), wheel = byId('wheel');
+    if (left) setAttr(left, 'opacity', M.btn === 0 ? shown : '0');
+    if (right) setAttr(right, 'opacity', M.btn === 1 ? shown : '0');
     if (wheel) {
-        wheel.setAttribute('transform', `translate(0 ${fixed(M.wheel * 1.8, 2)})`);
-        wheel.setAttribute('fill', Math.abs(M.wheel) > 0.1 ? '#F2A33A' : '#8F887D');
+        setAttr(wheel, 'transform', `translate(0 ${fixed(M.wheel * 1.8, 2)})`);
+        setAttr(wheel, 'fill', Math.abs(M.wheel) > 0.1 ? '#F2A33A' : '#8F887D');
     }
 }
 
@@ -227,13 +247,16 @@ function runFrame(now, asleep) {
     drawMouse(now, awake);
 
     const pop = clamp(1 - (now - popT - 450) / 250, 0, 1);
-    byId('keyPop')?.setAttribute('opacity', fixed(pop, 2));
+    const keyPop = byId('keyPop');
+    if (keyPop) setAttr(keyPop, 'opacity', fixed(pop, 2));
 
     const leanTarget = now < pawTomatoUntil ? 8 : awake && leftOnMouse(now) ? -5 : 0;
     lean += (leanTarget - lean) * 0.08;
     const leanText = `rotate(${fixed(lean, 2)} 160 280)`;
-    for (const id of ['catG', 'catGHead', 'catGEyes', 'neckwearPose', 'catGTail'])
-        byId(id)?.setAttribute('transform', leanText);
+    for (const id of ['catG', 'catGHead', 'catGEyes', 'neckwearPose', 'catGTail']) {
+        const el = byId(id);
+        if (el) setAttr(el, 'transform', leanText);
+    }
 
     const g = gazePoint(now);
     const dx = g.x - EYES_MID.x, dy = g.y - EYES_MID.y;
@@ -247,11 +270,11 @@ function runFrame(now, asleep) {
     eyeOffset.y += (ty - eyeOffset.y) * 0.3;
     const lookText = `translate(${fixed(eyeOffset.x, 2)} ${fixed(eyeOffset.y, 2)})`;
     for (const el of EYE_PARTS.looks)
-        el.setAttribute('transform', lookText);
+        setAttr(el, 'transform', lookText);
     const big = dist < 70 || catIs('pat');
     for (const el of EYE_PARTS.pupils) {
-        el.setAttribute('rx', big ? '7.6' : '6.8');
-        el.setAttribute('ry', big ? '9.2' : '8.4');
+        setAttr(el, 'rx', big ? '7.6' : '6.8');
+        setAttr(el, 'ry', big ? '9.2' : '8.4');
     }
 
     typingBob *= 0.9;
@@ -315,13 +338,13 @@ function drawnKey(code) {
     return key ? {code: name, x: key.x, y: key.y, el: key.el} : null;
 }
 
-function catKey(code) {
+export function catKey(code) {
     code = String(code);
     if (napping()) {
         if (!catIs('twitch')) oneShot('twitch', 300);
         return;
     }
-    if (DESKTOP && settings.sound) native({type: 'keyboardSound'});
+    if (needs().desktop && needs().soundOn()) needs().post({type: 'keyboardSound'});
     const caption = keyLabel(code);
     const key = drawnKey(code);
     const now = performance.now();
@@ -337,12 +360,12 @@ function catKey(code) {
         gazeKey = key;
         gazeUntil = now + 600;
         typingBob = 1;
-        if (settings.keypop) showCaption(caption, key, side, now);
+        if (needs().keypop()) showCaption(caption, key, side, now);
     }
     if (catIs('sleep'))
         wake();
     else
-        lastActivity = Date.now();
+        noteActivity();
 }
 
 function showCaption(caption, key, side, now) {
@@ -350,14 +373,14 @@ function showCaption(caption, key, side, now) {
     if (!text || !box || !pop) return;
     text.textContent = caption;
     const w = Math.max(20, 6.6 * caption.length + 10);
-    box.setAttribute('width', fixed(w, 1));
-    box.setAttribute('x', fixed(-w / 2, 1));
+    setAttr(box, 'width', fixed(w, 1));
+    setAttr(box, 'x', fixed(-w / 2, 1));
     const x = side === 'L' ? key.x - 20 : key.x + 20;
-    pop.setAttribute('transform', `translate(${fixed(x, 1)} ${fixed(key.y - 24, 1)})`);
+    setAttr(pop, 'transform', `translate(${fixed(x, 1)} ${fixed(key.y - 24, 1)})`);
     popT = now;
 }
 
-function catMouseMove(nx, ny) {
+export function catMouseMove(nx, ny) {
     nx = Number(nx);
     ny = Number(ny);
     if (!Number.isFinite(nx) || !Number.isFinite(ny)) return;
@@ -368,7 +391,7 @@ function catMouseMove(nx, ny) {
     M.ty = PAD.y + (clamp(ny, 0, 1) - 0.5) * 7;
 }
 
-function catClick(btn) {
+export function catClick(btn) {
     if (napping()) return;
     const now = performance.now();
     M.last = now;
@@ -378,7 +401,7 @@ function catClick(btn) {
     PAWS.L.lift = 5;
 }
 
-function catScroll(dir) {
+export function catScroll(dir) {
     if (napping()) return;
     const now = performance.now();
     M.last = now;
@@ -394,14 +417,14 @@ function figurePoint(x, y) {
     return {x: p.x, y: p.y};
 }
 
-function catLook(x, y, inside, nx, ny) {
+export function catLook(x, y, inside, nx, ny) {
     pokeLook();
     pointer = figurePoint(Number(x) || 0, Number(y) || 0);
     if (nx !== undefined && nx !== null) catMouseMove(nx, ny);
     wake(true);
 }
 
-function isPattablePress(e) {
+export function isPattablePress(e) {
     const t = e.target;
     return !!(t && t.closest && t.closest('.catLayer') && t.closest('.pattable'));
 }
@@ -429,20 +452,18 @@ function setupPageInput() {
     });
 }
 
-// Rewriting an unchanged attribute still makes the web view repaint; skip it page-wide.
-function skipUnchangedAttributes() {
-    const plain = Element.prototype.setAttribute;
-    if (plain.skipsUnchanged) return;
-    const setter = function(name, value) {
-        const text = String(value);
-        if (this.getAttribute(name) === text) return;
-        plain.call(this, name, text);
-    };
-    setter.skipsUnchanged = true;
-    Element.prototype.setAttribute = setter;
-}
+// The swat's gaze: a point to look at, possibly marked `front`; null gives the gaze back.
+export function setSwatLook(point) { swatLook = point; }
 
-function setupBehaviour() {
+export function forgetKeyGaze() { gazeUntil = 0; }
+
+// The desk clock draws the eyes until `until` (the page's monotonic clock).
+export function gazeAtClock(until) { tomatoGazeUntil = until; }
+
+// The right paw goes to tap the clock until `until`.
+export function pawToClock(until) { pawTomatoUntil = until; }
+
+export function setupBehaviour() {
     const cat = byId('cat');
     if (cat) {
         new ResizeObserver(() => {
@@ -467,6 +488,6 @@ function setupBehaviour() {
     EYE_PARTS.looks = [...document.querySelectorAll('#catGEyes .look')];
     EYE_PARTS.pupils = [...document.querySelectorAll('#catGEyes .pupil')];
     setupPagePokes();
-    if (!DESKTOP) setupPageInput();
+    if (!needs().desktop) setupPageInput();
     askFrame(0);
 }

@@ -1,5 +1,10 @@
-// Coats and accessories: the coat colours written as style properties, the three accessory
-// slots, and the hidden form's coat buttons and choice lists that hold the valid ids.
+// Coats and accessories: the coat colours written as style properties and the three accessory
+// slots with their valid ids.
+
+import {needs} from './needs.js';
+import {setAttr} from './svg.js';
+
+export const ACCESSORY_SLOTS = ['headwear', 'eyewear', 'neckwear'];
 
 const COAT_KEYS = [
     'coat',
@@ -64,7 +69,7 @@ function coatFrom(row) {
     return coat;
 }
 
-const COATS = {};
+export const COATS = {};
 for (const [id, row] of Object.entries(BASE_COATS))
     COATS[id] = coatFrom(row);
 COATS.calico = {
@@ -83,7 +88,7 @@ COATS.longhair = {
 };
 
 // Each slot's choices in menu order, "None" first.
-const ACCESSORIES = {
+export const ACCESSORIES = {
     headwear: [
         ['', 'None'], ['beret', 'Berry beret'], ['flower', 'Daisy clip'], ['crown', 'Honey crown'],
         ['tophat', 'Tiny top hat'], ['beanie', 'Cable-knit beanie'], ['bucket', 'Bucket hat'],
@@ -118,122 +123,49 @@ const coatProperty = (key) => '--c-' + key.replace(/[A-Z]/g, (c) => '-' + c.toLo
 
 function isCoat(key) { return typeof key === 'string' && Object.hasOwn(COATS, key); }
 
-function applyCoat(key) {
+// Returns the coat applied: an id that is not a coat gives "black".
+export function applyCoat(key) {
     const id = isCoat(key) ? key : 'black';
     const coat = COATS[id];
-    settings.coat = id;
     const root = document.documentElement;
-    root.setAttribute('data-coat', id);
+    setAttr(root, 'data-coat', id);
     for (const k of COAT_KEYS)
         root.style.setProperty(coatProperty(k), String(coat[k]));
-    for (const button of document.querySelectorAll('button.coat[data-coat]'))
-        button.setAttribute('aria-pressed', String(button.getAttribute('data-coat') === id));
+    return id;
 }
 
-function applyAccessory(slot, value) {
-    const list = document.getElementById(slot);
+// Returns what the slot now holds: an id the slot does not offer empties it.
+export function wear(slot, value) {
     const wanted = typeof value === 'string' ? value : '';
-    let chosen = '';
-    if (list) {
-        list.value = wanted;
-        chosen = list.value === wanted ? wanted : '';
-        list.value = chosen;
-    } else if (ACCESSORIES[slot].some(([id]) => id === wanted)) {
-        chosen = wanted;
-    }
-    settings[slot] = chosen;
+    const chosen = ACCESSORIES[slot].some(([id]) => id === wanted) ? wanted : '';
     const root = document.documentElement;
     if (slot === 'headwear') root.classList.toggle('fitted-hat', FITTED_HATS.includes(chosen));
     if (slot === 'eyewear') root.classList.toggle('wear-shades', chosen === 'shades');
     for (const use of document.querySelectorAll(`use[data-wear="${slot}"]`)) {
         if (chosen)
-            use.setAttribute('href', '#' + chosen);
+            setAttr(use, 'href', '#' + chosen);
         else
             use.removeAttribute('href');
     }
+    return chosen;
 }
 
-function accessory(slot, value) {
-    if (slot === 'clear') {
-        for (const s of ACCESSORY_SLOTS)
-            applyAccessory(s, '');
-    } else if (ACCESSORY_SLOTS.includes(slot)) {
-        applyAccessory(slot, value ?? '');
-    } else {
-        return;
-    }
-    save();
-    render();
+// A stored id of a former accessory names its current one.
+export function currentAccessory(slot, value) {
+    return Object.hasOwn(FORMER_ACCESSORIES[slot], value) ? FORMER_ACCESSORIES[slot][value] : value;
 }
 
-// Stored ids of former accessories become current ones at start only.
-function startAccessories() {
-    for (const slot of ACCESSORY_SLOTS) {
-        const value = settings[slot];
-        const mapped = Object.hasOwn(FORMER_ACCESSORIES[slot], value)
-                           ? FORMER_ACCESSORIES[slot][value]
-                           : value;
-        applyAccessory(slot, mapped);
-    }
+export function coatList() {
+    return Object.entries(COATS).map(([id, coat]) => ({id, name: coat.name}));
 }
 
-function coatList() { return Object.entries(COATS).map(([id, coat]) => ({id, name: coat.name})); }
-
-function swatchSecond(coat) {
+// The second colour of a coat's swatch.
+export function swatchSecond(coat) {
     if (coat.mask !== coat.coat) return coat.mask;
     if (coat.stripeO > 0) return coat.stripe;
     return coat.iris;
 }
 
-function buildCoatButtons() {
-    const holder = document.getElementById('coatButtons');
-    if (!holder || holder.childElementCount) return;
-    for (const [id, coat] of Object.entries(COATS)) {
-        const button = document.createElement('button');
-        button.type = 'button';
-        button.id = 'coat-' + id;
-        button.className = 'coat';
-        button.setAttribute('data-coat', id);
-        button.setAttribute('aria-pressed', 'false');
-        const swatch = document.createElement('span');
-        swatch.className = 'swatch';
-        swatch.style.background =
-            `linear-gradient(135deg, ${coat.coat} 0 55%, ${swatchSecond(coat)} 55% 100%)`;
-        button.append(swatch, coat.name);
-        button.addEventListener('click', () => {
-            applyCoat(id);
-            save();
-            render();
-            meow(true);
-        });
-        holder.appendChild(button);
-    }
-}
-
-function buildWardrobe() {
-    const holder = document.getElementById('wardrobe');
-    if (!holder || holder.childElementCount) return;
-    const titles = {headwear: 'Headwear', eyewear: 'Eyewear', neckwear: 'Neckwear'};
-    for (const slot of ACCESSORY_SLOTS) {
-        const label = document.createElement('label');
-        const list = document.createElement('select');
-        list.id = slot;
-        for (const [id, name] of ACCESSORIES[slot])
-            list.add(new Option(name, id));
-        list.addEventListener('change', () => accessory(slot, list.value));
-        label.append(titles[slot] + ' ', list);
-        holder.appendChild(label);
-    }
-    const clear = document.createElement('button');
-    clear.type = 'button';
-    clear.id = 'clearWardrobe';
-    clear.textContent = 'Remove all';
-    clear.addEventListener('click', () => accessory('clear'));
-    holder.appendChild(clear);
-}
-
-function setupCoats() {
-    if (DESKTOP) native({type: 'coats', items: coatList()});
-    buildCoatButtons();
-    buildWardrobe();
+export function setupCoats() {
+    if (needs().desktop) needs().post({type: 'coats', items: coatList()});
 }

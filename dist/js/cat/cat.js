@@ -1,0 +1,143 @@
+// The cat: its figure, hand-drawn look, keyboard and layers, behaviour, moods, pats, coats and
+// accessories, started once into the page's `catWrap` (made when missing) by `startCat`. The page
+// holding it hands it what it needs (see needs.js) and drives it through the object returned.
+
+import {mountAccessories} from './accessories.js';
+import {
+    catClick,
+    catKey,
+    catLook,
+    catScroll,
+    eyeOffset,
+    gazeAtClock,
+    lastTyping,
+    M,
+    setupBehaviour,
+    swatLook
+} from './behaviour.js';
+import {
+    ACCESSORIES,
+    ACCESSORY_SLOTS,
+    applyCoat,
+    coatList,
+    COATS,
+    currentAccessory,
+    setupCoats,
+    swatchSecond,
+    wear
+} from './coats.js';
+import {mountFigure, PAWS, walkKit} from './figure.js';
+import {
+    buildKeyboard,
+    homeOf,
+    KB_ROWS,
+    keyLabel,
+    keys,
+    pawCursors,
+    splitLayers
+} from './keyboard.js';
+import {catIs, idleFlick, lastActivity, oneShot, poke, setCat, startBlinks, wake} from './moods.js';
+import {handNeeds} from './needs.js';
+import {catSwat, catTapsTomato, makePattable, setupPat, swatAim, TAP_MS} from './pat.js';
+import {handDrawn, mulberry, ribbon, roughen, spline} from './rough.js';
+import {sounds} from './sounds.js';
+
+let furReady = null;
+
+// Runs the cat's start once: figure, keyboard, hand-drawn pass, layers, behaviour, pats and the
+// coat list. The paw cursors and the blinks come later in the page's start, by their calls.
+export function startCat(needs) {
+    handNeeds(needs);
+    mountFigure();
+    mountAccessories();
+    buildKeyboard();
+    furReady = handDrawn();
+    splitLayers();
+    setupBehaviour();
+    setupPat();
+    setupCoats();
+    return cat;
+}
+
+const cat = {
+    // Input, as the host relays it or the page's own events give it.
+    key(code) {
+        poke();
+        catKey(code);
+    },
+    click(btn) {
+        catClick(btn);
+        wake();
+    },
+    scroll(dir) {
+        catScroll(dir);
+        wake();
+    },
+    look: catLook,
+    swat: catSwat,
+    swatAim,
+    walkKit,
+
+    // Moods, for the timer, the clock and the overlay.
+    setCat,
+    oneShot,
+    wake,
+    poke,
+    catIs,
+    lastActivity: () => lastActivity,
+    startBlinks,
+    pawCursors,
+
+    // The look: each returns what was applied.
+    coat: applyCoat,
+    wear,
+    currentAccessory,
+    coatList,
+    COATS,
+    ACCESSORIES,
+    ACCESSORY_SLOTS,
+    swatchSecond,
+
+    // The desk clock, drawn into the figure's `tomato` by the page.
+    catTapsTomato,
+    // The eyes go to the clock for `ms`; a minute step also lifts the right paw by `lift`.
+    gazeAtClock(ms, lift) {
+        gazeAtClock(performance.now() + ms);
+        if (lift) PAWS.R.lift = lift;
+        poke();
+    },
+    // The clock fell over: the right paw reaches after it.
+    reachForClock() {
+        Object.assign(PAWS.R, {tx: 276, ty: 262, lift: 14, last: performance.now()});
+        poke();
+    },
+
+    // Any element patted like the cat (the break overlay's sleeping cat): never lifted.
+    makePattable: (el, onStart, onEnd) => makePattable(el, onStart, onEnd),
+    TAP_MS,
+};
+
+// The cat's inside, for the page tests only.
+export const catHooks =
+    Object.defineProperties({
+        cat,
+        sounds,
+        PAWS,
+        M,
+        eyeOffset,
+        keys,
+        KB_ROWS,
+        ACCESSORY_SLOTS,
+        homeOf,
+        keyLabel,
+        mulberry,
+        spline,
+        ribbon,
+        roughen,
+        idleFlick,
+    },
+                            {
+                                lastTyping: {get: () => lastTyping, enumerable: true},
+                                swatLook: {get: () => swatLook, enumerable: true},
+                                furReady: {get: () => furReady, enumerable: true},
+                            });
