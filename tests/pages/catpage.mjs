@@ -13,9 +13,11 @@ export async function openCat({at = '2025-03-10T10:00:00', store, raw = false, .
             raw ? store
                 : Object.fromEntries(Object.entries(store).map(([k, v]) => [k, JSON.stringify(v)]));
     }
-    const opened = await openPage('index.html', {clock: new Date(at), store: texts, ...rest});
-    // The fake clock flows with real time until paused; tests step it by hand from 2 s in.
-    await opened.page.clock.pauseAt(new Date(at).getTime() + 2000);
+    const opened =
+        await openPage('index.html', {clock: new Date(at), holdClock: true, store: texts, ...rest});
+    // The page's first 2 s pass on the fake clock, however slowly the machine loads the page;
+    // tests step it by hand from there.
+    await opened.page.clock.runFor(2000);
     return opened;
 }
 

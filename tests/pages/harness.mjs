@@ -59,7 +59,8 @@ function bridgeScript({desktop, store, nativeAnswers}) {
 
 // Opens `path` (relative to dist/) in a fresh context. Options:
 //   desktop (default true), store (page store object), nativeAnswers, clock (Date or ms: installs
-//   playwright's fake clock at that time before the page loads), viewport, noBridge,
+//   playwright's fake clock at that time before the page loads; holdClock: held still there
+//   until the test moves it), viewport, noBridge,
 //   initScript (a script of the test's own, run first instead of the fake bridge),
 //   html (served for `path` instead of a file of dist/), scale (device pixel ratio).
 export async function openPage(path, opts = {}) {
@@ -91,7 +92,14 @@ export async function openPage(path, opts = {}) {
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e));
-    if (opts.clock !== undefined) await page.clock.install({time: opts.clock});
+    if (opts.clock !== undefined) {
+        // A held clock starts a little earlier and is stopped at the asked time before the page
+        // loads (its time flows until then and may not be moved back), so how long the page
+        // takes to load changes nothing.
+        const at = new Date(opts.clock).getTime();
+        await page.clock.install({time: opts.holdClock ? at - 5000 : at});
+        if (opts.holdClock) await page.clock.pauseAt(at);
+    }
     if (opts.initScript)
         await page.addInitScript(opts.initScript);
     else if (!opts.noBridge) {
