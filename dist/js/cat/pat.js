@@ -41,7 +41,7 @@ export function makePattable(el, onStart, onEnd, onLift, filter) {
         if (press) press.timer = 0;
     };
     el.addEventListener('pointerdown', (e) => {
-        if (press) return;
+        if (press || e.button !== 0) return;
         const pat = !filter || !!filter(e);
         if (!pat && !needs().desktop) return;
         e.preventDefault();
@@ -86,8 +86,10 @@ export function makePattable(el, onStart, onEnd, onLift, filter) {
         sounds.purrStop();
         if (pat || lifted) onEnd(held, lifted);
     };
-    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture'])
+    // A menu, a lost focus or a lost capture swallows the release: the press ends there.
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture', 'contextmenu'])
         el.addEventListener(type, end);
+    addEventListener('blur', end);
 }
 
 export function setupPat() {

@@ -181,6 +181,7 @@ export function setupClockInput() {
     const g = clockEl();
     if (!g) return;
     g.addEventListener('pointerdown', (e) => {
+        if (e.button !== 0) return;
         e.preventDefault();
         e.stopPropagation();
         sounds.audio();
@@ -211,7 +212,11 @@ export function setupClockInput() {
             start();
         }
     });
-    g.addEventListener('pointercancel', () => (wind = null));
+    // A menu, a lost focus or a lost capture swallows the release: the winding ends untapped.
+    const drop = () => (wind = null);
+    for (const type of ['pointercancel', 'lostpointercapture', 'contextmenu'])
+        g.addEventListener(type, drop);
+    addEventListener('blur', drop);
     g.addEventListener(
         'wheel',
         (e) => {
