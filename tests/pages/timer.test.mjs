@@ -169,3 +169,51 @@ test('clock falls over 1250 ms after a focus end unless the break is switched', 
     assert.doesNotMatch(await cls(), /knocked|ringing/);
     await p.close();
 });
+
+// A stand-in for the engine's screen wake lock: counts the requests and the locks held, and
+// can let every lock go as the engine does when the window hides.
+function fakeWakeLock(page) {
+    return page.evaluate(() => {
+        const wl = {asked: 0, held: []};
+        wl.request = async () => {
+            wl.asked += 1;
+            const lock = new EventTarget();
+            lock.release = async () => {
+                wl.held = wl.held.filter((l) => l !== lock);
+                lock.dispatchEvent(new Event('release'));
+            };
+            wl.held.push(lock);
+            return lock;
+        };
+        wl.engineDrops = () => Promise.all(wl.held.map((l) => l.release()));
+        Object.defineProperty(navigator, 'wakeLock', {configurable: true, value: wl});
+    });
+}
+
+function setHidden(page, hidden) {
+    return page.evaluate(async (h) => {
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+        if (h) await navigator.wakeLock.engineDrops();
+        document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+}
+
+test('the wake lock the engine lets go on hiding is taken again on showing', async () => {
+    const p = await openCat();
+    await fakeWakeLock(p.page);
+    const lock = () => p.page.evaluate(
+        () => ({asked: navigator.wakeLock.asked, held: navigator.wakeLock.held.length}));
+    await wt(p.page, 'toggle()');
+    assert.deepEqual(await lock(), {asked: 1, held: 1});
+    await setHidden(p.page, true);
+    assert.deepEqual(await lock(), {asked: 1, held: 0});
+    await setHidden(p.page, false);
+    assert.deepEqual(await lock(), {asked: 2, held: 1});
+    await wt(p.page, 'toggle()');
+    assert.deepEqual(await lock(), {asked: 2, held: 0});
+    // Paused, hiding and showing ask for nothing.
+    await setHidden(p.page, true);
+    await setHidden(p.page, false);
+    assert.deepEqual(await lock(), {asked: 2, held: 0});
+    await p.close();
+});

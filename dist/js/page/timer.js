@@ -136,7 +136,17 @@ function keepAwake(on) {
         if (wakeLock || wakeLockAsked || !navigator.wakeLock) return;
         wakeLockAsked = true;
         navigator.wakeLock.request('screen')
-            .then((lock) => (wakeLock = lock))
+            .then((lock) => {
+                // The engine lets the lock go when the window hides; showing the page again
+                // asks for a new one.
+                lock.addEventListener('release', () => {
+                    if (wakeLock === lock) wakeLock = null;
+                });
+                if (S.running)
+                    wakeLock = lock;
+                else
+                    lock.release().catch(() => {});
+            })
             .catch(() => {})
             .finally(() => (wakeLockAsked = false));
     } else if (wakeLock) {
