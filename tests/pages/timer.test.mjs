@@ -71,6 +71,29 @@ test('history is pruned before the day 366 days back', async () => {
     await p.close();
 });
 
+test('a history write keeps the entries the page cannot read as they were stored', async () => {
+    const stored = {
+        '2024-03-01': {count: 1.5, minutes: 25}, // older than a year: pruned like any day
+        '2025-02-01': {count: 2.5, minutes: 60},
+        '2025-03-01': {count: 2, minutes: 'many'},
+        '2025-03-02': 'x',
+        '2025-03-03': {count: -1, minutes: 25},
+        '2025-03-09': {count: 3, minutes: 75},
+    };
+    const p = await openCat({store: {'wt-history': stored}});
+    await runFocus(p.page);
+    const saved = (await posted(p.page, 'save')).filter((m) => m.key === 'wt-history');
+    assert.equal(saved.length, 1);
+    const want = {...stored, '2025-03-10': {count: 1, minutes: 25}};
+    delete want['2024-03-01'];
+    assert.deepEqual(JSON.parse(saved[0].value), want);
+    // The page's own view holds only what it can read.
+    assert.deepEqual(
+        (await state(p.page)).history,
+        {'2025-03-09': {count: 3, minutes: 75}, '2025-03-10': {count: 1, minutes: 25}});
+    await p.close();
+});
+
 const kinds = (msgs) => msgs.map((m) => (m.type === 'state' ? `state ${m.mode} ${
                                                                   m.running ? 'running'
                                                                   : m.fresh ? 'fresh'
