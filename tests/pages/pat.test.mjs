@@ -202,6 +202,36 @@ describe('swat', () => {
         });
     }
 
+    test('a later warn or aim keeps its anger and gaze past the last shake\'s calming',
+         async () => {
+             const p = await openCat();
+             await wt(p.page, 'swat("back")');
+             await p.page.clock.runFor(500);
+             await wt(p.page, 'swat("warn")');
+             await wt(p.page, 'swatAim(3, 4)');
+             await p.page.clock.runFor(700);
+             assert.ok((await moods(p.page)).includes('angry'));
+             assert.deepEqual(await p.page.evaluate(() => __hooks.swatLook),
+                              {x: 159 + 180, y: 96 + 240});
+             // A new shake calms the cat 1000 ms after itself.
+             await wt(p.page, 'swat("nono")');
+             await p.page.clock.runFor(1010);
+             assert.ok(!(await moods(p.page)).includes('angry'));
+             assert.equal(await p.page.evaluate(() => __hooks.swatLook), null);
+             await p.close();
+         });
+
+    test('an aim alone after a shake keeps its gaze', async () => {
+        const p = await openCat();
+        await wt(p.page, 'swat("nono")');
+        await p.page.clock.runFor(500);
+        await wt(p.page, 'swatAim(-3, 4)');
+        await p.page.clock.runFor(700);
+        assert.deepEqual(await p.page.evaluate(() => __hooks.swatLook),
+                         {x: 159 - 180, y: 96 + 240});
+        await p.close();
+    });
+
     test('leave before any aim hides the right arm', async () => {
         const p = await openCat();
         await wt(p.page, 'swat("leave")');
