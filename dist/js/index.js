@@ -78,7 +78,8 @@ const hooks = {
     setMode,
     drawClock,
     setupClockInput,
-    overlayEl
+    overlayEl,
+    winding
 };
 window.__hooks = Object.defineProperties(hooks, {
     ...Object.getOwnPropertyDescriptors(catHooks),

@@ -87,17 +87,46 @@ test('dragging a running clock pauses it at a whole minute', async () => {
     await p.close();
 });
 
-test('wheel steps of 12 units, remainder kept', async () => {
+test('small wheel deltas add up to steps of 12 units, remainder kept', async () => {
     const p = await openCat();
     await ensureClock(p.page);
     await wheel(p.page, [-5, -5]);
     assert.equal((await state(p.page)).settings.focus, 25);
     await wheel(p.page, [-5]);
     assert.equal((await state(p.page)).settings.focus, 26);
-    await wheel(p.page, [27]); // 3 left over - 27 = two steps down
-    assert.equal((await state(p.page)).settings.focus, 24);
+    await wheel(p.page, [-9]); // 3 left over + 9 = one step
+    assert.equal((await state(p.page)).settings.focus, 27);
     const saves = (await posted(p.page, 'save')).filter((m) => m.key === 'wt-settings');
-    assert.deepEqual(saves.map((m) => JSON.parse(m.value).focus), [26, 24]);
+    assert.deepEqual(saves.map((m) => JSON.parse(m.value).focus), [26, 27]);
+    await p.close();
+});
+
+test('one wheel notch is one step, whatever the engine gives for it', async (t) => {
+    const p = await openCat();
+    await ensureClock(p.page);
+    const cases = [
+        {name: 'WebKitGTK notches up', deltas: [-38, -38, -38], want: 28},
+        {name: 'chromium notches down', deltas: [100, 100], want: 23},
+        {name: 'a notch of exactly 12', deltas: [-12], want: 26},
+        {name: 'a notch in lines', deltas: [-3], mode: 1, want: 26},
+        {name: 'a notch clears a touchpad remainder', deltas: [-10, -38, -10], want: 26},
+    ];
+    for (const c of cases) {
+        await t.test(c.name, async () => {
+            await p.page.evaluate(() => {
+                __hooks.settings.focus = 25;
+                __hooks.setMode('focus');
+            });
+            await p.page.evaluate(([ds, mode]) => {
+                const g = document.getElementById('tomato');
+                for (const d of ds) {
+                    g.dispatchEvent(new WheelEvent(
+                        'wheel', {deltaY: d, deltaMode: mode, bubbles: true, cancelable: true}));
+                }
+            }, [c.deltas, c.mode ?? 0]);
+            assert.equal((await state(p.page)).settings.focus, c.want);
+        });
+    }
     await p.close();
 });
 

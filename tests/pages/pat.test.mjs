@@ -202,6 +202,36 @@ describe('swat', () => {
         });
     }
 
+    test('a later warn or aim keeps its anger and gaze past the last shake\'s calming',
+         async () => {
+             const p = await openCat();
+             await wt(p.page, 'swat("back")');
+             await p.page.clock.runFor(500);
+             await wt(p.page, 'swat("warn")');
+             await wt(p.page, 'swatAim(3, 4)');
+             await p.page.clock.runFor(700);
+             assert.ok((await moods(p.page)).includes('angry'));
+             assert.deepEqual(await p.page.evaluate(() => __hooks.swatLook),
+                              {x: 159 + 180, y: 96 + 240});
+             // A new shake calms the cat 1000 ms after itself.
+             await wt(p.page, 'swat("nono")');
+             await p.page.clock.runFor(1010);
+             assert.ok(!(await moods(p.page)).includes('angry'));
+             assert.equal(await p.page.evaluate(() => __hooks.swatLook), null);
+             await p.close();
+         });
+
+    test('an aim alone after a shake keeps its gaze', async () => {
+        const p = await openCat();
+        await wt(p.page, 'swat("nono")');
+        await p.page.clock.runFor(500);
+        await wt(p.page, 'swatAim(-3, 4)');
+        await p.page.clock.runFor(700);
+        assert.deepEqual(await p.page.evaluate(() => __hooks.swatLook),
+                         {x: 159 - 180, y: 96 + 240});
+        await p.close();
+    });
+
     test('leave before any aim hides the right arm', async () => {
         const p = await openCat();
         await wt(p.page, 'swat("leave")');
@@ -275,4 +305,90 @@ test('outside the cat window a press off the body and head is no pat and no lift
     assert.equal(await heartCount(p.page), 1);
     await p.page.mouse.up();
     await p.close();
+});
+
+// Where a press lands on each thing that takes presses, and what shows that a press is on.
+const PRESSED = {
+    head: {
+        async at(page) { return pointOf(page, ...HEAD, true); },
+        on: async (page) => (await moods(page)).includes('pat'),
+    },
+    'lying cat': {
+        async at(page) {
+            await wt(page, 'skip()');
+            await page.waitForTimeout(1500); // the overlay's entrance runs on real time
+            return page.evaluate(() => {
+                const r = document.getElementById('lyingCat').getBoundingClientRect();
+                return {x: r.x + r.width * 0.33, y: r.y + r.height * 0.6};
+            });
+        },
+        on: (page) => page.evaluate(() => __hooks.overlayEl().classList.contains('ov-pat')),
+    },
+    clock: {
+        at: (page) => page.evaluate(() => {
+            const r = document.getElementById('tomatoBody').getBoundingClientRect();
+            return {x: r.x + r.width / 2, y: r.y + r.height / 2};
+        }),
+        on: (page) => page.evaluate(() => __hooks.winding()),
+    },
+};
+
+// After a press is gone, nothing may follow the pointer: no hearts, no lift, no winding.
+async function assertNothingFollows(page, at, heartsBefore) {
+    await page.mouse.move(at.x + 3, at.y - 40);
+    await page.mouse.move(at.x + 30, at.y - 80);
+    await page.clock.runFor(800);
+    assert.equal(await heartCount(page), heartsBefore);
+    assert.deepEqual((await posted(page, 'drag')).filter((m) => m.on), []);
+    const focus = await page.evaluate(() => __hooks.settings.focus);
+    assert.equal(focus, 25);
+    assert.equal(await page.evaluate(() => __hooks.winding()), false);
+}
+
+describe('a press only by the primary button, ended by whatever swallows its release', () => {
+    for (const [name, kind] of Object.entries(PRESSED)) {
+        test(`a right press on the ${name} starts nothing`, async () => {
+            const p = await openCat();
+            const at = await kind.at(p.page);
+            await clearPosted(p.page);
+            await p.page.mouse.move(at.x, at.y);
+            // The engine's menu takes the release: only the press reaches the page.
+            await p.page.mouse.down({button: 'right'});
+            assert.equal(await kind.on(p.page), false);
+            await assertNothingFollows(p.page, at, 0);
+            await p.close();
+        });
+    }
+
+    const ENDS = {
+        contextmenu: (el) => el.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true})),
+        pointercancel: (el) =>
+            el.dispatchEvent(new PointerEvent('pointercancel', {pointerId: 1, bubbles: true})),
+        lostpointercapture: (el) =>
+            el.dispatchEvent(new PointerEvent('lostpointercapture', {pointerId: 1, bubbles: true})),
+        blur: () => window.dispatchEvent(new Event('blur')),
+    };
+    for (const [name, kind] of Object.entries(PRESSED)) {
+        test(`a press on the ${name} ends on each lost release`, async (t) => {
+            const p = await openCat();
+            const at = await kind.at(p.page);
+            for (const [end, fire] of Object.entries(ENDS)) {
+                await t.test(end, async () => {
+                    await clearPosted(p.page);
+                    await p.page.mouse.move(at.x, at.y);
+                    await p.page.mouse.down();
+                    assert.equal(await kind.on(p.page), true);
+                    await p.page.evaluate(([f, x, y]) =>
+                                              (0, eval)(f)(document.elementFromPoint(x, y)),
+                                          [fire.toString(), at.x, at.y]);
+                    assert.equal(await kind.on(p.page), false);
+                    await assertNothingFollows(p.page, at, await heartCount(p.page));
+                    await p.page.mouse.up();
+                    await p.page.mouse.move(at.x, at.y);
+                    await p.page.clock.runFor(1500);
+                });
+            }
+            await p.close();
+        });
+    }
 });

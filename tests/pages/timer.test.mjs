@@ -71,6 +71,29 @@ test('history is pruned before the day 366 days back', async () => {
     await p.close();
 });
 
+test('a history write keeps the entries the page cannot read as they were stored', async () => {
+    const stored = {
+        '2024-03-01': {count: 1.5, minutes: 25}, // older than a year: pruned like any day
+        '2025-02-01': {count: 2.5, minutes: 60},
+        '2025-03-01': {count: 2, minutes: 'many'},
+        '2025-03-02': 'x',
+        '2025-03-03': {count: -1, minutes: 25},
+        '2025-03-09': {count: 3, minutes: 75},
+    };
+    const p = await openCat({store: {'wt-history': stored}});
+    await runFocus(p.page);
+    const saved = (await posted(p.page, 'save')).filter((m) => m.key === 'wt-history');
+    assert.equal(saved.length, 1);
+    const want = {...stored, '2025-03-10': {count: 1, minutes: 25}};
+    delete want['2024-03-01'];
+    assert.deepEqual(JSON.parse(saved[0].value), want);
+    // The page's own view holds only what it can read.
+    assert.deepEqual(
+        (await state(p.page)).history,
+        {'2025-03-09': {count: 3, minutes: 75}, '2025-03-10': {count: 1, minutes: 25}});
+    await p.close();
+});
+
 const kinds = (msgs) => msgs.map((m) => (m.type === 'state' ? `state ${m.mode} ${
                                                                   m.running ? 'running'
                                                                   : m.fresh ? 'fresh'
@@ -167,5 +190,53 @@ test('clock falls over 1250 ms after a focus end unless the break is switched', 
     await wt(p.page, 'skip()');
     await p.page.clock.runFor(1300);
     assert.doesNotMatch(await cls(), /knocked|ringing/);
+    await p.close();
+});
+
+// A stand-in for the engine's screen wake lock: counts the requests and the locks held, and
+// can let every lock go as the engine does when the window hides.
+function fakeWakeLock(page) {
+    return page.evaluate(() => {
+        const wl = {asked: 0, held: []};
+        wl.request = async () => {
+            wl.asked += 1;
+            const lock = new EventTarget();
+            lock.release = async () => {
+                wl.held = wl.held.filter((l) => l !== lock);
+                lock.dispatchEvent(new Event('release'));
+            };
+            wl.held.push(lock);
+            return lock;
+        };
+        wl.engineDrops = () => Promise.all(wl.held.map((l) => l.release()));
+        Object.defineProperty(navigator, 'wakeLock', {configurable: true, value: wl});
+    });
+}
+
+function setHidden(page, hidden) {
+    return page.evaluate(async (h) => {
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+        if (h) await navigator.wakeLock.engineDrops();
+        document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+}
+
+test('the wake lock the engine lets go on hiding is taken again on showing', async () => {
+    const p = await openCat();
+    await fakeWakeLock(p.page);
+    const lock = () => p.page.evaluate(
+        () => ({asked: navigator.wakeLock.asked, held: navigator.wakeLock.held.length}));
+    await wt(p.page, 'toggle()');
+    assert.deepEqual(await lock(), {asked: 1, held: 1});
+    await setHidden(p.page, true);
+    assert.deepEqual(await lock(), {asked: 1, held: 0});
+    await setHidden(p.page, false);
+    assert.deepEqual(await lock(), {asked: 2, held: 1});
+    await wt(p.page, 'toggle()');
+    assert.deepEqual(await lock(), {asked: 2, held: 0});
+    // Paused, hiding and showing ask for nothing.
+    await setHidden(p.page, true);
+    await setHidden(p.page, false);
+    assert.deepEqual(await lock(), {asked: 2, held: 0});
     await p.close();
 });

@@ -20,6 +20,7 @@ const LIFT_PX = 5;
 const SWAT_CALM_MS = 1000;
 
 let swatSide = 'reach';
+let swatCalmTimer = 0;
 
 function hearts(x, y) {
     const heart = document.createElement('span');
@@ -41,7 +42,7 @@ export function makePattable(el, onStart, onEnd, onLift, filter) {
         if (press) press.timer = 0;
     };
     el.addEventListener('pointerdown', (e) => {
-        if (press) return;
+        if (press || e.button !== 0) return;
         const pat = !filter || !!filter(e);
         if (!pat && !needs().desktop) return;
         e.preventDefault();
@@ -86,8 +87,10 @@ export function makePattable(el, onStart, onEnd, onLift, filter) {
         sounds.purrStop();
         if (pat || lifted) onEnd(held, lifted);
     };
-    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture'])
+    // A menu, a lost focus or a lost capture swallows the release: the press ends there.
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture', 'contextmenu'])
         el.addEventListener(type, end);
+    addEventListener('blur', end);
 }
 
 export function setupPat() {
@@ -121,13 +124,20 @@ function swatShake() {
     setSwatLook({x: EYES_MID.x, y: EYES_MID.y, front: true});
     oneShot('nono', 950);
     if (needs().soundOn()) sounds.noNo();
-    setTimeout(() => {
+    swatCalmTimer = setTimeout(() => {
         setCat('angry', false);
         clearSwatGaze();
     }, SWAT_CALM_MS);
 }
 
+// A later swat or aim owns the anger and the gaze: the last shake's calming is called off.
+function cancelSwatCalm() {
+    clearTimeout(swatCalmTimer);
+    swatCalmTimer = 0;
+}
+
 export function catSwat(stage) {
+    cancelSwatCalm();
     wake();
     switch (stage) {
     case 'warn':
@@ -157,6 +167,7 @@ export function catSwat(stage) {
 
 // Looks 300 units from between the eyes toward the target; the gaze follows at the next frame.
 export function swatAim(dx, dy) {
+    cancelSwatCalm();
     dx = Number(dx) || 0;
     dy = Number(dy) || 0;
     const d = Math.hypot(dx, dy) || 1;

@@ -177,10 +177,26 @@ function setMins(mins) {
 
 export function winding() { return !!wind; }
 
+// A notch is one step whatever its size in pixels (engines differ: about 38 in WebKitGTK, 100
+// in chromium), so an event of a step's size or more, or counted in lines or pages, is one
+// step; a smooth touchpad's small deltas add up to steps.
+function wheelSteps(e) {
+    const up = -e.deltaY;
+    if (e.deltaMode !== WheelEvent.DOM_DELTA_PIXEL || Math.abs(up) >= WHEEL_STEP) {
+        wheelAcc = 0;
+        return Math.sign(up);
+    }
+    wheelAcc += up;
+    const steps = Math.trunc(wheelAcc / WHEEL_STEP);
+    wheelAcc -= steps * WHEEL_STEP;
+    return steps;
+}
+
 export function setupClockInput() {
     const g = clockEl();
     if (!g) return;
     g.addEventListener('pointerdown', (e) => {
+        if (e.button !== 0) return;
         e.preventDefault();
         e.stopPropagation();
         sounds.audio();
@@ -211,16 +227,16 @@ export function setupClockInput() {
             start();
         }
     });
-    g.addEventListener('pointercancel', () => (wind = null));
+    // A menu, a lost focus or a lost capture swallows the release: the winding ends untapped.
+    const drop = () => (wind = null);
+    for (const type of ['pointercancel', 'lostpointercapture', 'contextmenu'])
+        g.addEventListener(type, drop);
+    addEventListener('blur', drop);
     g.addEventListener(
         'wheel',
         (e) => {
             e.preventDefault();
-            wheelAcc += -e.deltaY;
-            const steps = Math.trunc(wheelAcc / WHEEL_STEP);
-            if (steps === 0) return;
-            wheelAcc -= steps * WHEEL_STEP;
-            setMins(Math.round(S.remaining / 60000) + steps);
+            setMins(Math.round(S.remaining / 60000) + wheelSteps(e));
         },
         {passive: false},
     );

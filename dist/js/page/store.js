@@ -31,6 +31,8 @@ export let settings = {...DEFAULT_SETTINGS};
 export let today = null;
 // Counted focus sessions by day ("2025-03-10"), kept for a year.
 export let pastDays = {};
+// Stored history entries the page cannot read, written back as they were stored.
+let unreadDays = {};
 
 export const store = {
     get(key, fallback) {
@@ -112,10 +114,13 @@ export function loadStore() {
 
     const past = store.get('wt-history', {});
     pastDays = {};
+    unreadDays = {};
     if (isPlainObject(past)) {
         for (const [key, entry] of Object.entries(past)) {
             if (isPlainObject(entry) && isCount(entry.count) && isCount(entry.minutes))
                 pastDays[key] = entry;
+            else
+                unreadDays[key] = entry;
         }
     }
     if (today.count > 0 && !Object.hasOwn(pastDays, dayKey(now))) {
@@ -127,6 +132,20 @@ export function loadStore() {
     S.mode = 'focus';
     S.running = false;
     S.remaining = dur('focus');
+}
+
+// Writes the history without the days before `cutoff` (a day key); what the page could not
+// read goes back with it unchanged.
+export function saveHistory(cutoff) {
+    for (const days of [pastDays, unreadDays]) {
+        for (const day of Object.keys(days)) {
+            if (day < cutoff) delete days[day];
+        }
+    }
+    const all = {};
+    for (const day of Object.keys({...unreadDays, ...pastDays}).sort())
+        all[day] = Object.hasOwn(pastDays, day) ? pastDays[day] : unreadDays[day];
+    store.set('wt-history', all);
 }
 
 export function save() {

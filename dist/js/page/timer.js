@@ -6,7 +6,7 @@ import {sounds} from '../cat/sounds.js';
 
 import {cat} from './cat.js';
 import {clockRing, clockStand, render} from './clock.js';
-import {dayKey, pastDays, save, settings, store, todayAt} from './store.js';
+import {dayKey, pastDays, save, saveHistory, settings, todayAt} from './store.js';
 
 const HISTORY_KEEP_MS = 366 * 86400000;
 const KNOCK_DELAY_MS = 1250;
@@ -84,11 +84,7 @@ function countFocus() {
     today.minutes += settings.focus;
     const key = dayKey(now);
     pastDays[key] = {count: today.count, minutes: today.minutes};
-    const cutoff = dayKey(new Date(now.getTime() - HISTORY_KEEP_MS));
-    for (const day of Object.keys(pastDays)) {
-        if (day < cutoff) delete pastDays[day];
-    }
-    store.set('wt-history', pastDays);
+    saveHistory(dayKey(new Date(now.getTime() - HISTORY_KEEP_MS)));
 }
 
 export function complete(skipped) {
@@ -136,7 +132,17 @@ function keepAwake(on) {
         if (wakeLock || wakeLockAsked || !navigator.wakeLock) return;
         wakeLockAsked = true;
         navigator.wakeLock.request('screen')
-            .then((lock) => (wakeLock = lock))
+            .then((lock) => {
+                // The engine lets the lock go when the window hides; showing the page again
+                // asks for a new one.
+                lock.addEventListener('release', () => {
+                    if (wakeLock === lock) wakeLock = null;
+                });
+                if (S.running)
+                    wakeLock = lock;
+                else
+                    lock.release().catch(() => {});
+            })
             .catch(() => {})
             .finally(() => (wakeLockAsked = false));
     } else if (wakeLock) {
