@@ -11,6 +11,10 @@
 // device. (xdotool's keys come through XTEST, which the program drops as injected.) After each of
 // the two it counts for 5 s how often the cat window's pixels change (bench/paint_watch), and it
 // checks from the window's pixels that the clock runs and that the keys reach the cat.
+//
+// The reference runs in the same way right after: bench/minimal_webview --ticking, a bare
+// transparent WebKitGTK window of the cat window's size whose page changes a five-character text
+// once a second. The last table puts Quillory against it.
 import {execFileSync, spawn} from 'node:child_process';
 import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -64,23 +68,52 @@ function changed(a, b, region) {
     return count;
 }
 
-// How many times a second the cat window's picture changes, watched from outside.
-function framesPerSecond(build) {
+// How many times a second the picture of the window titled `title` changes, watched from outside.
+function framesPerSecond(build, title) {
     const out = execFileSync(join(build, 'bench/paint_watch'),
-                             ['Quillory', '0', '--count', String(FRAME_SECONDS), '--timeout', '60'],
+                             [title, '0', '--count', String(FRAME_SECONDS), '--timeout', '60'],
                              {encoding: 'utf8'});
     return Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
 }
 
 // CPU seconds by process kind used by the tree while `during` runs.
-async function cpuOver(root, during) {
+async function cpuOver(root, during, hostName = 'quillory') {
     const before = new Map(processTree(root).map(({pid}) => [pid, cpuSeconds(pid)]));
     const started = process.hrtime.bigint();
     await during();
     const seconds = Number(process.hrtime.bigint() - started) / 1e9;
     const used =
-        byKind(processTree(root), (pid) => cpuSeconds(pid) - (before.get(pid) ?? 0), 'quillory');
+        byKind(processTree(root), (pid) => cpuSeconds(pid) - (before.get(pid) ?? 0), hostName);
     return {used, seconds};
+}
+
+// The share of one core a measurement used.
+function coreShare({used, seconds}) { return used.total / seconds; }
+
+// Starts the keyboard device typing for `seconds`; resolves when it has stopped.
+function typeFor(build, seconds) {
+    const typist = spawn(join(build, 'tests/press_keys'),
+                         [String(KEYS_PER_SECOND), String(seconds)], {stdio: 'ignore'});
+    return new Promise((r) => typist.on('exit', r));
+}
+
+// The reference window's CPU at rest and while the same keys arrive, with its frames a second.
+async function measureReference(build, seconds) {
+    const reference = spawn(join(build, 'bench/minimal_webview'), ['--ticking'], {stdio: 'ignore'});
+    try {
+        await waitFor(() => run('xdotool', ['search', '--name', '^Minimal web view$']).trim(),
+                      30000, 'the reference window');
+        await sleep(SETTLE_MS);
+        const idle = await cpuOver(reference.pid, () => sleep(seconds * 1000), 'minimal_webview');
+        idle.fps = framesPerSecond(build, 'Minimal web view');
+        const typed = typeFor(build, seconds + FRAME_SECONDS + 3);
+        const typing = await cpuOver(reference.pid, () => sleep(seconds * 1000), 'minimal_webview');
+        typing.fps = framesPerSecond(build, 'Minimal web view');
+        await typed;
+        return {idle, typing};
+    } finally {
+        killTree(reference.pid);
+    }
 }
 
 async function main() {
@@ -110,16 +143,13 @@ async function main() {
                     `(${clockTicks > 10 ? 'running' : 'NOT running'})`);
 
         const idle = await cpuOver(quillory.pid, () => sleep(seconds * 1000));
-        idle.fps = framesPerSecond(build);
+        idle.fps = framesPerSecond(build, 'Quillory');
 
         // The typist goes on after the measured span while the frames and the keyboard are watched.
         const keyboardBefore = frame(id);
-        const typist = spawn(join(build, 'tests/press_keys'),
-                             [String(KEYS_PER_SECOND), String(seconds + FRAME_SECONDS + 3)],
-                             {stdio: 'ignore'});
-        const typed = new Promise((r) => typist.on('exit', r));
+        const typed = typeFor(build, seconds + FRAME_SECONDS + 3);
         const typing = await cpuOver(quillory.pid, () => sleep(seconds * 1000));
-        typing.fps = framesPerSecond(build);
+        typing.fps = framesPerSecond(build, 'Quillory');
         let keysSeen = 0;
         for (let i = 0; i < 10; i++) {
             keysSeen = Math.max(keysSeen, changed(keyboardBefore, frame(id), KEYBOARD));
@@ -146,6 +176,25 @@ async function main() {
             ['', 'host', 'web', 'network', 'other', 'total', 'of one core', 'frames/s'],
             row('nothing happens', idle),
             row(`${KEYS_PER_SECOND} keys a second`, typing),
+        ]));
+        killTree(quillory.pid);
+
+        const reference = await measureReference(build, seconds);
+        const percent = (m) => `${(100 * coreShare(m)).toFixed(1)} %`;
+        const against = (label, ours, theirs) => [label,
+                                                  percent(ours),
+                                                  ours.fps.toFixed(1),
+                                                  percent(theirs),
+                                                  theirs.fps.toFixed(1),
+                                                  (coreShare(ours) / coreShare(theirs)).toFixed(2),
+        ];
+        console.log(
+            `\nAgainst the reference (a bare transparent window whose text changes once a ` +
+            `second), measured in the same run:\n`);
+        console.log(table([
+            ['', 'Quillory', 'frames/s', 'reference', 'frames/s', 'ratio'],
+            against('nothing happens', idle, reference.idle),
+            against(`${KEYS_PER_SECOND} keys a second`, typing, reference.typing),
         ]));
     } finally {
         killTree(quillory.pid);

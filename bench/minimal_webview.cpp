@@ -1,6 +1,9 @@
 // The smallest WebKitGTK program: one window with one web view. With no arguments it shows a
 // blank page in a solid colour, the baseline that Quillory's start-up and memory are held against.
 //
+// With --ticking it is the reference for idle CPU: a transparent, undecorated window whose page
+// changes a five-character text once a second, as a running clock must at the least.
+//
 // With --figure DIR it loads DIR/index.html (the cat page) from a scheme of its own, with a
 // stand-in for the host's bridge injected first, and prints one line of page timings per load:
 //   minimal_webview --figure dist [--loads N]
@@ -23,6 +26,15 @@ constexpr const char* bench_scheme = "quillory-bench";
 constexpr const char* blank_page =
     "<!doctype html><html><head><style>html,body{margin:0;height:100%;background:#2e8b57}"
     "</style></head><body></body></html>";
+
+// Transparent but for a short text that counts down once a second.
+constexpr const char* ticking_page =
+    "<!doctype html><html><head><style>html,body{margin:0;height:100%;background:transparent}"
+    "#t{position:absolute;right:12px;bottom:20px;font:700 14px sans-serif;color:#2e8b57}"
+    "</style></head><body><div id=t>25:00</div><script>"
+    "let left=1500;setInterval(()=>{left--;document.getElementById('t').textContent="
+    "Math.floor(left/60)+':'+String(left%60).padStart(2,'0')},1000)"
+    "</script></body></html>";
 
 // Runs before the page's own scripts. It stands in for the host: the page finds the handlers and
 // the empty store the host would give it, and every message to the host is dropped. It reports
@@ -152,8 +164,20 @@ WebKitWebView* figure_view(FigureRun& run) {
     return view;
 }
 
+// The cat window's look: no frame, above other windows, and see-through where nothing is drawn.
+void make_transparent(GtkWidget* window, WebKitWebView* view) {
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+        gtk_widget_set_visual(window, visual);
+    gtk_widget_set_app_paintable(window, TRUE);
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    GdkRGBA clear = {0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: minimal_webview [--figure DIST_DIR [--loads N]]\n");
+    std::fprintf(stderr, "usage: minimal_webview [--ticking | --figure DIST_DIR [--loads N]]\n");
     return 2;
 }
 
@@ -162,8 +186,11 @@ int usage() {
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     FigureRun run;
+    bool ticking = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--figure") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--ticking") == 0)
+            ticking = true;
+        else if (std::strcmp(argv[i], "--figure") == 0 && i + 1 < argc)
             run.dist = argv[++i];
         else if (std::strcmp(argv[i], "--loads") == 0 && i + 1 < argc)
             run.loads = std::max(1, std::atoi(argv[++i]));
@@ -177,7 +204,11 @@ int main(int argc, char** argv) {
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     WebKitWebView* view = nullptr;
-    if (run.dist.empty()) {
+    if (ticking) {
+        view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+        make_transparent(window, view);
+        webkit_web_view_load_html(view, ticking_page, nullptr);
+    } else if (run.dist.empty()) {
         view = WEBKIT_WEB_VIEW(webkit_web_view_new());
         webkit_web_view_load_html(view, blank_page, nullptr);
     } else {
