@@ -10,8 +10,9 @@ using std::chrono::steady_clock;
 
 namespace {
 
+// Every save has already handed the window the current store (on_save), so the reload needs
+// nothing more than itself.
 void reload_cat_page(App& app) {
-    update_cat_script(app); // the store may have changed since it was last handed over
     app.shell.reload(cat_label);
 }
 

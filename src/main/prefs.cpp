@@ -1,5 +1,7 @@
 #include "main/prefs.h"
 
+#include "shell/json_depth.h"
+
 #include <limits>
 #include <set>
 #include <utility>
@@ -13,7 +15,7 @@ constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 
 // Deeper nesting is refused: writing a value back is recursive, and no real store value
 // nests that deep.
-constexpr int max_depth = 256;
+constexpr int max_depth = shell::max_json_depth;
 
 bool read_bool(const json& value, bool& out) {
     if (!value.is_boolean()) return false;

@@ -25,7 +25,7 @@ struct Prefs {
     bool operator==(const Prefs&) const = default;
 };
 
-// A settings file larger than this is refused as invalid: a year of history is about 40 KB.
+// A settings file larger than this is refused as invalid: a year of history is about 17 KB.
 inline constexpr std::size_t max_settings_bytes = std::size_t(64) << 20;
 
 // Parses the file's text; std::nullopt when it is not a valid Prefs.

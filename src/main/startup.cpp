@@ -50,12 +50,8 @@ std::optional<std::string> setup_app(App& app, const std::filesystem::path& data
     // session, out of reach of the single-instance hand-over) may be writing there.
     auto locked = lock_data_folder(data_dir);
     if (std::holds_alternative<FolderBusy>(locked)) {
-        std::fprintf(stderr,
-                     "Quillory could not start: another Quillory, in another session, is using "
-                     "%s; this one ends without changing anything.\n",
-                     data_dir.c_str());
-        std::fflush(stderr);
-        app.shell.exit(1);
+        fail_start(app, "another Quillory, in another session, is using " + data_dir.string() +
+                            "; this one ends without changing anything.");
         return std::nullopt;
     }
     remove_leftover_temporaries(data_dir);

@@ -3,7 +3,11 @@
 // is parsed or written back.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace shell {
@@ -32,6 +36,26 @@ inline bool nested_deeper_than(std::string_view text, int limit) {
         }
     }
     return false;
+}
+
+// A page's call as the bridge script sends it, {"cmd": name, "args": value}, read once where it
+// arrives: the command's name and its arguments as JSON text ("null" when absent). Nothing for a
+// text nested deeper than max_json_depth (measured before it is parsed, since writing the
+// arguments back out recurses once per level), for one that is not JSON, or for one without a
+// command name.
+struct PageCall {
+    std::string command;
+    std::string args_json;
+};
+
+inline std::optional<PageCall> read_page_call(std::string_view text) {
+    if (nested_deeper_than(text, max_json_depth)) return std::nullopt;
+    auto message = nlohmann::json::parse(text, nullptr, false);
+    if (!message.is_object()) return std::nullopt;
+    auto command = message.find("cmd");
+    if (command == message.end() || !command->is_string()) return std::nullopt;
+    auto args = message.find("args");
+    return PageCall{command->get<std::string>(), args == message.end() ? "null" : args->dump()};
 }
 
 } // namespace shell

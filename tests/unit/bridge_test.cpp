@@ -118,6 +118,27 @@ TEST(BridgeDispatch, RefusesArgumentsNestedDeeperThanTheSettingsReaderAllows) {
     }
 }
 
+// Where a page's message arrives: too deep a message is refused before it is parsed or written
+// back, whatever it holds, and a well-formed one gives its command and arguments.
+TEST(PageCallReading, RefusesMessagesNestedTooDeeplyAndReadsTheRest) {
+    struct Case {
+        int levels; // of the arguments, inside the message's own object
+        bool read;
+    };
+    const Case cases[] = {{2, true}, {255, true}, {256, false}, {100000, false}};
+    for (const auto& c : cases) {
+        auto call = shell::read_page_call(R"({"cmd":"wt","args":)" + nested(c.levels) + "}");
+        ASSERT_EQ(call.has_value(), c.read) << c.levels;
+        if (call) {
+            EXPECT_EQ(call->command, "wt");
+            EXPECT_EQ(call->args_json.size(), nested(c.levels).size()) << c.levels;
+        }
+    }
+    EXPECT_EQ(shell::read_page_call(R"({"cmd":"panel"})")->args_json, "null");
+    for (const char* malformed : {"", "[]", "{\"args\":{}}", "{\"cmd\":5}", "{\"cmd\":\"wt\""})
+        EXPECT_FALSE(shell::read_page_call(malformed)) << malformed;
+}
+
 TEST(JsonDepth, CountsOnlyBracketsOutsideTexts) {
     struct Case {
         std::string text;

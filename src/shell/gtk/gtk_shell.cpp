@@ -167,18 +167,13 @@ void GtkShell::deliver_message(WindowRecord& record, JSCValue* value,
         return;
     }
     char* text = jsc_value_to_string(value);
-    // Writing the arguments back out recurses once per level: a deep message is refused first.
-    bool too_deep = nested_deeper_than(text, max_json_depth);
-    auto message = too_deep ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
+    std::optional<PageCall> call = read_page_call(text);
     g_free(text);
-    auto command = message.is_object() ? message.find("cmd") : message.end();
-    if (command == message.end() || !command->is_string()) {
+    if (!call) {
         webkit_script_message_reply_return_error_message(reply, "malformed call");
         return;
     }
-    auto args = message.find("args");
-    Invocation invocation{command->get<std::string>(),
-                          args == message.end() ? "null" : args->dump(), record.label};
+    Invocation invocation{std::move(call->command), std::move(call->args_json), record.label};
 
     // The reply may come from any thread; it is handed back on the main thread, once.
     webkit_script_message_reply_ref(reply);
