@@ -52,6 +52,7 @@ function startPage() {
         accessory,
         look: cat.look,
         key: cat.key,
+        keys: (names) => names.forEach(cat.key),
         click: cat.click,
         scroll: cat.scroll,
         swat: cat.swat,

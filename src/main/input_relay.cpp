@@ -3,7 +3,9 @@
 #include "main/bridge.h"
 #include "main/input_hooks.h"
 #include "main/key_names.h"
+#include "main/pointer_watch.h"
 #include "main/threads.h"
+#include "main/windows.h"
 
 #include <string>
 
@@ -30,7 +32,12 @@ void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::t
     if (in_takeover(shared)) return; // not queued for later either
 
     if (const auto* key = std::get_if<KeyInput>(&event)) {
-        if (auto name = key_name(key->code)) eval_in_cat(app, "key('" + std::string(*name) + "')");
+        auto name = key_name(key->code);
+        if (name && add_key(app.workers->keys, std::string(*name)))
+            app.shell.start_timer(key_gather, [&app]() -> std::optional<std::chrono::milliseconds> {
+                send_keys(app);
+                return std::nullopt;
+            });
     } else if (const auto* click = std::get_if<ClickInput>(&event)) {
         // A click on the cat reaches its page through the page's own pointer events.
         if (app.input && app.input->own_window_at(click->point)) return;
@@ -42,6 +49,12 @@ void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::t
     }
 }
 
+void send_keys(App& app) {
+    std::vector<std::string> names = take_keys(app.workers->keys);
+    if (names.empty() || in_takeover(*app.shared)) return;
+    app.shell.call_page_function(cat_label, "WT.keys", std::move(names));
+}
+
 void input_relay_loop(App& app, InputChannel& channel) {
     while (auto event = receive_input(channel))
         relay_input(app, *event, std::chrono::steady_clock::now());
@@ -50,6 +63,7 @@ void input_relay_loop(App& app, InputChannel& channel) {
 void start_input_relay(App& app) {
     Workers& workers = *app.workers;
     if (store_input_sender(workers.input) && app.input)
-        workers.input_hooks = start_thread([&app] { input_hook_loop(*app.input); });
+        workers.input_hooks = start_thread(
+            [&app] { input_hook_loop(*app.input, [&app] { wake_pointer_watch(app); }); });
     workers.input_relay = start_thread([&app, &workers] { input_relay_loop(app, workers.input); });
 }

@@ -1,4 +1,4 @@
-// The relay side of the global input relay: turns input events into the cat page's `key`,
+// The relay side of the global input relay: turns input events into the cat page's `keys`,
 // `click` and `scroll` calls.
 #pragma once
 
@@ -10,10 +10,19 @@
 // Wheel turns closer together than this are dropped, not added up.
 inline constexpr std::chrono::milliseconds wheel_gap{60};
 
+// Key presses are gathered for one frame of the cat page's animation and reach it together, so a
+// burst of keys costs the page one call, not one per key.
+inline constexpr std::chrono::milliseconds key_gather{33};
+
 // Relays one event to the cat page, or drops it: everything while the cat lies across the
 // screen, keys without a name, clicks on the program's own windows, wheel turns within
-// `wheel_gap` of the last relayed one (at `now`).
+// `wheel_gap` of the last relayed one (at `now`). A named key joins the keys gathered for the
+// page; the first of a batch sets the main-loop timer that hands them over `key_gather` later.
 void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::time_point now);
+
+// Hands the gathered keys to the cat page, oldest first, as one `WT.keys` call; nothing when none
+// were gathered or the cat now lies across the screen.
+void send_keys(App& app);
 
 // Body of the relay thread: relays events in the order sent until the channel is closed.
 void input_relay_loop(App& app, InputChannel& channel);

@@ -1,6 +1,7 @@
 #include "main/placement.h"
 
 #include "main/cat_page.h"
+#include "main/pointer_watch.h"
 #include "main/windows.h"
 #include "menu/tray.h"
 
@@ -121,7 +122,10 @@ void exit_takeover(App& app) {
     (void)app.shell.set_backdrop(cat_label, false);
     (void)app.shell.set_outer_size(cat_label, saved->size);
     (void)app.shell.set_outer_position(cat_label, saved->position);
-    if (cat_hidden) (void)app.shell.hide_window(cat_label);
+    if (cat_hidden)
+        (void)app.shell.hide_window(cat_label);
+    else
+        wake_pointer_watch(app); // the pointer may have moved while the watch slept
 }
 
 void set_cat_visible(App& app, bool show) {
@@ -140,5 +144,6 @@ void set_cat_visible(App& app, bool show) {
         else
             (void)app.shell.hide_window(cat_label);
     }
+    if (show && !in_takeover) wake_pointer_watch(app); // it slept while the cat was hidden
     refresh_tray(app);
 }

@@ -1,5 +1,6 @@
 #include "main/pointer_watch.h"
 
+#include "main/app.h"
 #include "main/windows.h"
 
 #include <algorithm>
@@ -39,8 +40,9 @@ std::optional<CatGeometry> cat_geometry(shell::Shell& shell) {
 
 } // namespace
 
-std::chrono::milliseconds look_pause(const PointerWatch& watch) {
-    return watch.unchanged < look_fast_polls ? look_fast_interval : look_slow_interval;
+std::optional<std::chrono::milliseconds> look_pause(const PointerWatch& watch) {
+    if (watch.unchanged < look_fast_polls) return look_fast_interval;
+    return std::nullopt;
 }
 
 std::optional<std::string> look_call(shell::Point pointer, shell::Point window, shell::Size size,
@@ -67,7 +69,10 @@ void poll_pointer(App& app, PointerWatch& watch) {
         return;
     }
     auto pointer = app.input ? app.input->pointer_position() : std::nullopt;
-    if (!pointer) return;
+    if (!pointer) { // as if unchanged: a pointer that cannot be asked is not followed forever
+        ++watch.unchanged;
+        return;
+    }
     double cx = pointer->x, cy = pointer->y;
     if (cx == watch.last_x && cy == watch.last_y) {
         ++watch.unchanged;
@@ -84,11 +89,33 @@ void poll_pointer(App& app, PointerWatch& watch) {
         app.shell.eval(cat_label, *call);
 }
 
+namespace {
+
+std::optional<std::chrono::milliseconds> look_tick(App& app) {
+    PointerWatch& watch = app.workers->pointer;
+    watch.moved.store(false);
+    poll_pointer(app, watch);
+    if (auto pause = look_pause(watch)) return pause;
+    watch.asleep.store(true);
+    // A move reported during the poll found the watch awake and scheduled nothing: take the
+    // watch back, unless that move's wake already did.
+    if (watch.moved.load() && watch.asleep.exchange(false)) return look_fast_interval;
+    return std::nullopt;
+}
+
+void schedule_look(App& app, std::chrono::milliseconds first) {
+    app.shell.start_timer(first, [&app] { return look_tick(app); });
+}
+
+} // namespace
+
 void start_pointer_watch(App& app) {
-    app.shell.start_timer(
-        look_pause(PointerWatch{}),
-        [&app, watch = PointerWatch{}]() mutable -> std::optional<std::chrono::milliseconds> {
-            poll_pointer(app, watch);
-            return look_pause(watch);
-        });
+    app.workers->pointer.asleep.store(false);
+    schedule_look(app, look_fast_interval);
+}
+
+void wake_pointer_watch(App& app) {
+    PointerWatch& watch = app.workers->pointer;
+    watch.moved.store(true);
+    if (watch.asleep.exchange(false)) schedule_look(app, std::chrono::milliseconds{0});
 }

@@ -1,27 +1,35 @@
-// The pointer watch: polls the pointer on the main loop and tells the cat page where it is
-// (`look`), fast while it moves and slower once it rests.
+// The pointer watch: follows the pointer on the main loop and tells the cat page where it is
+// (`look`). Pointer moves wake it; it polls while the pointer moves and sleeps once it rests, so
+// a still pointer costs nothing.
 #pragma once
 
-#include "main/app.h"
+#include "shell/shell.h"
 
+#include <atomic>
 #include <chrono>
 #include <limits>
 #include <optional>
 #include <string>
 
+struct App;
+
 inline constexpr std::chrono::milliseconds look_fast_interval{33};
-inline constexpr std::chrono::milliseconds look_slow_interval{100};
-inline constexpr int look_fast_polls = 20; // at the fast interval after a change
+inline constexpr int look_fast_polls = 20; // unchanged polls in a row before the watch sleeps
 
 struct PointerWatch {
-    // The last position seen; NaN at first, so the first poll always counts as a change.
+    // Main thread only. The last position seen; NaN at first, so the first poll always counts
+    // as a change.
     double last_x = std::numeric_limits<double>::quiet_NaN();
     double last_y = std::numeric_limits<double>::quiet_NaN();
     int unchanged = 0; // polls in a row that found the position unchanged
+    // Shared with the thread that reports pointer moves.
+    std::atomic<bool> asleep{true}; // no poll is scheduled; a move schedules one
+    std::atomic<bool> moved{false}; // a move was reported since the last poll began
 };
 
-// How long to rest before the next poll.
-std::chrono::milliseconds look_pause(const PointerWatch& watch);
+// How long to rest before the next poll; nothing once the pointer has rested long enough, or
+// there is nothing to look at: the watch then sleeps until it is woken.
+std::optional<std::chrono::milliseconds> look_pause(const PointerWatch& watch);
 
 // The page call for the pointer at `pointer` and the cat window at `window` with outer size
 // `size` and scale `scale` (all physical), `monitor` the one under the pointer if any. Nothing
@@ -31,9 +39,13 @@ std::optional<std::string> look_call(shell::Point pointer, shell::Point window, 
 
 // One poll: a `look` call when the pointer has moved and the cat is shown and not lying across
 // the screen. While there is nothing to look at (the cat hidden, lying across the screen or not
-// there) the watch rests at the slow rhythm and keeps the last position.
+// there) the watch is ready to sleep and keeps the last position.
 void poll_pointer(App& app, PointerWatch& watch);
 
 // Starts the pointer watch on the shell's main-loop timer: a poll, then a rest of `look_pause`,
-// for as long as the shell runs.
+// until the pointer rests.
 void start_pointer_watch(App& app);
+
+// From any thread, at once: the pointer moved, or the cat has something to look at again. Wakes
+// a sleeping watch; nothing more while it is awake.
+void wake_pointer_watch(App& app);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "main/input_channel.h"
+#include "main/key_batch.h"
+#include "main/pointer_watch.h"
 #include "main/task_queue.h"
 
 #include <cstddef>
@@ -25,7 +27,9 @@ void run_with_stack(std::size_t stack_bytes, std::function<void()> work);
 // outlives the state it reaches.
 struct Workers {
     TaskQueue tasks;
-    InputChannel input; // from the input hooks to the relay
+    InputChannel input;   // from the input hooks to the relay
+    KeyBatch keys;        // from the relay to the cat page
+    PointerWatch pointer; // woken by the input hooks, polled on the main loop
     std::thread input_hooks;
     std::thread input_relay;
 

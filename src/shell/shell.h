@@ -93,6 +93,12 @@ class Shell {
     virtual bool window_exists(const std::string& label) = 0;
     // Hands a script to the window's page; never waits, and does nothing without the window.
     virtual void eval(const std::string& label, const std::string& script) = 0;
+    // Calls `function`, a function the window's top-level page defines (such as "WT.keys"), with
+    // one argument: the list of texts. The script is the same at every call, so the page compiles
+    // it once, and the texts reach it as data, never as script text. Nothing when the page lacks
+    // the function. Never waits; nothing without the window.
+    virtual void call_page_function(const std::string& label, const std::string& function,
+                                    std::vector<std::string> texts) = 0;
     // Replaces the script that runs first in the window's top-level page, from its next document
     // load on; nothing without the window.
     virtual void set_init_script(const std::string& label, const std::string& script) = 0;

@@ -4,6 +4,7 @@
 
 #include "shell/input.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@ class FakeInputSource final : public shell::InputSource {
     std::optional<shell::Point> pointer;
     std::vector<FakeRect> own_windows;
     int pointer_queries = 0;
+    std::function<void()> on_pointer_query; // runs inside each query, as another thread might
 
     void run(const std::function<void(const shell::RawInput&)>& deliver) override {
         for (const auto& raw : script)
@@ -24,6 +26,7 @@ class FakeInputSource final : public shell::InputSource {
     }
     std::optional<shell::Point> pointer_position() override {
         ++pointer_queries;
+        if (on_pointer_query) on_pointer_query();
         return pointer;
     }
     bool own_window_at(shell::Point p) override {
@@ -39,6 +42,9 @@ inline shell::RawInput key_down(int code, bool injected = false, bool repeat = f
 }
 inline shell::RawInput key_up(int code, bool injected = false) {
     return shell::RawKey{code, false, false, injected};
+}
+inline shell::RawInput motion() {
+    return shell::RawMotion{};
 }
 inline shell::RawInput button(int number, int x = 0, int y = 0) {
     return shell::RawButton{number, {x, y}};

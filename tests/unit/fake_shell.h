@@ -38,6 +38,13 @@ class FakeShell final : public shell::Shell {
     std::vector<shell::Monitor> monitors;
     std::vector<std::string> calls;
     std::vector<std::pair<std::string, std::string>> evals; // (label, script)
+    struct PageCall {
+        std::string label;
+        std::string function;
+        std::vector<std::string> texts;
+        bool operator==(const PageCall&) const = default;
+    };
+    std::vector<PageCall> page_calls;
     std::optional<std::string> build_error;
     bool monitor_queries_fail = false;
     double scale = 1.0; // of every window
@@ -51,8 +58,14 @@ class FakeShell final : public shell::Shell {
     std::function<void(const std::string& label, const std::string& script)> on_eval;
 
     void run_on_main(std::function<void()> work) override { posted.push_back(std::move(work)); }
+    // Workers may start timers (the input relay does): the call is recorded under a lock and
+    // told to `on_timer`; the test reads `timers` once it knows the worker is done.
+    std::mutex timers_lock;
+    std::function<void(std::chrono::milliseconds first)> on_timer;
     void start_timer(std::chrono::milliseconds first, shell::TimerTick tick) override {
+        std::lock_guard lock(timers_lock);
         timers.push_back({first, std::move(tick)});
+        if (on_timer) on_timer(first);
     }
 
     // Runs every timer once, as the main loop would when each one's rest is over.
@@ -81,6 +94,11 @@ class FakeShell final : public shell::Shell {
         if (!windows.count(label)) return;
         evals.emplace_back(label, script);
         if (on_eval) on_eval(label, script);
+    }
+    void call_page_function(const std::string& label, const std::string& function,
+                            std::vector<std::string> texts) override {
+        if (!windows.count(label)) return;
+        page_calls.push_back({label, function, std::move(texts)});
     }
     void set_init_script(const std::string& label, const std::string& script) override {
         if (auto* w = find(label)) w->look.init_script = script;

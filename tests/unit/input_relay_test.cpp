@@ -45,6 +45,17 @@ struct RelayRig {
     void relay(const InputEvent& event, std::chrono::milliseconds at = 0ms) {
         relay_input(t.app, event, start + at);
     }
+    // The key batches the page got so far, after the main loop has run the timers due.
+    std::vector<std::vector<std::string>> keys_sent() {
+        t.shell.fire_timers();
+        std::vector<std::vector<std::string>> batches;
+        for (const auto& call : t.shell.page_calls) {
+            EXPECT_EQ(call.label, "cat");
+            EXPECT_EQ(call.function, "WT.keys");
+            batches.push_back(call.texts);
+        }
+        return batches;
+    }
 };
 
 struct RelayFixture : ::testing::Test, RelayRig {};
@@ -127,18 +138,87 @@ TEST(InputHooks, HookLoopSendsToTheStoredSenderOnly) {
     close_input(channel);
     input_relay_loop(rig.t.app, channel);
     EXPECT_EQ(rig.cat_calls(),
-              (std::vector<std::string>{"window.WT && WT.key('KeyB')", "window.WT && WT.click(0)",
-                                        "window.WT && WT.scroll(-1)"}));
+              (std::vector<std::string>{"window.WT && WT.click(0)", "window.WT && WT.scroll(-1)"}));
+    EXPECT_EQ(rig.keys_sent(), std::vector<std::vector<std::string>>{{"KeyB"}});
 }
 
-TEST_F(RelayFixture, KeysBecomeKeyCallsByName) {
+// Pointer moves are no input events: they go to the callback the hook thread was given, and
+// nothing reaches the channel for them.
+TEST(InputHooks, PointerMovesGoToTheirCallbackOnly) {
+    RelayRig rig;
+    InputChannel channel;
+    ASSERT_TRUE(store_input_sender(channel));
+    // The hook thread's table of held keys lives as long as the process: every press is released.
+    rig.input.script = {motion(),      key_down(key_a), motion(),
+                        key_up(key_a), motion(),        button(1, 2, 3)};
+    int moves = 0;
+    input_hook_loop(rig.input, [&moves] { ++moves; });
+    rig.input.script = {motion()};
+    input_hook_loop(rig.input); // without a callback: dropped
+    release_input_sender(channel);
+    close_input(channel);
+    std::vector<InputEvent> received;
+    while (auto event = receive_input(channel))
+        received.push_back(*event);
+    EXPECT_EQ(moves, 3);
+    EXPECT_EQ(received, (std::vector<InputEvent>{KeyInput{key_a}, ClickInput{0, {2, 3}}}));
+}
+
+TEST_F(RelayFixture, KeysBecomeKeyNamesForThePage) {
     relay(KeyInput{key_a});
     relay(KeyInput{key_right_ctrl});
     relay(KeyInput{key_f13});
     relay(KeyInput{key_f16});
-    EXPECT_EQ(cat_calls(), (std::vector<std::string>{"window.WT && WT.key('KeyA')",
-                                                     "window.WT && WT.key('ControlLeft')",
-                                                     "window.WT && WT.key('F13')"}));
+    EXPECT_TRUE(cat_calls().empty()); // no script text per key
+    EXPECT_EQ(keys_sent(), (std::vector<std::vector<std::string>>{{"KeyA", "ControlLeft", "F13"}}));
+}
+
+// The keys of one frame reach the page in one call, oldest first, when the one timer the first of
+// them set runs; the next key opens a new batch with a timer of its own.
+TEST_F(RelayFixture, KeysOfOneFrameGoTogether) {
+    relay(KeyInput{key_b});
+    relay(KeyInput{key_a});
+    relay(KeyInput{key_a});
+    ASSERT_EQ(t.shell.timers.size(), 1u);
+    EXPECT_EQ(t.shell.timers[0].due, key_gather);
+    EXPECT_TRUE(t.shell.page_calls.empty()); // nothing before the frame is over
+    EXPECT_EQ(keys_sent(), (std::vector<std::vector<std::string>>{{"KeyB", "KeyA", "KeyA"}}));
+    EXPECT_TRUE(t.shell.timers.empty()); // the timer ran once and stopped
+
+    relay(KeyInput{key_right_ctrl});
+    EXPECT_EQ(t.shell.timers.size(), 1u);
+    EXPECT_EQ(keys_sent(),
+              (std::vector<std::vector<std::string>>{{"KeyB", "KeyA", "KeyA"}, {"ControlLeft"}}));
+    t.shell.fire_timers();
+    EXPECT_EQ(t.shell.page_calls.size(), 2u);
+}
+
+// Keys without a name set no timer; clicks and wheel turns still go at once, each by itself.
+TEST_F(RelayFixture, ClicksAndWheelTurnsAreNotGathered) {
+    relay(KeyInput{key_f16});
+    EXPECT_TRUE(t.shell.timers.empty());
+    relay(KeyInput{key_a});
+    relay(ClickInput{0, {5, 5}});
+    relay(WheelInput{120});
+    EXPECT_EQ(cat_calls(),
+              (std::vector<std::string>{"window.WT && WT.click(0)", "window.WT && WT.scroll(-1)"}));
+    EXPECT_EQ(keys_sent(), std::vector<std::vector<std::string>>{{"KeyA"}});
+}
+
+// A stretch that begins while keys are gathered drops them, as it drops keys pressed during it.
+TEST_F(RelayFixture, KeysGatheredBeforeAStretchAreDroppedWhenItBegins) {
+    relay(KeyInput{key_a});
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.takeover = Takeover{{10, 10}, {240, 236}};
+    }
+    EXPECT_TRUE(keys_sent().empty());
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.takeover.reset();
+    }
+    relay(KeyInput{key_b});
+    EXPECT_EQ(keys_sent(), std::vector<std::vector<std::string>>{{"KeyB"}}); // not replayed
 }
 
 TEST_F(RelayFixture, ClicksOnTheProgramsOwnWindowsAreDropped) {
@@ -194,6 +274,7 @@ TEST_F(RelayFixture, NothingIsRelayedWhileTheCatLiesAcrossTheScreen) {
     relay(ClickInput{0, {5, 5}});
     relay(WheelInput{-120});
     EXPECT_TRUE(cat_calls().empty());
+    EXPECT_TRUE(t.shell.timers.empty());
     {
         std::lock_guard lock(t.app.shared->host_lock);
         EXPECT_FALSE(t.app.shared->host.last_wheel.has_value());
@@ -209,10 +290,10 @@ TEST_F(RelayFixture, HiddenCatStillGetsCallsButAMissingOneDoesNot) {
         t.app.shared->host.prefs.cat_hidden = true;
     }
     relay(KeyInput{key_a});
-    EXPECT_EQ(cat_calls().size(), 1u);
-    t.shell.windows.erase("cat");
+    EXPECT_EQ(keys_sent().size(), 1u);
     relay(KeyInput{key_a});
-    EXPECT_EQ(cat_calls().size(), 1u);
+    t.shell.windows.erase("cat");
+    EXPECT_EQ(keys_sent().size(), 1u);
 }
 
 TEST_F(RelayFixture, RelayLoopKeepsOrderAndEndsWithTheChannel) {
@@ -223,7 +304,6 @@ TEST_F(RelayFixture, RelayLoopKeepsOrderAndEndsWithTheChannel) {
     close_input(channel);
     send_input(channel, KeyInput{key_a}); // after the close: not received
     input_relay_loop(t.app, channel);
-    EXPECT_EQ(cat_calls(),
-              (std::vector<std::string>{"window.WT && WT.key('KeyA')", "window.WT && WT.click(1)",
-                                        "window.WT && WT.key('KeyB')"}));
+    EXPECT_EQ(cat_calls(), std::vector<std::string>{"window.WT && WT.click(1)"});
+    EXPECT_EQ(keys_sent(), (std::vector<std::vector<std::string>>{{"KeyA", "KeyB"}}));
 }

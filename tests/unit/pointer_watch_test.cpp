@@ -1,6 +1,7 @@
 #include "fake_input.h"
 #include "fake_shell.h"
 
+#include "main/placement.h"
 #include "main/pointer_watch.h"
 
 #include <gtest/gtest.h>
@@ -156,18 +157,19 @@ TEST_F(PointerWatchTest, OnlyChangesMakeCalls) {
     EXPECT_EQ(watch.unchanged, 0);
 }
 
-// With nothing to look at the watch rests at the slow rhythm; a failed pointer query alone
-// leaves the rhythm as it was.
+// With nothing to look at the watch is ready to sleep at once; a failed pointer query counts as
+// an unchanged poll.
 TEST_F(PointerWatchTest, NoCallsWhileHiddenInTakeoverMissingOrUnknown) {
+    using Pause = std::optional<std::chrono::milliseconds>;
     struct Case {
         const char* name;
         bool hidden, takeover, window, pointer_known;
-        std::chrono::milliseconds rhythm;
+        Pause rhythm;
     };
     const Case cases[] = {
-        {"hidden", true, false, true, true, look_slow_interval},
-        {"lying across the screen", false, true, true, true, look_slow_interval},
-        {"no cat window", false, false, false, true, look_slow_interval},
+        {"hidden", true, false, true, true, std::nullopt},
+        {"lying across the screen", false, true, true, true, std::nullopt},
+        {"no cat window", false, false, false, true, std::nullopt},
         {"pointer query fails", false, false, true, false, look_fast_interval},
     };
     for (const auto& c : cases) {
@@ -181,6 +183,9 @@ TEST_F(PointerWatchTest, NoCallsWhileHiddenInTakeoverMissingOrUnknown) {
         EXPECT_TRUE(rig.calls().empty()) << c.name;
         EXPECT_EQ(look_pause(watch), c.rhythm) << c.name;
         EXPECT_TRUE(std::isnan(watch.last_x)) << c.name;
+        for (int i = 3; i < look_fast_polls; ++i)
+            poll_pointer(rig.t.app, watch);
+        EXPECT_EQ(look_pause(watch), std::nullopt) << c.name << ": sleeps in the end";
     }
 }
 
@@ -192,7 +197,7 @@ TEST_F(PointerWatchTest, FirstPollAfterAHideMakesACallOnlyWhenThePointerMoved) {
     input.pointer = shell::Point{20, 20};
     poll_pointer(t.app, watch);
     EXPECT_EQ(calls().size(), 1u);
-    EXPECT_EQ(look_pause(watch), look_slow_interval);
+    EXPECT_EQ(look_pause(watch), std::nullopt);
     set_state(false, false);
     poll_pointer(t.app, watch);
     EXPECT_EQ(calls().size(), 2u);
@@ -201,8 +206,8 @@ TEST_F(PointerWatchTest, FirstPollAfterAHideMakesACallOnlyWhenThePointerMoved) {
 }
 
 // Hidden for a while and shown again with the pointer where it was: no call, and the watch
-// stays slow until the pointer moves.
-TEST_F(PointerWatchTest, AHiddenCatKeepsTheSlowRhythmUntilThePointerMoves) {
+// stays asleep until the pointer moves.
+TEST_F(PointerWatchTest, AHiddenCatSleepsUntilThePointerMoves) {
     PointerWatch watch;
     input.pointer = shell::Point{10, 10};
     poll_pointer(t.app, watch);
@@ -212,31 +217,106 @@ TEST_F(PointerWatchTest, AHiddenCatKeepsTheSlowRhythmUntilThePointerMoves) {
     set_state(false, false);
     poll_pointer(t.app, watch);
     EXPECT_EQ(calls().size(), 1u);
-    EXPECT_EQ(look_pause(watch), look_slow_interval);
+    EXPECT_EQ(look_pause(watch), std::nullopt);
     input.pointer = shell::Point{11, 10};
     poll_pointer(t.app, watch);
     EXPECT_EQ(calls().size(), 2u);
     EXPECT_EQ(look_pause(watch), look_fast_interval);
 }
 
-// The rhythm on the shell's timer, run tick by tick: 33 ms until 20 unchanged polls, then
-// 100 ms, and 33 ms again as soon as the pointer moves.
-TEST_F(PointerWatchTest, SlowsDownAfter20UnchangedPollsAndSpeedsUpOnAMove) {
+// The rhythm on the shell's timer, run tick by tick: 33 ms until 20 unchanged polls, then no
+// timer at all; a reported move wakes it with a poll at once, and 33 ms again after that.
+TEST_F(PointerWatchTest, SleepsAfter20UnchangedPollsAndWakesOnAMove) {
     input.pointer = shell::Point{10, 10};
     start_pointer_watch(t.app);
-    ASSERT_EQ(t.shell.timers.size(), 1u);
     std::vector<long> pauses;
-    for (;;) {
+    while (!t.shell.timers.empty() && pauses.size() < 100) {
         pauses.push_back(t.shell.timers.at(0).due.count());
-        if (pauses.size() == 26) input.pointer = shell::Point{12, 10}; // moves before poll 26
-        if (pauses.size() == 29) break;
         t.shell.fire_timers();
     }
-    std::vector<long> expected(21, 33); // before poll 1, then 20 unchanged polls
-    expected.insert(expected.end(), 5, 100);
-    expected.insert(expected.end(), 3, 33); // the move was seen by poll 26
-    EXPECT_EQ(pauses, expected);
+    EXPECT_EQ(pauses, std::vector<long>(21, 33)); // before poll 1, then 20 unchanged polls
+    EXPECT_EQ(input.pointer_queries, 21);
+
+    input.pointer = shell::Point{12, 10};
+    wake_pointer_watch(t.app);
+    ASSERT_EQ(t.shell.timers.size(), 1u);
+    EXPECT_EQ(t.shell.timers[0].due.count(), 0);
+    t.shell.fire_timers();
+    ASSERT_EQ(t.shell.timers.size(), 1u);
+    EXPECT_EQ(t.shell.timers[0].due.count(), 33);
     EXPECT_EQ(calls().size(), 2u);
+    EXPECT_EQ(calls().back(), look("-988.0, -490.0, false, 0.0094, 0.0125"));
+}
+
+// A still pointer costs nothing: once asleep no timer runs and the pointer is not asked, however
+// long it rests, and a move that nobody reports is not seen.
+TEST_F(PointerWatchTest, AStillPointerIsNotPolled) {
+    input.pointer = shell::Point{10, 10};
+    start_pointer_watch(t.app);
+    for (int i = 0; i < 200; ++i)
+        t.shell.fire_timers();
+    EXPECT_TRUE(t.shell.timers.empty());
+    EXPECT_EQ(input.pointer_queries, 1 + look_fast_polls);
+    input.pointer = shell::Point{500, 10};
+    for (int i = 0; i < 200; ++i)
+        t.shell.fire_timers();
+    EXPECT_EQ(input.pointer_queries, 1 + look_fast_polls);
+    EXPECT_EQ(calls().size(), 1u);
+}
+
+// Moves arrive by the hundred a second: while the watch is awake they schedule nothing.
+TEST_F(PointerWatchTest, WakesWhileAwakeStartNoSecondTimer) {
+    input.pointer = shell::Point{10, 10};
+    start_pointer_watch(t.app);
+    for (int i = 0; i < 50; ++i)
+        wake_pointer_watch(t.app);
+    EXPECT_EQ(t.shell.timers.size(), 1u);
+    t.shell.fire_timers();
+    for (int i = 0; i < 50; ++i)
+        wake_pointer_watch(t.app);
+    EXPECT_EQ(t.shell.timers.size(), 1u);
+}
+
+// A move reported while the last poll before sleep is asking for the pointer: that poll saw the
+// old position and the move's wake found the watch awake, so the watch must stay awake to see it.
+TEST_F(PointerWatchTest, AMoveDuringTheLastPollKeepsTheWatchAwake) {
+    input.pointer = shell::Point{10, 10};
+    start_pointer_watch(t.app);
+    for (int i = 0; i < look_fast_polls; ++i)
+        t.shell.fire_timers();
+    ASSERT_EQ(t.shell.timers.size(), 1u); // the 20th unchanged poll is next
+    input.on_pointer_query = [this] {
+        input.on_pointer_query = nullptr;
+        wake_pointer_watch(t.app); // the move happens after the position was read
+    };
+    input.pointer = shell::Point{10, 10};
+    t.shell.fire_timers();
+    input.pointer = shell::Point{40, 10};
+    ASSERT_EQ(t.shell.timers.size(), 1u);
+    EXPECT_EQ(t.shell.timers[0].due, look_fast_interval);
+    t.shell.fire_timers();
+    EXPECT_EQ(calls().size(), 2u);
+}
+
+// Showing the cat or ending the stretch wakes the watch: the pointer may have moved while it
+// slept with nothing to look at.
+TEST_F(PointerWatchTest, ShowingTheCatWakesTheWatch) {
+    input.pointer = shell::Point{10, 10};
+    set_state(true, false);
+    start_pointer_watch(t.app);
+    t.shell.fire_timers();
+    EXPECT_TRUE(t.shell.timers.empty());
+    input.pointer = shell::Point{30, 10};
+    set_cat_visible(t.app, true);
+    ASSERT_EQ(t.shell.timers.size(), 1u);
+    t.shell.fire_timers();
+    EXPECT_EQ(calls(), std::vector<std::string>{look("-970.0, -490.0, false, 0.0234, 0.0125")});
+
+    for (int i = 0; i < 30; ++i)
+        t.shell.fire_timers();
+    EXPECT_TRUE(t.shell.timers.empty());
+    set_cat_visible(t.app, false);
+    EXPECT_TRUE(t.shell.timers.empty()); // hiding gives it nothing to look at
 }
 
 // The watch runs on the main loop: nothing is polled until the timer runs, and every poll is

@@ -3,6 +3,7 @@
 #include "thread_count.h"
 
 #include "main/cat_messages.h"
+#include "main/input_relay.h"
 #include "main/placement.h"
 #include "main/startup.h"
 #include "main/windows.h"
@@ -141,15 +142,23 @@ TEST(TraySetup, TheCompanionsThreadsEndWithItsApp) {
             FakeInputSource input;
             input.script = {key_down(30), key_up(30)};
             t.app.input = &input;
+            // The pointer watch's timer comes first, from this thread; the second is the relay
+            // thread's, set for the key it gathered.
             std::promise<void> typed;
-            t.shell.on_eval = [&typed](const std::string&, const std::string& script) {
-                if (script == "window.WT && WT.key('KeyA')") typed.set_value();
+            int timers = 0;
+            t.shell.on_timer = [&typed, &timers](std::chrono::milliseconds) {
+                if (++timers == 2) typed.set_value();
             };
             start_companion(t.app);
             ASSERT_EQ(t.shell.exit_code, std::nullopt);
-            EXPECT_EQ(t.shell.timers.size(), 1u); // the pointer watch, on the main loop
             EXPECT_EQ(typed.get_future().wait_for(std::chrono::seconds(5)),
                       std::future_status::ready)
+                << round;
+            // The pointer watch and the keys' hand-over, both on the main loop.
+            EXPECT_EQ(t.shell.timers.size(), 2u);
+            t.shell.fire_timers();
+            EXPECT_EQ(t.shell.page_calls,
+                      (std::vector<FakeShell::PageCall>{{"cat", "WT.keys", {"KeyA"}}}))
                 << round;
             EXPECT_NE(input_sender(), nullptr);
             t.app.workers.reset();

@@ -307,6 +307,30 @@ void GtkShell::eval(const std::string& label, const std::string& script) {
     });
 }
 
+void GtkShell::call_page_function(const std::string& label, const std::string& function,
+                                  std::vector<std::string> texts) {
+    // One text in, parsed by the page: the call's arguments take numbers, texts and dictionaries,
+    // and no lists.
+    std::string list =
+        nlohmann::json(texts).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string guarded = function;
+    for (std::size_t at = guarded.find('.'); at != std::string::npos;
+         at = guarded.find('.', at + 2))
+        guarded.replace(at, 1, "?.");
+    std::string body =
+        "if (typeof window." + guarded + " === 'function') " + function + "(JSON.parse(texts));";
+    post_to_main([this, label, body = std::move(body), list = std::move(list)] {
+        WindowRecord* record = find(label);
+        if (!record) return;
+        GVariantDict arguments;
+        g_variant_dict_init(&arguments, nullptr);
+        g_variant_dict_insert(&arguments, "texts", "s", list.c_str());
+        webkit_web_view_call_async_javascript_function(record->view, body.c_str(), -1,
+                                                       g_variant_dict_end(&arguments), nullptr,
+                                                       nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
 void GtkShell::set_init_script(const std::string& label, const std::string& script) {
     run_on_main([this, label, script] {
         WindowRecord* record = find(label);

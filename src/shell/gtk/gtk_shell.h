@@ -39,6 +39,8 @@ class GtkShell final : public Shell {
     std::optional<std::string> create_window(const WindowSpec& look) override;
     bool window_exists(const std::string& label) override;
     void eval(const std::string& label, const std::string& script) override;
+    void call_page_function(const std::string& label, const std::string& function,
+                            std::vector<std::string> texts) override;
     void set_init_script(const std::string& label, const std::string& script) override;
     void reload(const std::string& label) override;
     void close_window(const std::string& label) override;

@@ -54,14 +54,19 @@ std::set<int> xtest_devices(Display* display) {
 }
 
 void select_raw_events(Display* display, Window root) {
-    unsigned char raw_bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(raw_bits, XI_RawKeyPress);
-    XISetMask(raw_bits, XI_RawKeyRelease);
-    XISetMask(raw_bits, XI_RawButtonPress);
+    unsigned char input_bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(input_bits, XI_RawKeyPress);
+    XISetMask(input_bits, XI_RawKeyRelease);
+    XISetMask(input_bits, XI_RawButtonPress);
+    // Devices move the pointer with raw motion wherever it is; a program that places the pointer
+    // (a warp) makes none, only motion on the window under it, which reaches the root when that
+    // window is the root or does not listen itself.
+    XISetMask(input_bits, XI_RawMotion);
+    XISetMask(input_bits, XI_Motion);
     unsigned char hierarchy_bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(hierarchy_bits, XI_HierarchyChanged);
     XIEventMask masks[2] = {
-        {XIAllMasterDevices, sizeof raw_bits, raw_bits},
+        {XIAllMasterDevices, sizeof input_bits, input_bits},
         {XIAllDevices, sizeof hierarchy_bits, hierarchy_bits},
     };
     XISelectEvents(display, root, masks, 2);
@@ -101,6 +106,8 @@ class X11InputSource final : public InputSource {
                 key.repeat = (raw->flags & XIKeyRepeat) != 0;
                 key.injected = injecting.count(raw->sourceid) > 0;
                 deliver(key);
+            } else if (cookie->evtype == XI_RawMotion || cookie->evtype == XI_Motion) {
+                deliver(RawMotion{});
             } else if (cookie->evtype == XI_RawButtonPress) {
                 const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
                 RawButton button;
