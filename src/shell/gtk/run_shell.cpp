@@ -1,6 +1,7 @@
 // The GTK application: single instance on the session bus (a lock file where there is none),
 // the program's URI scheme, and the hand-over of the command line.
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/tile_painting.h"
 
 #include <fcntl.h>
 #include <glib-unix.h>
@@ -154,6 +155,7 @@ void run_shell(ShellConfig config, int argc, char** argv) {
         _exit(0);
     }
     if (!remote) {
+        choose_tile_painting(gdk_display_get_default()); // before the web context exists
         register_scheme(runtime);
         watch_end_signals(runtime);
     }
