@@ -23,7 +23,7 @@ import {join} from 'node:path';
 import {geometry, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
-import {byKind, cpuSeconds, killTree, processTree} from './processes.mjs';
+import {byKind, cpuSeconds, desktopServers, killTree, processTree} from './processes.mjs';
 
 const SETTLE_MS = 15000;
 const KEYS_PER_SECOND = 10;
@@ -76,15 +76,34 @@ function framesPerSecond(build, title) {
     return Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
 }
 
-// CPU seconds by process kind used by the tree while `during` runs.
+// CPU seconds by process kind used by the tree while `during` runs, and apart from it the X
+// server's and the compositor's (`servers`), which draw what the tree shows.
 async function cpuOver(root, during, hostName = 'quillory') {
     const before = new Map(processTree(root).map(({pid}) => [pid, cpuSeconds(pid)]));
+    const servers = desktopServers();
+    const serversBefore = {
+        xvfb: cpuSeconds(servers.xvfb),
+        compositor: cpuSeconds(servers.compositor)
+    };
     const started = process.hrtime.bigint();
     await during();
     const seconds = Number(process.hrtime.bigint() - started) / 1e9;
     const used =
         byKind(processTree(root), (pid) => cpuSeconds(pid) - (before.get(pid) ?? 0), hostName);
+    used.servers = {
+        xvfb: cpuSeconds(servers.xvfb) - serversBefore.xvfb,
+        compositor: cpuSeconds(servers.compositor) - serversBefore.compositor,
+    };
     return {used, seconds};
+}
+
+// The X server's and the compositor's shares of one core during each measurement.
+function serversTable(rows) {
+    const share = (m, server) => `${((100 * m.used.servers[server]) / m.seconds).toFixed(1)} %`;
+    return table([
+        ['', 'Xvfb', 'xcompmgr'],
+        ...rows.map(([label, m]) => [label, share(m, 'xvfb'), share(m, 'compositor')]),
+    ]);
 }
 
 // The share of one core a measurement used.
@@ -195,6 +214,13 @@ async function main() {
             ['', 'Quillory', 'frames/s', 'reference', 'frames/s', 'ratio'],
             against('nothing happens', idle, reference.idle),
             against(`${KEYS_PER_SECOND} keys a second`, typing, reference.typing),
+        ]));
+        console.log(`\nApart from the above, the X server and the compositor drawing it:\n`);
+        console.log(serversTable([
+            ['Quillory, nothing happens', idle],
+            [`Quillory, ${KEYS_PER_SECOND} keys a second`, typing],
+            ['reference, nothing happens', reference.idle],
+            [`reference, ${KEYS_PER_SECOND} keys a second`, reference.typing],
         ]));
     } finally {
         killTree(quillory.pid);

@@ -89,3 +89,23 @@ export function killTree(root) {
         }
     }
 }
+
+// The desktop the benchmark runs on: its X server (the Xvfb of $DISPLAY) and its compositor
+// (the xcompmgr this process started), as {xvfb, compositor} process ids, 0 when not found.
+export function desktopServers() {
+    const display = (process.env.DISPLAY ?? '').replace(/\.\d+$/, '');
+    const found = {xvfb: 0, compositor: 0};
+    for (const entry of readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            const {comm, rest} = statFields(entry);
+            if (comm === 'xcompmgr' && Number(rest[1]) === process.pid) found.compositor = +entry;
+            if (comm === 'Xvfb' && display &&
+                readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0').includes(display))
+                found.xvfb = +entry;
+        } catch {
+            // gone meanwhile
+        }
+    }
+    return found;
+}

@@ -317,6 +317,16 @@ TEST_F(PointerWatchTest, ShowingTheCatWakesTheWatch) {
     EXPECT_TRUE(t.shell.timers.empty());
     set_cat_visible(t.app, false);
     EXPECT_TRUE(t.shell.timers.empty()); // hiding gives it nothing to look at
+
+    set_cat_visible(t.app, true);
+    set_state(false, true); // lying across the screen: the watch goes back to sleep
+    t.shell.fire_timers();
+    ASSERT_TRUE(t.shell.timers.empty());
+    input.pointer = shell::Point{60, 10};
+    exit_takeover(t.app);
+    ASSERT_EQ(t.shell.timers.size(), 1u);
+    t.shell.fire_timers();
+    EXPECT_EQ(calls().back(), look("-940.0, -490.0, false, 0.0469, 0.0125"));
 }
 
 // The watch runs on the main loop: nothing is polled until the timer runs, and every poll is
