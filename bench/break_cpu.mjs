@@ -6,7 +6,9 @@
 // clock starts the session and the break follows by itself. 15 s after the window lies across the
 // screen, the CPU time of the whole process tree is taken over N seconds, then how many times a
 // second the window's picture changes (bench/paint_watch) and the memory (PSS) of the tree and of
-// its web process. With --shot FILE a picture of the screen is kept from the middle of the break.
+// its web process, and the web process's own part of it (anonymous and shared memory, which does
+// not depend on what else on the machine maps the same libraries). With --shot FILE a picture of
+// the screen is kept from the middle of the break.
 import {execFileSync, spawn} from 'node:child_process';
 import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -15,7 +17,7 @@ import {join} from 'node:path';
 import {geometry, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {table} from './headless.mjs';
-import {byKind, cpuSeconds, killTree, processTree, pssKiB} from './processes.mjs';
+import {byKind, cpuSeconds, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
 
 const SETTLE_MS = 15000;
 const FRAME_SECONDS = 5;
@@ -44,7 +46,8 @@ async function measureTree(build, root, title, hostName, seconds) {
                              {encoding: 'utf8'});
     const fps = Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
     const pss = byKind(processTree(root), pssKiB, hostName);
-    return {share: used.total / spent, used, spent, fps, pss};
+    const own = byKind(processTree(root), ownPssKiB, hostName);
+    return {share: used.total / spent, used, spent, fps, pss, own};
 }
 
 async function measureQuillory(build, seconds) {
@@ -110,11 +113,15 @@ export async function measureBreak(build, seconds) {
                                m.fps.toFixed(1),
                                mib(m.pss.total),
                                mib(m.pss.web),
+                               mib(m.own.web),
     ];
     console.log(`\nA running break, nobody touching anything, over ${seconds} s, against a bare ` +
                 `transparent full-screen window whose 150 px text changes once a second:\n`);
     console.log(table([
-        ['', 'window', 'CPU (tree)', 'CPU (web)', 'frames/s', 'PSS MiB', 'web PSS MiB'],
+        [
+            '', 'window', 'CPU (tree)', 'CPU (web)', 'frames/s', 'PSS MiB', 'web PSS MiB',
+            'web own MiB'
+        ],
         row('Quillory, break', ours),
         row('reference', theirs),
     ]));
