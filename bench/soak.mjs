@@ -98,8 +98,9 @@ async function main() {
         killTree(quillory.pid);
         rmSync(home, {recursive: true, force: true});
     }
+    const keys = typing ? `with ${KEYS_PER_SECOND} keys a second` : 'without keys';
     console.log(`\nMemory (PSS) ${AFTER_BREAK_MS / 1000} s after each break, one-minute focus ` +
-                `sessions with ${KEYS_PER_SECOND} keys a second and one-minute breaks:\n`);
+                `sessions ${keys} and one-minute breaks:\n`);
     console.log(table(rows));
     // Short runs for trying things out compare with their first cycle.
     const first = seen.length > FROM_CYCLE ? FROM_CYCLE : 1;
