@@ -15,6 +15,10 @@
 // The reference runs in the same way right after: bench/minimal_webview --ticking, a bare
 // transparent WebKitGTK window of the cat window's size whose page changes a five-character text
 // once a second. The last table puts Quillory against it.
+//
+// Then a running break (bench/break_cpu.mjs): the cat asleep across the screen, nobody touching
+// anything, against a bare transparent full-screen window whose 150 px text changes once a second
+// (`minimal_webview --ticking --screen`). With --break only that part runs.
 import {execFileSync, spawn} from 'node:child_process';
 import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -22,6 +26,7 @@ import {join} from 'node:path';
 
 import {geometry, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
+import {measureBreak} from './break_cpu.mjs';
 import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
 import {byKind, cpuSeconds, desktopServers, killTree, processTree} from './processes.mjs';
 
@@ -138,6 +143,10 @@ async function measureReference(build, seconds) {
 async function main() {
     const build = buildDir();
     const seconds = option('--seconds', 60);
+    if (process.argv.includes('--break')) {
+        await measureBreak(build, seconds);
+        return;
+    }
     const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
     mkdirSync(join(home, 'app.quillory.windows'));
     writeFileSync(join(home, 'app.quillory.windows', 'settings.json'), '{"onboarded": true}\n');
@@ -226,6 +235,7 @@ async function main() {
         killTree(quillory.pid);
         rmSync(home, {recursive: true, force: true});
     }
+    await measureBreak(build, seconds);
 }
 
 if (onHeadlessDesktop(import.meta.url)) await withDesktop(main);

@@ -2,7 +2,9 @@
 // blank page in a solid colour, the baseline that Quillory's start-up and memory are held against.
 //
 // With --ticking it is the reference for idle CPU: a transparent, undecorated window whose page
-// changes a five-character text once a second, as a running clock must at the least.
+// changes a five-character text once a second, as a running clock must at the least. With
+// --ticking --screen the window covers the whole screen and the text is 150 px high, the
+// reference for a running break.
 //
 // With --figure DIR it loads DIR/index.html (the cat page) from a scheme of its own, with a
 // stand-in for the host's bridge injected first, and prints one line of page timings per load:
@@ -33,6 +35,16 @@ constexpr const char* ticking_page =
     "#t{position:absolute;right:12px;bottom:20px;font:700 14px sans-serif;color:#2e8b57}"
     "</style></head><body><div id=t>25:00</div><script>"
     "let left=1500;setInterval(()=>{left--;document.getElementById('t').textContent="
+    "Math.floor(left/60)+':'+String(left%60).padStart(2,'0')},1000)"
+    "</script></body></html>";
+
+// The same over the whole screen, with the text as large as a break's countdown.
+constexpr const char* ticking_screen_page =
+    "<!doctype html><html><head><style>html,body{margin:0;height:100%;background:transparent}"
+    "#t{position:absolute;left:50%;top:30%;transform:translateX(-50%);"
+    "font:700 150px sans-serif;color:#2e8b57}"
+    "</style></head><body><div id=t>15:00</div><script>"
+    "let left=900;setInterval(()=>{left--;document.getElementById('t').textContent="
     "Math.floor(left/60)+':'+String(left%60).padStart(2,'0')},1000)"
     "</script></body></html>";
 
@@ -177,7 +189,8 @@ void make_transparent(GtkWidget* window, WebKitWebView* view) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: minimal_webview [--ticking | --figure DIST_DIR [--loads N]]\n");
+    std::fprintf(stderr,
+                 "usage: minimal_webview [--ticking [--screen] | --figure DIST_DIR [--loads N]]\n");
     return 2;
 }
 
@@ -187,9 +200,12 @@ int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     FigureRun run;
     bool ticking = false;
+    bool screen = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ticking") == 0)
             ticking = true;
+        else if (std::strcmp(argv[i], "--screen") == 0)
+            screen = true;
         else if (std::strcmp(argv[i], "--figure") == 0 && i + 1 < argc)
             run.dist = argv[++i];
         else if (std::strcmp(argv[i], "--loads") == 0 && i + 1 < argc)
@@ -207,7 +223,17 @@ int main(int argc, char** argv) {
     if (ticking) {
         view = WEBKIT_WEB_VIEW(webkit_web_view_new());
         make_transparent(window, view);
-        webkit_web_view_load_html(view, ticking_page, nullptr);
+        if (screen) {
+            GdkRectangle area = {0, 0, window_width, window_height};
+            GdkDisplay* display = gtk_widget_get_display(window);
+            if (GdkMonitor* monitor = gdk_display_get_primary_monitor(display))
+                gdk_monitor_get_geometry(monitor, &area);
+            else if (gdk_display_get_n_monitors(display) > 0)
+                gdk_monitor_get_geometry(gdk_display_get_monitor(display, 0), &area);
+            gtk_window_move(GTK_WINDOW(window), area.x, area.y);
+            gtk_window_set_default_size(GTK_WINDOW(window), area.width, area.height);
+        }
+        webkit_web_view_load_html(view, screen ? ticking_screen_page : ticking_page, nullptr);
     } else if (run.dist.empty()) {
         view = WEBKIT_WEB_VIEW(webkit_web_view_new());
         webkit_web_view_load_html(view, blank_page, nullptr);

@@ -19,7 +19,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {biggestJump, drawn, MOUSE} from './frames.mjs';
+import {biggestJump, changed, drawn, frame, MOUSE} from './frames.mjs';
 import {clickItem, menu, registered, startWatcher, tooltip} from './tray_host.mjs';
 
 before(startDesktop);
@@ -60,6 +60,28 @@ async function pageStarted(id) {
 }
 
 const at = (g, place) => [String(g.x + place.x), String(g.y + place.y)];
+
+// The cat's body and tail below its head, away from the eyes, the ears, the keys and the clock:
+// it changes only while the cat breathes and sways, which it stops once its frames calm.
+const TRUNK = {
+    x: 60,
+    y: 118,
+    w: 150,
+    h: 66
+};
+
+// Whether the trunk stays the same over `ms` of pictures.
+async function trunkStill(id, ms) {
+    let previous = frame(id);
+    const end = Date.now() + ms;
+    while (Date.now() < end) {
+        await sleep(150);
+        const now = frame(id);
+        if (changed(previous, now, TRUNK) > 0) return false;
+        previous = now;
+    }
+    return true;
+}
 
 // The root window's children that are mapped: a popup menu is one of them.
 function mappedTopWindows() {
@@ -116,6 +138,85 @@ test('a right-click on the cat or on its clock opens no menu window', async () =
         await cat.stop();
     }
 });
+
+test('a right-click on the cat, the clock or the sleeping cat leaves nothing stuck: the window ' +
+         'does not follow the pointer, the clock is not wound, and the frames calm',
+     {timeout: 240000}, async () => {
+         const settings = {coat: 'ginger', focus: 25, short: 5, takeover: true};
+         const cat = await startCat({store: {'wt-settings': JSON.stringify(settings)}});
+         const focusSaved = () => JSON.parse(readSettings(cat.home).store['wt-settings']).focus;
+         try {
+             await pageStarted(cat.id);
+             const placed = geometry(cat.id);
+             await waitFor(() => readSettings(cat.home)?.cat_pos, 10000, 'the first placement');
+             const savedPos = readSettings(cat.home).cat_pos;
+             const unmoved = (what) => {
+                 const g = geometry(cat.id);
+                 assert.deepEqual([g.x, g.y, g.width, g.height],
+                                  [placed.x, placed.y, placed.width, placed.height],
+                                  `the window stays after ${what}`);
+                 assert.deepEqual(readSettings(cat.home).cat_pos, savedPos);
+             };
+             // Right-click, Escape for the menu that must not be there, then the pointer wanders
+             // over the window, the clock and the desktop with no button held.
+             const wander = async (g) => {
+                 for (const [dx, dy] of [[40, 40], [CLOCK.x - 6, CLOCK.y],
+                                         [CLOCK.x + 8, CLOCK.y + 4], [CLOCK.x - 10, CLOCK.y - 6],
+                                         [-150, -120], [300, 60]]) {
+                     run('xdotool', ['mousemove', String(g.x + dx), String(g.y + dy)]);
+                     await sleep(250);
+                 }
+             };
+             for (const [what, place] of [['the cat', BODY], ['the clock', CLOCK]]) {
+                 run('xdotool', ['mousemove', ...at(placed, place), 'click', '3']);
+                 await sleep(500);
+                 run('xdotool', ['key', 'Escape']);
+                 await wander(placed);
+                 await sleep(800);
+                 unmoved(`a right-click on ${what}`);
+                 assert.equal(focusSaved(), 25, `the clock is not wound after ${what}`);
+             }
+
+             // The sleeping cat across the screen, during a break.
+             await clickItem(cat.watcher, cat.service, 'Skip');
+             const across = await waitFor(() => {
+                 const g = geometry(cat.id);
+                 return g.width === 1280 && g;
+             }, 30000, 'the cat window across the screen');
+             await sleep(2500); // the sleeping cat settles into place
+             const before = new Set(mappedTopWindows());
+             run('xdotool', ['mousemove', '640', '420', 'click', '3']);
+             await sleep(1200);
+             const opened = mappedTopWindows().filter((id) => !before.has(id));
+             run('xdotool', ['key', 'Escape']);
+             assert.deepEqual(opened, [],
+                              'no window opened after a right-click on the sleeping cat');
+             for (const [x, y] of [[300, 200], [900, 600], [640, 300]]) {
+                 run('xdotool', ['mousemove', String(x), String(y)]);
+                 await sleep(250);
+             }
+             const still = geometry(cat.id);
+             assert.deepEqual([still.x, still.y, still.width, still.height],
+                              [across.x, across.y, across.width, across.height]);
+             await clickItem(cat.watcher, cat.service, 'Skip');
+             await waitFor(() => geometry(cat.id).width === 240, 10000,
+                           'the cat back in its place');
+             unmoved('the break');
+             assert.equal(focusSaved(), 25);
+
+             // Nothing keeps the cat busy: with the pointer away, its frames calm and its body
+             // rests.
+             run('xdotool', ['mousemove', '10', '10']);
+             let stillFor = false;
+             const calmBy = Date.now() + 60000;
+             while (!stillFor && Date.now() < calmBy)
+                 stillFor = await trunkStill(cat.id, 4000);
+             assert.ok(stillFor, 'the cat calms within a minute');
+             assert.equal(cat.q.proc.exitCode, null);
+         } finally {
+             await cat.stop();
+         }
+     });
 
 test('the page process dies during a break: the cat returns to its place and comes back with ' +
          'the counted session, and its timer starts from the tray',

@@ -295,12 +295,18 @@ describe('frame loop', () => {
 
     test('the hidden overlay\'s sleeping cat does not breathe; the shown one does', async () => {
         const p = await openCat();
-        const names = () => p.page.evaluate(() => document.getElementById('lyingCat')
-                                                      .getAnimations({subtree: true})
-                                                      .map((a) => a.animationName));
-        assert.deepEqual(await names(), []);
+        const poses = async () => {
+            const seen = new Set();
+            for (let i = 0; i < 8; i++) {
+                seen.add(await p.page.evaluate(
+                    () => getComputedStyle(document.getElementById('lyBody')).transform));
+                await p.page.clock.runFor(1000);
+            }
+            return seen.size;
+        };
+        assert.equal(await poses(), 1);
         await wt(p.page, 'skip()');
-        assert.ok((await names()).includes('ly-breathe'));
+        assert.equal(await poses(), 2);
         await p.close();
     });
 });

@@ -62,7 +62,8 @@ function bridgeScript({desktop, store, nativeAnswers}) {
 //   playwright's fake clock at that time before the page loads; holdClock: held still there
 //   until the test moves it), viewport, noBridge,
 //   initScript (a script of the test's own, run first instead of the fake bridge),
-//   html (served for `path` instead of a file of dist/), scale (device pixel ratio).
+//   html (served for `path` instead of a file of dist/), scale (device pixel ratio),
+//   probe (a script run after the bridge and before the page, to watch what the page does).
 export async function openPage(path, opts = {}) {
     const b = await browser();
     const context = await b.newContext(
@@ -106,6 +107,7 @@ export async function openPage(path, opts = {}) {
         await page.addInitScript(bridgeScript(
             {desktop: opts.desktop ?? true, store: opts.store, nativeAnswers: opts.nativeAnswers}));
     }
+    if (opts.probe) await page.addInitScript(opts.probe);
     await page.goto(`${ORIGIN}/${path}`);
     return {page, context, errors, close: () => context.close()};
 }

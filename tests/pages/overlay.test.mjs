@@ -134,3 +134,175 @@ test('a short tap on the sleeping cat meows; a long press purrs and restores the
          assert.deepEqual(sounds.filter((s) => s !== 'stop'), ['meow', 'purr', 'purr']);
          await p.close();
      });
+
+// What the overlay shows that moves, as one text: the sleeping cat's body and tail, the letters,
+// the chip's dot and the bar.
+function motion(page) {
+    return page.evaluate(() => {
+        const style = (el) => `${el.style.transform}|${el.style.opacity}`;
+        return {
+            time: document.getElementById('ovTime').textContent,
+            body: style(document.getElementById('lyBody')),
+            tail: style(document.getElementById('lyTail')),
+            letters: [...document.querySelectorAll('#zzz2 text')].map(style),
+            dot: style(document.querySelector('#overlay .ov-dot')),
+            bar: document.getElementById('ovBar').style.width,
+        };
+    });
+}
+
+// Samples every 250 ms of the fake clock over `ms`.
+async function samples(page, ms) {
+    const seen = [];
+    for (let t = 0; t < ms; t += 250) {
+        seen.push(await motion(page));
+        await page.clock.runFor(250);
+    }
+    return seen;
+}
+
+const distinct = (values) => new Set(values).size;
+
+test('a break moves in steps with its countdown: nothing changes between two shown seconds',
+     async () => {
+         const p = await openCat();
+         await wt(p.page, 'skip()');
+         await p.page.clock.runFor(2000);
+         const seen = await samples(p.page, 12000);
+         for (let i = 1; i < seen.length; i++) {
+             const {time, ...now} = seen[i];
+             const {time: before, ...then} = seen[i - 1];
+             if (time === before) assert.deepEqual(now, then, `between ${before} and ${time}`);
+         }
+         for (let letter = 0; letter < 3; letter++)
+             assert.equal(distinct(seen.map((s) => s.letters[letter])), 3, `letter ${letter}`);
+         assert.equal(distinct(seen.map((s) => s.body)), 2, 'the cat breathes in and out');
+         assert.equal(distinct(seen.map((s) => s.tail)), 2, 'the tail flicks');
+         assert.equal(distinct(seen.map((s) => s.dot)), 2, 'the dot pulses');
+         assert.ok(distinct(seen.map((s) => s.bar)) > 5, 'the bar shortens');
+         // Nothing the engine would animate by itself on every frame.
+         const endless = await p.page.evaluate(
+             () => document.getElementById('overlay')
+                       .getAnimations({subtree: true})
+                       .filter((a) => a.effect.getComputedTiming().iterations === Infinity)
+                       .map((a) => a.animationName));
+         assert.deepEqual(endless, []);
+         await p.close();
+     });
+
+test('with reduced motion the sleeping cat rests and shows all its letters', async () => {
+    const p = await openCat();
+    await p.page.emulateMedia({reducedMotion: 'reduce'});
+    await wt(p.page, 'skip()');
+    const seen = await samples(p.page, 6000);
+    assert.equal(distinct(seen.map((s) => JSON.stringify([s.body, s.tail, s.letters, s.dot]))), 1);
+    const opacities = await p.page.evaluate(
+        () => [...document.querySelectorAll('#zzz2 text')].map((t) => getComputedStyle(t).opacity));
+    assert.deepEqual(opacities, ['1', '1', '1']);
+    await p.close();
+});
+
+test('the sleeping cat gets its fur pictures when the first break shows it', async () => {
+    const p = await openCat();
+    const fur = () =>
+        p.page.evaluate(() => ({
+                            copies: document.querySelectorAll('#lyingCat .furClone').length,
+                            pictures: document.querySelectorAll('#lyingCat .furPicture').length,
+                        }));
+    assert.deepEqual(await fur(), {copies: 6, pictures: 0});
+    await wt(p.page, 'skip()');
+    await p.page.waitForFunction(() => !document.querySelector('#lyingCat .furClone'));
+    const {pictures} = await fur();
+    assert.ok(pictures >= 3, `${pictures} pictures`);
+    await wt(p.page, 'skip()');
+    await wt(p.page, 'skip()');
+    assert.equal((await fur()).pictures, pictures, 'later breaks paint none again');
+    await p.close();
+});
+
+// Counts what the page keeps alive: timers not yet run or cleared, object URLs not revoked and
+// workers not ended.
+const PROBE = `(() => {
+  const timers = new Set(), urls = new Set(), workers = new Set();
+  window.__live = () => ({timers: timers.size, urls: urls.size, workers: workers.size});
+  for (const [make, clear, once] of [['setTimeout', 'clearTimeout', true],
+                                     ['setInterval', 'clearInterval', false]]) {
+    const made = window[make], cleared = window[clear];
+    window[make] = function (fn, ...rest) {
+      let id;
+      const run = typeof fn === 'function'
+          ? function (...args) { if (once) timers.delete(id); return fn.apply(this, args); } : fn;
+      id = made.call(window, run, ...rest);
+      timers.add(id);
+      return id;
+    };
+    window[clear] = function (id) { timers.delete(id); return cleared.call(window, id); };
+  }
+  const create = URL.createObjectURL, revoke = URL.revokeObjectURL;
+  URL.createObjectURL = (o) => { const u = create(o); urls.add(u); return u; };
+  URL.revokeObjectURL = (u) => { urls.delete(u); revoke(u); };
+  const Made = window.Worker;
+  window.Worker = class extends Made {
+    constructor(...args) { super(...args); workers.add(this); }
+    terminate() { workers.delete(this); super.terminate(); }
+  };
+})();`;
+
+test('breaks leave nothing behind: nodes, listeners, timers, object URLs and workers',
+     {timeout: 120000}, async () => {
+         const p = await openCat({probe: PROBE});
+         const cdp = await p.context.newCDPSession(p.page);
+         const lying = (type) =>
+             p.page.evaluate((t) => document.getElementById('lyingWrap')
+                                        .dispatchEvent(new PointerEvent(
+                                            t, {pointerId: 5, bubbles: true, cancelable: true})),
+                             type);
+         const hide = (hidden) => p.page.evaluate((h) => {
+             Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+             document.dispatchEvent(new Event('visibilitychange'));
+         }, hidden);
+         // One break as a user lives it: patted, the end button pressed once, the window hidden
+         // and shown again, then skipped.
+         const oneBreak = async () => {
+             await wt(p.page, 'skip()');
+             await p.page.clock.runFor(3000);
+             await lying('pointerdown');
+             await p.page.clock.runFor(900);
+             await lying('pointerup');
+             await p.page.evaluate(() => document.getElementById('endBreakBtn').click());
+             await hide(true);
+             await p.page.clock.runFor(2000);
+             await hide(false);
+             await p.page.clock.runFor(7000);
+             await wt(p.page, 'skip()');
+             await p.page.clock.runFor(3000);
+         };
+         // Once the cat has calmed (its frames stop), the fewest of a few looks, so a blink in
+         // flight does not count.
+         const counts = async () => {
+             await p.page.clock.runFor(16000);
+             const looks = [];
+             for (let i = 0; i < 4; i++) {
+                 await cdp.send('HeapProfiler.collectGarbage');
+                 const dom = await cdp.send('Memory.getDOMCounters');
+                 looks.push({
+                     nodes: dom.nodes,
+                     listeners: dom.jsEventListeners,
+                     ...(await p.page.evaluate(() => window.__live())),
+                 });
+                 await p.page.clock.runFor(700);
+             }
+             return Object.fromEntries(
+                 Object.keys(looks[0]).map((k) => [k, Math.min(...looks.map((l) => l[k]))]));
+         };
+         await oneBreak();
+         const first = await counts();
+         for (let i = 0; i < 5; i++)
+             await oneBreak();
+         assert.deepEqual(await counts(), first);
+         // The hidden window's worker ends when the page shows; its script's address is one for
+         // the page's life.
+         assert.equal(first.workers, 0);
+         assert.ok(first.urls <= 1, `${first.urls} object URLs`);
+         await p.close();
+     });

@@ -269,6 +269,15 @@ function paintFurPictures(copies, pattern) {
     return Promise.all(jobs);
 }
 
+// Parts that were not rendered at start (the sleeping cat, hidden until the first break) kept
+// their live copies; once shown they get their pictures too. Resolves when they have settled.
+export function paintFurOf(root) {
+    const pattern = document.getElementById('furTex');
+    const copies = root ? [...root.querySelectorAll('.furClone')] : [];
+    if (!pattern || !copies.length) return Promise.resolve();
+    return paintFurPictures(copies, pattern);
+}
+
 function furPicture(group, pattern, box) {
     const markup =
         `<svg xmlns="${SVG_NS}" width="${3 * box.w}" height="${3 * box.h}" ` +

@@ -6,7 +6,7 @@ import {svgEl} from '../cat/svg.js';
 
 import {cat} from './cat.js';
 import {DESKTOP, native} from './host.js';
-import {closeOverlay, openOverlay, overlayShowing, setOverlayBar} from './overlay.js';
+import {closeOverlay, openOverlay, overlayShowing, overlayTick} from './overlay.js';
 import {applySetting, SETTING_BOUNDS, settings} from './store.js';
 import {dur, left, lengthKey, pause, reset, S, start, toggle} from './timer.js';
 
@@ -133,7 +133,7 @@ export function render() {
     const barWidth = (44 * frac).toFixed(2);
     if (bar && bar.getAttribute('width') !== barWidth) bar.setAttribute('width', barWidth);
     setTextIfChanged(document.getElementById('ovTime'), time);
-    if (overlayShowing()) setOverlayBar(frac);
+    if (overlayShowing()) overlayTick(frac, time);
 
     const shown = S.running || ms !== full;
     const title =

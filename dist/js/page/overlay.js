@@ -1,6 +1,7 @@
 // The break overlay: the sleeping cat in its basket, the time left, ideas for the break and
 // the two-step early end.
 
+import {paintFurOf} from '../cat/rough.js';
 import {sounds} from '../cat/sounds.js';
 
 import {cat} from './cat.js';
@@ -9,9 +10,23 @@ import {complete, dur, left, S} from './timer.js';
 
 const END_REVERT_MS = 6000;
 const NOTE_IDLE = 'Press and hold the cat to pat it.';
+// The sleeping cat moves in steps with the countdown, so that a break redraws a few small areas
+// once a second instead of animating across the screen: the letters rise and fade through three
+// places, one place behind the other, and the chip's dot dims, every second; the cat breathes in
+// and out every other second (the body is the largest area to redraw) and flicks its tail for one
+// second in five.
+const BREATH_BEATS = 2;
+const FLICK_EVERY = 5;
+const LETTER_STEPS = [
+    {x: 3.5, y: -2, opacity: 1},
+    {x: 7.7, y: -11.6, opacity: 0.6},
+    {x: 11.9, y: -21.2, opacity: 0.2},
+];
 
 let endStage = 0;
 let endStageTimer = 0;
+let beat = 0;
+let shownTime = '';
 
 export function overlayEl() { return document.getElementById('overlay'); }
 
@@ -24,6 +39,38 @@ export function setOverlayBar(frac) {
     const bar = document.getElementById('ovBar');
     const width = `${(100 * frac).toFixed(2)}%`;
     if (bar && bar.style.width !== width) bar.style.width = width;
+}
+
+function setStyle(el, property, value) {
+    if (el && el.style[property] !== value) el.style[property] = value;
+}
+
+const reducedMotion = () => matchMedia('(prefers-reduced-motion: reduce)').matches;
+
+// The sleeping cat's pose at beat `n`; with reduced motion it rests, its letters all shown.
+export function stepSleepingCat(n) {
+    const moving = !reducedMotion();
+    const breathIn = moving && Math.floor(n / BREATH_BEATS) % 2 === 1;
+    setStyle(document.getElementById('lyBody'), 'transform', breathIn ? 'scale(1.01, 1.022)' : '');
+    setStyle(document.getElementById('lyTail'), 'transform',
+             moving && n % FLICK_EVERY === FLICK_EVERY - 1 ? 'rotate(-8deg)' : '');
+    const dot = document.querySelector('#overlay .ov-dot');
+    setStyle(dot, 'opacity', moving && n % 2 ? '0.35' : '');
+    const letters = document.querySelectorAll('#zzz2 text');
+    letters.forEach((letter, i) => {
+        const step = LETTER_STEPS[(((n - i) % 3) + 3) % 3];
+        setStyle(letter, 'transform', moving ? `translate(${step.x}px, ${step.y}px)` : '');
+        setStyle(letter, 'opacity', moving ? String(step.opacity) : '');
+    });
+}
+
+// Called by the redraw while the overlay shows: the bar and the sleeping cat move once, when the
+// shown time changes.
+export function overlayTick(frac, time) {
+    if (time === shownTime) return;
+    shownTime = time;
+    setOverlayBar(frac);
+    stepSleepingCat(++beat);
 }
 
 function setEndStage(stage) {
@@ -49,7 +96,10 @@ export function openOverlay() {
         long ? `You finished ${settings.every} focus sessions. The cat says you get a real rest.`
              : 'The cat is lying on your work. Stand up, stretch, drink some water.';
     ov.hidden = false;
+    shownTime = document.getElementById('ovTime').textContent;
     setOverlayBar(Math.min(1, Math.max(0, left() / dur(S.mode))));
+    stepSleepingCat(beat);
+    paintFurOf(document.getElementById('lyingCat'));
     const basket = document.getElementById('lyingWrap');
     basket.classList.remove('settle');
     void basket.getBoundingClientRect(); // restarts the entrance animation

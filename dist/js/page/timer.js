@@ -23,6 +23,7 @@ let tickTimer = 0;
 let wakeLock = null;
 let wakeLockAsked = false;
 let hiddenBeat = null;
+let hiddenBeatUrl = '';
 
 export function lengthKey(m) { return m === 'focus' ? 'focus' : m === 'short' ? 'short' : 'long'; }
 
@@ -157,8 +158,11 @@ function keepAwake(on) {
 function startHiddenBeat() {
     if (hiddenBeat) return;
     try {
+        // One script for every hiding, so no hiding leaves an address behind.
         const code = 'setInterval(() => postMessage(0), 1000);';
-        hiddenBeat = new Worker(URL.createObjectURL(new Blob([code], {type: 'text/javascript'})));
+        if (!hiddenBeatUrl)
+            hiddenBeatUrl = URL.createObjectURL(new Blob([code], {type: 'text/javascript'}));
+        hiddenBeat = new Worker(hiddenBeatUrl);
         hiddenBeat.onmessage = () => {
             if (S.running) tickMain();
         };
