@@ -60,6 +60,8 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
         app = std::make_unique<App>(App{shell, std::move(args), nullptr});
         app->tray = platform.tray.get();
         app->input = platform.input.get();
+        app->desktop = platform.desktop.get();
+        app->accessibility = platform.accessibility.get();
         app->icon = icon;
         return setup_app(*app, *data_dir);
     };

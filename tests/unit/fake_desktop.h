@@ -18,6 +18,8 @@ class FakeDesktop final : public shell::Desktop {
   public:
     // Answers of successive foreground queries; the last one stays.
     std::deque<std::optional<shell::ForegroundWindow>> foreground;
+    std::map<shell::WindowId, shell::Rect> rects; // a window missing here is gone
+    std::optional<bool> modifiers = false;        // whether a modifier key is held
     std::optional<std::string> minimise_error;
     std::optional<std::string> ctrl_w_error;
 
@@ -28,6 +30,18 @@ class FakeDesktop final : public shell::Desktop {
         auto answer = foreground.front();
         if (foreground.size() > 1) foreground.pop_front();
         return answer;
+    }
+    std::optional<shell::Rect> window_rect(shell::WindowId window) override {
+        std::lock_guard guard(lock_);
+        calls_.push_back("rect " + std::to_string(window));
+        auto it = rects.find(window);
+        if (it == rects.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<bool> modifiers_held() override {
+        std::lock_guard guard(lock_);
+        calls_.push_back("modifiers");
+        return modifiers;
     }
     std::optional<std::string> minimise_window(shell::WindowId window) override {
         std::lock_guard guard(lock_);
