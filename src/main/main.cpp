@@ -1,4 +1,5 @@
 // The entry point: builds the application context, configures the shell and runs its loop.
+#include "guard/walk_commands.h"
 #include "main/app_context.h"
 #include "main/assets.h"
 #include "main/bridge.h"
@@ -35,6 +36,8 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
     static std::unique_ptr<App> app;
     static BridgeHandlers handlers;
     handlers.wt = handle_wt;
+    handlers.walk = handle_walk;
+    handlers.walk_kit = handle_walk_kit;
 
     shell::ShellConfig config;
     config.name = product_name;
@@ -49,7 +52,7 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
     config.invoke = [](shell::Invocation invocation, shell::Reply reply) {
         handle_invoke(*app, handlers, invocation, reply);
     };
-    // Before the toolkit opens its display; the guard's desktop services wait for the guard.
+    // Before the toolkit opens its display.
     static shell::Platform platform = shell::make_platform();
     config.setup = [icon = context->default_icon](
                        shell::Shell& shell,

@@ -6,6 +6,7 @@
 #include "main/input_channel.h"
 #include "main/task_queue.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <thread>
@@ -28,8 +29,11 @@ struct Workers {
     InputChannel input; // from the input hooks to the relay
     std::thread input_hooks;
     std::thread input_relay;
+    std::thread guard;                  // the guard's watch
+    std::atomic<bool> stopping = false; // read by the watch between passes
 
-    // Ends the tasks, waits for the hook thread (its input source must have stopped delivering),
-    // gives up the hooks' sending end, closes the channel and joins the relay.
+    // Stops the watch after its pass, ends the tasks, waits for the hook thread (its input source
+    // must have stopped delivering), gives up the hooks' sending end, closes the channel and joins
+    // the relay.
     ~Workers();
 };

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -22,8 +23,11 @@ class FakeDesktop final : public shell::Desktop {
     std::optional<bool> modifiers = false;        // whether a modifier key is held
     std::optional<std::string> minimise_error;
     std::optional<std::string> ctrl_w_error;
+    // Runs before each foreground answer, outside the fake's lock: the user acting meanwhile.
+    std::function<void()> on_foreground;
 
     std::optional<shell::ForegroundWindow> foreground_window() override {
+        if (on_foreground) on_foreground();
         std::lock_guard guard(lock_);
         calls_.push_back("foreground");
         if (foreground.empty()) return std::nullopt;
