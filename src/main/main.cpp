@@ -4,6 +4,7 @@
 #include "main/assets.h"
 #include "main/bridge.h"
 #include "main/cat_messages.h"
+#include "main/native_command.h"
 #include "main/startup.h"
 #include "main/threads.h"
 #include "shell/platform.h"
@@ -38,6 +39,7 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
     handlers.wt = handle_wt;
     handlers.walk = handle_walk;
     handlers.walk_kit = handle_walk_kit;
+    handlers.native = native_command;
 
     shell::ShellConfig config;
     config.name = product_name;
