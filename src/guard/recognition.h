@@ -26,8 +26,9 @@ inline constexpr std::array<std::string_view, 5> DISTRACTING_APPS = {
     "tiktok", "instagram", "reddit", "facebook", "steam",
 };
 
-// How long one look at a browser's address bar may take: well inside the 400 ms between polls.
-inline constexpr std::chrono::milliseconds address_bound{250};
+// How long one look at a browser's address bar may take. Chromium answers in about 0.4 s on a
+// software-rendered desktop; the watch's next pass waits for it.
+inline constexpr std::chrono::milliseconds address_bound{1000};
 
 // The bare host of an address or a typed entry: trimmed, lower case, without scheme, "www."
 // or anything from the first '/', '?', '#' or space on. A port stays.

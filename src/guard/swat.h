@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-inline constexpr std::chrono::seconds swat_timeout{20};    // an episode still running then ends
-inline constexpr std::chrono::milliseconds tab_bound{250}; // for the selected tab's rectangle
+inline constexpr std::chrono::seconds swat_timeout{20};     // an episode still running then ends
+inline constexpr std::chrono::milliseconds tab_bound{1000}; // for the selected tab's rectangle
 
 // The overlay window "walk": the cat window's look, never focused, clicked through.
 shell::WindowSpec walk_window(int width, int height);

@@ -183,7 +183,7 @@ TEST(IsDistractingForeground, ReadsTheForegroundThenTheBrowsersAddressWithABound
     auto found = is_distracting_foreground(t.app);
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->in_browser);
-    EXPECT_EQ(accessibility.calls(), std::vector<std::string>{"address bar 7 250ms"});
+    EXPECT_EQ(accessibility.calls(), std::vector<std::string>{"address bar 7 1000ms"});
 
     // The user's stored list is in force: a default site is no longer one.
     accessibility.address_bars[chromium.id] = "https://youtube.com/";
