@@ -84,7 +84,8 @@ async function startChromium(urls) {
               [
                   '--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
                   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                  `--user-data-dir=${profile}`, '--remote-debugging-port=0',
+                  '--force-renderer-accessibility', `--user-data-dir=${profile}`,
+                  '--remote-debugging-port=0',
                   `--host-resolver-rules=MAP distracting.test 127.0.0.1:${
                       port}, MAP harmless.test 127.0.0.1:${port}`,
                   ...urls
