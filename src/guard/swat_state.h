@@ -15,6 +15,7 @@ struct SwatEpisode {
     Distraction distraction;
     bool gentle = false;    // the test swat: closes and counts nothing
     nlohmann::json payload; // the overlay's WALK.go argument; "kit" filled in when it comes
+    bool started = false;   // the overlay said "left": its page has the payload
 };
 
 struct SwatState {

@@ -38,6 +38,11 @@ void count_swat(Shared& shared) {
 
 } // namespace
 
+std::string go_script(const nlohmann::json& payload) {
+    return "if (window.__go && !window.__going) { window.__going = true; window.__go(" +
+           payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "); }";
+}
+
 void strike(App& app, const Distraction& distraction, bool gentle) {
     if (gentle) return;
     if (app.desktop) {
@@ -58,6 +63,10 @@ void handle_walk(App& app, const nlohmann::json& msg) {
     if (!episode) return;
     const std::string& stage = type->get_ref<const std::string&>();
     if (stage == "left") {
+        {
+            std::lock_guard lock(app.shared->swat_lock);
+            if (app.shared->swat.episode) app.shared->swat.episode->started = true;
+        }
         eval_in_cat(app, "swat('leave')");
     } else if (stage == "hit") {
         eval_in_cat(app, "swat('hit')");
@@ -74,17 +83,28 @@ void handle_walk(App& app, const nlohmann::json& msg) {
 }
 
 void handle_walk_kit(App& app, const nlohmann::json& kit) {
-    nlohmann::json payload;
+    std::uint64_t id;
     {
         std::lock_guard lock(app.shared->swat_lock);
         auto& episode = app.shared->swat.episode;
         if (!episode) return;
         episode->payload["kit"] = kit;
-        payload = episode->payload;
+        id = episode->id;
     }
-    if (!app.shell.window_exists(walk_label)) return;
-    app.shell.eval(walk_label,
-                   "window.__go(" +
-                       payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-                       ")");
+    // A script evaluated before the overlay's page has replaced its empty first document is
+    // lost with that document: hand the payload over again until the page says it has it.
+    app.shell.start_timer(std::chrono::milliseconds(0),
+                          [&app, id]() -> std::optional<std::chrono::milliseconds> {
+                              nlohmann::json payload;
+                              {
+                                  std::lock_guard lock(app.shared->swat_lock);
+                                  const auto& episode = app.shared->swat.episode;
+                                  if (!episode || episode->id != id || episode->started)
+                                      return std::nullopt;
+                                  payload = episode->payload;
+                              }
+                              if (!app.shell.window_exists(walk_label)) return std::nullopt;
+                              app.shell.eval(walk_label, go_script(payload));
+                              return payload_retry;
+                          });
 }

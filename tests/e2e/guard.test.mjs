@@ -99,7 +99,9 @@ async function startChromium(urls) {
         }
     }, 30000, 'chromium\'s debugging port');
     const tabs = async () => {
-        const list = await (await fetch(`http://127.0.0.1:${devtools}/json/list`)).json();
+        const list = await (await fetch(`http://127.0.0.1:${devtools}/json/list`, {
+                         signal: AbortSignal.timeout(5000)
+                     })).json();
         return list.filter((t) => t.type === 'page').map((t) => t.url).sort();
     };
     await waitFor(async () => (await tabs()).length === urls.length, 30000, 'the tabs');

@@ -271,25 +271,43 @@ TEST(Walk, TheCountStopsAtItsLargestValue) {
     EXPECT_EQ(load_prefs(g.t.dir).swats, std::numeric_limits<uint32_t>::max());
 }
 
-TEST(WalkKit, CompletesThePayloadAndStartsTheOverlay) {
+TEST(WalkKit, CompletesThePayloadAndHandsItOverUntilTheOverlayHasIt) {
     GuardApp g;
     handle_walk_kit(g.app(), {{"vars", "x"}}); // no episode: ignored
     EXPECT_TRUE(g.shell().evals.empty());
+    EXPECT_TRUE(g.shell().timers.empty());
 
     run_swat(g.app(), youtube, false);
+    g.shell().timers.clear(); // the episode's time-out
     nlohmann::json kit = {{"vars", "--c-leg:#123"}, {"rect", {{"x", 1}, {"y", 2}, {"w", 3}}}};
     handle_walk_kit(g.app(), kit);
-    auto scripts = g.evals_in(walk_label);
-    ASSERT_EQ(scripts.size(), 1u);
     auto payload = g.swat().episode->payload;
     EXPECT_EQ(payload["kit"], kit);
-    EXPECT_EQ(scripts[0], "window.__go(" + payload.dump() + ")");
+    ASSERT_EQ(g.shell().timers.size(), 1u);
+    EXPECT_EQ(g.shell().timers[0].due, 0ms);
+    g.shell().fire_timers();
+    g.shell().fire_timers(); // the page has not said "left" yet
+    ASSERT_EQ(g.evals_in(walk_label).size(), 2u);
+    EXPECT_EQ(g.evals_in(walk_label)[0], go_script(payload));
+    EXPECT_NE(go_script(payload).find("window.__go(" + payload.dump() + ")"), std::string::npos);
+    EXPECT_EQ(g.shell().timers.at(0).due, 100ms);
 
-    // With the overlay gone the payload still takes the kit, and nothing is evaluated.
+    handle_walk(g.app(), {{"type", "left"}});
+    g.shell().fire_timers();
+    EXPECT_EQ(g.evals_in(walk_label).size(), 2u);
+    EXPECT_TRUE(g.shell().timers.empty());
+}
+
+TEST(WalkKit, WithoutTheOverlayThePayloadStillTakesTheKitAndNothingIsEvaluated) {
+    GuardApp g;
+    run_swat(g.app(), youtube, false);
+    g.shell().timers.clear();
     g.shell().windows.erase(walk_label);
     handle_walk_kit(g.app(), nullptr);
-    EXPECT_EQ(g.evals_in(walk_label).size(), 1u);
+    g.shell().fire_timers();
+    EXPECT_TRUE(g.evals_in(walk_label).empty());
     EXPECT_TRUE(g.swat().episode->payload["kit"].is_null());
+    EXPECT_TRUE(g.shell().timers.empty());
 }
 
 TEST(SwatTimeout, EndsItsOwnEpisodeOnly) {
