@@ -1,3 +1,7 @@
+// Not registered with ctest yet (its name does not end in .test.mjs): on the shared build
+// machine its scenarios took minutes each and did not finish within their time-outs. Run it by
+// hand: xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- node --test
+// tests/e2e/guard_chromium.mjs
 // The guard in the real program against a real Chromium: a distracting tab beside a harmless
 // one while a focus session runs. In strict style the cat reaches over and the distracting tab
 // closes, the harmless one stays and the swat is counted; gentle closes nothing; with the guard
