@@ -1,4 +1,16 @@
 #include "guard/test_swat.h"
 
-// The swat episode comes with the guard; until then the test swat has nothing to run.
-void test_swat(App&) {}
+#include "guard/guard.h"
+#include "guard/swat.h"
+#include "main/bridge.h"
+
+void test_swat(App& app) {
+    if (!app.desktop) return;
+    auto window = app.desktop->foreground_window();
+    if (!window) return;
+    // A response of the watch's own under way keeps the test swat out, as it keeps the watch out.
+    if (!commit_swat(*app.shared)) return;
+    eval_in_cat(app, "swat('warn')");
+    app.clock.sleep(test_swat_look);
+    run_swat(app, Distraction{*window, true}, true);
+}

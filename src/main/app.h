@@ -1,8 +1,11 @@
 // The application handle every handler, window event and worker thread holds.
 #pragma once
 
+#include "main/clock.h"
 #include "main/shared.h"
 #include "main/threads.h"
+#include "shell/accessibility.h"
+#include "shell/desktop.h"
 #include "shell/input.h"
 #include "shell/shell.h"
 #include "shell/tray.h"
@@ -20,6 +23,10 @@ struct App {
     shell::Tray* tray = nullptr;    // the tray service, given with the shell
     // Global input and the pointer, given with the shell; none where X11 is not there.
     shell::InputSource* input = nullptr;
+    // Other programs' windows and their accessibility, for the guard; none without X11.
+    shell::Desktop* desktop = nullptr;
+    shell::Accessibility* accessibility = nullptr;
+    GuardClock clock = {};                          // the guard's time; tests give it a fake one
     std::optional<shell::Icon> icon = std::nullopt; // the program's icon, decoded at start
     // Registered once by the companion's start; read and written through std::atomic_load/store.
     std::shared_ptr<const TrayItems> tray_items = nullptr;

@@ -1,8 +1,10 @@
 // The entry point: builds the application context, configures the shell and runs its loop.
+#include "guard/walk_commands.h"
 #include "main/app_context.h"
 #include "main/assets.h"
 #include "main/bridge.h"
 #include "main/cat_messages.h"
+#include "main/native_command.h"
 #include "main/startup.h"
 #include "main/threads.h"
 #include "shell/platform.h"
@@ -35,6 +37,9 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
     static std::unique_ptr<App> app;
     static BridgeHandlers handlers;
     handlers.wt = handle_wt;
+    handlers.walk = handle_walk;
+    handlers.walk_kit = handle_walk_kit;
+    handlers.native = native_command;
 
     shell::ShellConfig config;
     config.name = product_name;
@@ -49,7 +54,7 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
     config.invoke = [](shell::Invocation invocation, shell::Reply reply) {
         handle_invoke(*app, handlers, invocation, reply);
     };
-    // Before the toolkit opens its display; the guard's desktop services wait for the guard.
+    // Before the toolkit opens its display.
     static shell::Platform platform = shell::make_platform();
     config.setup = [icon = context->default_icon](
                        shell::Shell& shell,
@@ -60,6 +65,8 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
         app = std::make_unique<App>(App{shell, std::move(args), nullptr});
         app->tray = platform.tray.get();
         app->input = platform.input.get();
+        app->desktop = platform.desktop.get();
+        app->accessibility = platform.accessibility.get();
         app->icon = icon;
         return setup_app(*app, *data_dir);
     };

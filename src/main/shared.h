@@ -1,6 +1,7 @@
 // The one process-wide state record and the record behind its lock.
 #pragma once
 
+#include "guard/swat_state.h"
 #include "main/folder_lock.h"
 #include "main/prefs.h"
 #include "main/prefs_writer.h"
@@ -34,11 +35,13 @@ struct HostState {
 };
 
 // Worker threads release host_lock before calling into the shell, whose main thread takes it in
-// its handlers. A lock added later is taken after host_lock, never before it.
+// its handlers. A lock added later is taken after host_lock, never before it: swat_lock is.
 struct Shared {
     const std::filesystem::path dir; // the data folder; never changed, read without a lock
     std::mutex host_lock;
     HostState host;
+    std::mutex swat_lock; // the guard lock; taken after host_lock where both are held
+    SwatState swat;
     FolderLock folder_lock; // held for the whole run once set-up has taken it
     // The settings file's one writer; save_prefs reaches it through a const Shared. Last, so it
     // ends (writing what is pending) before anything else of the record.
@@ -46,6 +49,7 @@ struct Shared {
 
     Shared(std::filesystem::path data_dir, Prefs prefs) : dir(std::move(data_dir)), writer(dir) {
         host.prefs = std::move(prefs);
+        swat.cooldown_until = std::chrono::steady_clock::now();
     }
 };
 

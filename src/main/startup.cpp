@@ -1,5 +1,6 @@
 #include "main/startup.h"
 
+#include "guard/guard.h"
 #include "main/app_context.h"
 #include "main/bridge.h"
 #include "main/cat_page.h"
@@ -114,6 +115,7 @@ void start_companion(App& app) {
     }
     start_pointer_watch(app);
     start_input_relay(app);
+    start_guard(app);
     if (!app.has_arg("--autostart")) open_panel(app);
 }
 

@@ -47,6 +47,8 @@ void end_process(int code) {
 }
 
 Workers::~Workers() {
+    stopping = true;
+    if (guard.joinable()) guard.join();
     tasks.stop();
     if (input_hooks.joinable()) input_hooks.join();
     release_input_sender(input);

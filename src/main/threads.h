@@ -8,6 +8,7 @@
 #include "main/pointer_watch.h"
 #include "main/task_queue.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <thread>
@@ -32,8 +33,11 @@ struct Workers {
     PointerWatch pointer; // woken by the input hooks, polled on the main loop
     std::thread input_hooks;
     std::thread input_relay;
+    std::thread guard;                  // the guard's watch
+    std::atomic<bool> stopping = false; // read by the watch between passes
 
-    // Ends the tasks, waits for the hook thread (its input source must have stopped delivering),
-    // gives up the hooks' sending end, closes the channel and joins the relay.
+    // Stops the watch after its pass, ends the tasks, waits for the hook thread (its input source
+    // must have stopped delivering), gives up the hooks' sending end, closes the channel and joins
+    // the relay.
     ~Workers();
 };

@@ -12,6 +12,8 @@
 
 // Window labels.
 inline constexpr const char* cat_label = "cat";
+inline constexpr const char* sites_label = "sites";
+inline constexpr const char* walk_label = "walk";
 
 // A window on `page` with the program's title and `init_script` run first in its top-level page.
 // The caller sets its size and look (below) and builds it.

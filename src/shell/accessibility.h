@@ -10,15 +10,6 @@
 
 namespace shell {
 
-// A rectangle on the screen in physical pixels.
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const Rect&) const = default;
-};
-
 // Each query waits for the window's program, which may be slow or hung: it returns nothing
 // once `bound` has passed, whatever the program does. Nothing also when the program does not
 // take part in accessibility or the window has no such element. Call from a worker thread.

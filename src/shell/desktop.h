@@ -1,5 +1,6 @@
-// What the host needs of other programs' windows: which one has the focus and whose it is,
-// minimising one, and Ctrl+W for the focused one (a browser closes its tab).
+// What the host needs of other programs' windows: which one has the focus and whose it is, where
+// a window is, whether a modifier key is held, minimising one, and Ctrl+W for the focused one (a
+// browser closes its tab).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,15 @@
 #include <string>
 
 namespace shell {
+
+// A rectangle on the screen in physical pixels.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Rect&) const = default;
+};
 
 // A top-level window of any program, as the desktop names it.
 using WindowId = std::uint64_t;
@@ -27,6 +37,12 @@ class Desktop {
     // The window that has the keyboard focus; nothing when none has (for a moment between two
     // windows, or on an empty desktop) or the desktop cannot be asked.
     [[nodiscard]] virtual std::optional<ForegroundWindow> foreground_window() = 0;
+
+    // The window's outer rectangle on the screen, its frame included; nothing when it is gone.
+    [[nodiscard]] virtual std::optional<Rect> window_rect(WindowId window) = 0;
+    // Whether a key that changes a shortcut (Shift, Control, Alt, Super, AltGr) is held down now;
+    // nothing when the keyboard cannot be asked. Caps Lock and Num Lock do not count.
+    [[nodiscard]] virtual std::optional<bool> modifiers_held() = 0;
 
     // Each returns the error text on failure.
     [[nodiscard]] virtual std::optional<std::string> minimise_window(WindowId window) = 0;

@@ -1,11 +1,13 @@
 // Drives the real desktop services once and prints what they answered as one JSON line, for
-// the desktop test (the program itself has no guard to drive them yet).
+// the desktop test.
 //
 //   desktop_probe foreground      the foreground window: id, title, pid, exe (or null)
 //   desktop_probe address-bar [MS]   the foreground window's address bar text, or null, and
 //                                    how long the query took: {"answer": ..., "ms": ...};
 //                                    MS bounds the query (2000 unless given)
 //   desktop_probe selected-tab [MS]  the same for the selected tab's rectangle
+//   desktop_probe window-rect ID  the window's outer rectangle, frame included (or null)
+//   desktop_probe modifiers       whether a modifier key is held: true, false (or null)
 //   desktop_probe minimise ID     minimises the window; the error text or null
 //   desktop_probe ctrl-w          sends Ctrl+W; the error text or null
 //   desktop_probe overlay         shows a full-screen overlay window and keeps running
@@ -76,7 +78,7 @@ void print(const json& answer) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: desktop_probe foreground|address-bar|selected-tab|"
-                             "minimise ID|ctrl-w|overlay\n");
+                             "window-rect ID|modifiers|minimise ID|ctrl-w|overlay\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -100,6 +102,15 @@ int main(int argc, char** argv) {
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start);
         print({{"answer", answer}, {"ms", took.count()}});
+    } else if (command == "window-rect" && argc == 3) {
+        json answer = nullptr;
+        if (auto rect = platform.desktop->window_rect(std::stoull(argv[2], nullptr, 0)))
+            answer = {
+                {"x", rect->x}, {"y", rect->y}, {"width", rect->width}, {"height", rect->height}};
+        print(answer);
+    } else if (command == "modifiers") {
+        auto held = platform.desktop->modifiers_held();
+        print(held ? json(*held) : json(nullptr));
     } else if (command == "minimise" && argc == 3) {
         print(error_json(platform.desktop->minimise_window(std::stoull(argv[2], nullptr, 0))));
     } else if (command == "ctrl-w") {

@@ -160,6 +160,31 @@ test('an overlay lets clicks through to the window below and never takes the foc
     }
 });
 
+test('a window\'s rectangle takes in its frame; a held Shift is seen', async () => {
+    const inner = run('xwininfo', ['-id', String(tabbed.id)]);
+    const num = (label) => Number(inner.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
+    // _NET_FRAME_EXTENTS: left, right, top, bottom.
+    const frame =
+        property(String(tabbed.id), '_NET_FRAME_EXTENTS').split('=')[1].split(',').map(Number);
+    assert.deepEqual(probe('window-rect', String(tabbed.id)), {
+        x: num('Absolute upper-left X') - frame[0],
+        y: num('Absolute upper-left Y') - frame[2],
+        width: num('Width') + frame[0] + frame[1],
+        height: num('Height') + frame[2] + frame[3],
+    });
+    assert.ok(frame[2] > 0, 'openbox frames the window with a title bar');
+    assert.equal(probe('window-rect', '0x7fffff0'), null, 'no such window');
+
+    assert.equal(probe('modifiers'), false);
+    run('xdotool', ['keydown', 'shift']);
+    try {
+        assert.equal(probe('modifiers'), true);
+    } finally {
+        run('xdotool', ['keyup', 'shift']);
+    }
+    assert.equal(probe('modifiers'), false);
+});
+
 test('Ctrl+W reaches the foreground window: it closes the selected tab', async () => {
     assert.equal(probe('ctrl-w'), null);
     const closed = await tabbed.next((m) => m.closed, 'the tab to close');

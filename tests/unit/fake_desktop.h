@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,16 +19,33 @@ class FakeDesktop final : public shell::Desktop {
   public:
     // Answers of successive foreground queries; the last one stays.
     std::deque<std::optional<shell::ForegroundWindow>> foreground;
+    std::map<shell::WindowId, shell::Rect> rects; // a window missing here is gone
+    std::optional<bool> modifiers = false;        // whether a modifier key is held
     std::optional<std::string> minimise_error;
     std::optional<std::string> ctrl_w_error;
+    // Runs before each foreground answer, outside the fake's lock: the user acting meanwhile.
+    std::function<void()> on_foreground;
 
     std::optional<shell::ForegroundWindow> foreground_window() override {
+        if (on_foreground) on_foreground();
         std::lock_guard guard(lock_);
         calls_.push_back("foreground");
         if (foreground.empty()) return std::nullopt;
         auto answer = foreground.front();
         if (foreground.size() > 1) foreground.pop_front();
         return answer;
+    }
+    std::optional<shell::Rect> window_rect(shell::WindowId window) override {
+        std::lock_guard guard(lock_);
+        calls_.push_back("rect " + std::to_string(window));
+        auto it = rects.find(window);
+        if (it == rects.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<bool> modifiers_held() override {
+        std::lock_guard guard(lock_);
+        calls_.push_back("modifiers");
+        return modifiers;
     }
     std::optional<std::string> minimise_window(shell::WindowId window) override {
         std::lock_guard guard(lock_);

@@ -74,6 +74,51 @@ class X11Desktop final : public Desktop {
         return found;
     }
 
+    std::optional<Rect> window_rect(WindowId id) override {
+        std::lock_guard lock(x_.lock);
+        Display* display = x_.get();
+        if (!display) return std::nullopt;
+        Window window = static_cast<Window>(id);
+        XWindowAttributes attributes;
+        // A window that is gone answers with an error, which the display's handler swallows.
+        if (!XGetWindowAttributes(display, window, &attributes)) return std::nullopt;
+        int x = 0, y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y,
+                                   &child))
+            return std::nullopt;
+        Rect rect{x, y, attributes.width, attributes.height};
+        // The window manager's frame: left, right, top, bottom.
+        Property extents;
+        read_property(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False),
+                      XA_CARDINAL, 4, extents);
+        if (extents.type == XA_CARDINAL && extents.format == 32 && extents.count == 4 &&
+            extents.data) {
+            const auto* sides = reinterpret_cast<const long*>(extents.data);
+            rect.x -= static_cast<int>(sides[0]);
+            rect.y -= static_cast<int>(sides[2]);
+            rect.width += static_cast<int>(sides[0] + sides[1]);
+            rect.height += static_cast<int>(sides[2] + sides[3]);
+        }
+        return rect;
+    }
+
+    std::optional<bool> modifiers_held() override {
+        std::lock_guard lock(x_.lock);
+        Display* display = x_.get();
+        if (!display) return std::nullopt;
+        Window root = None, child = None;
+        int root_x = 0, root_y = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x,
+                           &y, &mask))
+            return std::nullopt;
+        // Mod2 is Num Lock and Lock is Caps Lock on every common map: they change no shortcut.
+        constexpr unsigned shortcut_modifiers =
+            ShiftMask | ControlMask | Mod1Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+        return (mask & shortcut_modifiers) != 0;
+    }
+
     std::optional<std::string> minimise_window(WindowId window) override {
         std::lock_guard lock(x_.lock);
         Display* display = x_.get();

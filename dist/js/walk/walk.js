@@ -1,0 +1,98 @@
+// The reach overlay: one stroke, the cat's arm, stretches from the cat to the distracting tab,
+// taps it, holds and returns, reporting each stage to the host. Runs once at load; the host
+// starts a reach with WALK.go.
+
+import {armShape, armStart, ease, PAW_OUTLINE, TOE_LINES} from '../cat/arm.js';
+
+const arm = document.getElementById('arm');
+const limb = document.getElementById('limb');
+const paw = document.getElementById('paw');
+document.getElementById('pad').setAttribute('d', PAW_OUTLINE);
+document.getElementById('toes').setAttribute('d', TOE_LINES);
+
+// Kept between frames; set only by a call whose kit places the cat.
+let K = 1;
+let A = null;
+
+function post(type) {
+    try {
+        window.webkit.messageHandlers.walk.postMessage({type});
+    } catch {
+        console.log('walk', type);
+    }
+}
+
+function drawArm(s, t, ext, press = 0) {
+    const shape = armShape(s, t, A || s, K, ext, press);
+    limb.setAttribute('d', shape.d);
+    limb.setAttribute('stroke-width', shape.width);
+    paw.setAttribute('transform', shape.transform);
+}
+
+// Runs the steps one after another on animation frames; a late frame finishes every step it
+// jumped over, in order, each drawn at its end.
+function play(steps) {
+    let index = 0;
+    let start = performance.now();
+    const frame = (now) => {
+        while (index < steps.length) {
+            const step = steps[index];
+            const u = step.duration > 0 ? (now - start) / (step.duration * 1000) : 1;
+            if (u < 1) {
+                step.draw(Math.max(0, u));
+                requestAnimationFrame(frame);
+                return;
+            }
+            step.draw(1);
+            if (step.end) step.end();
+            start += step.duration * 1000;
+            index += 1;
+        }
+    };
+    requestAnimationFrame(frame);
+}
+
+function go(payload) {
+    const p = payload || {};
+    const F = typeof p.fast === 'number' ? p.fast : p.fast ? 0.4 : 1;
+    const kit = p.kit || null;
+    document.documentElement.setAttribute('style', (kit && kit.vars) || '');
+    const t = p.target;
+    let s = {x: p.from.x, y: p.from.y};
+    const start = armStart(kit, p.win, t);
+    if (start) {
+        K = start.K;
+        s = start.s;
+        A = start.a;
+    }
+    const hold = p.gentle ? 1.4 * F : 0.25 * F;
+    let hit = false;
+
+    drawArm(s, t, 0);
+    arm.setAttribute('opacity', '1');
+    post('left');
+    play([
+        {duration: 0.62 * F, draw: (u) => drawArm(s, t, ease(u))},
+        {
+            duration: 0.12 * Math.min(1, 1.75 * F),
+            draw: (u) => drawArm(s, t, 1, Math.sin(Math.PI * u)),
+            end: () => {
+                if (hit) return;
+                hit = true;
+                post('hit');
+            },
+        },
+        {duration: hold, draw: () => drawArm(s, t, 1)},
+        {
+            duration: 0.5 * F,
+            draw: (u) => drawArm(s, t, 1 - ease(u)),
+            end: () => {
+                arm.setAttribute('opacity', '0');
+                post('back');
+            },
+        },
+        {duration: p.fast ? 0.25 * F : 1.0, draw: () => {}, end: () => post('done')},
+    ]);
+}
+
+window.WALK = {go};

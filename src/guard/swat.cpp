@@ -1,0 +1,112 @@
+#include "guard/swat.h"
+
+#include "guard/guard.h"
+#include "guard/reach.h"
+#include "main/bridge.h"
+#include "main/windows.h"
+
+#include <cmath>
+
+namespace {
+
+// The overlay's page starts the reach as soon as the payload comes, or at its load.
+constexpr const char* go_line =
+    "window.__go = (p) => window.WALK ? WALK.go(p) : addEventListener('load', () => WALK.go(p));";
+
+// The cat page's kit comes back through the bridge's own invoke function.
+constexpr const char* kit_request =
+    "window.__invoke && __invoke('walk_kit', { kit: window.WT ? WT.walkKit() : null })"
+    ".catch(() => {})";
+
+std::string whole(double value) {
+    return std::to_string(std::llround(value));
+}
+
+void fail(App& app) {
+    end_swat(app, false, swat_cooldown_seconds);
+}
+
+// The episode's time-out: ends it unless it has ended already, and only it.
+void start_timeout(App& app, std::uint64_t id) {
+    app.shell.start_timer(swat_timeout, [&app, id]() -> std::optional<std::chrono::milliseconds> {
+        {
+            std::lock_guard lock(app.shared->swat_lock);
+            const auto& episode = app.shared->swat.episode;
+            if (!episode || episode->id != id) return std::nullopt;
+        }
+        // No later episode can be under way: this one still holds `swatting`.
+        close_window(app, walk_label);
+        end_swat_episode(app, id, swat_cooldown_seconds);
+        return std::nullopt;
+    });
+}
+
+} // namespace
+
+shell::WindowSpec walk_window(int width, int height) {
+    shell::WindowSpec look = window_spec(walk_label, "walk.html", bridge_script() + "\n" + go_line);
+    look.width = width;
+    look.height = height;
+    look.visible = false;
+    look.transparent = true;
+    look.decorated = false;
+    look.shadow = false;
+    look.always_on_top = true;
+    look.skip_taskbar = true;
+    look.resizable = false;
+    look.focusable = false;
+    look.overlay = true;
+    return look;
+}
+
+void run_swat(App& app, const Distraction& distraction, bool gentle) {
+    if (!app.shell.window_exists(cat_label)) return fail(app);
+
+    std::optional<shell::Rect> window_rect, tab_rect;
+    if (app.desktop) window_rect = app.desktop->window_rect(distraction.window.id);
+    if (distraction.in_browser && app.accessibility)
+        tab_rect = app.accessibility->selected_tab(distraction.window, tab_bound);
+
+    auto cat = app.shell.outer_position(cat_label);
+    auto cat_size = app.shell.outer_size(cat_label);
+    if (!cat || !cat_size) return fail(app);
+    shell::Point target = choose_target(tab_rect, window_rect, *cat, *cat_size);
+
+    std::optional<shell::Monitor> monitor;
+    if (auto at = app.shell.monitor_at(target); at && *at) monitor = **at;
+    if (!monitor)
+        if (auto current = app.shell.current_monitor(cat_label); current && *current)
+            monitor = **current;
+    if (!monitor || !(monitor->scale > 0)) return fail(app);
+    auto from = start_point(*cat, *cat_size, *monitor);
+    if (!from) return fail(app);
+
+    close_window(app, walk_label);
+    const double s = monitor->scale;
+    auto look = walk_window(static_cast<int>(monitor->size.width / s),
+                            static_cast<int>(monitor->size.height / s));
+    if (build_window(app, look)) return fail(app);
+    // Failures from here on leave the overlay unseen; the time-out ends the episode then.
+    (void)app.shell.set_outer_position(walk_label, monitor->position);
+    (void)app.shell.set_outer_size(walk_label, monitor->size);
+    (void)app.shell.show_window(walk_label);
+
+    auto point = [&](double x, double y) { return to_logical_json(x, y, monitor->position, s); };
+    nlohmann::json payload = {
+        {"from", point(from->x, from->y)},
+        {"target", point(target.x, target.y)},
+        {"gentle", gentle},
+        {"win", point(cat->x, cat->y)},
+        {"kit", nullptr},
+    };
+    std::uint64_t id;
+    {
+        std::lock_guard lock(app.shared->swat_lock);
+        id = ++app.shared->swat.episodes;
+        app.shared->swat.episode = SwatEpisode{id, distraction, gentle, std::move(payload)};
+    }
+    eval_in_cat(app, "swatAim(" + whole((target.x - from->x) / s) + ", " +
+                         whole((target.y - from->y) / s) + ")");
+    if (app.shell.window_exists(cat_label)) app.shell.eval(cat_label, kit_request);
+    start_timeout(app, id);
+}

@@ -1,0 +1,18 @@
+// A swat episode: the overlay over the distracting window's monitor on which the cat's arm
+// reaches to the tab, the cat page's side of it, and its end.
+#pragma once
+
+#include "guard/distraction.h"
+#include "main/app.h"
+
+#include <chrono>
+
+inline constexpr std::chrono::seconds swat_timeout{20};     // an episode still running then ends
+inline constexpr std::chrono::milliseconds tab_bound{1000}; // for the selected tab's rectangle
+
+// The overlay window "walk": the cat window's look, never focused, clicked through.
+shell::WindowSpec walk_window(int width, int height);
+
+// Starts an episode on `distraction` and returns once the overlay is up and the cat page has been
+// asked for its drawing kit. Every failure ends the response (end_swat, 8 s).
+void run_swat(App& app, const Distraction& distraction, bool gentle);

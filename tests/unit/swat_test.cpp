@@ -1,0 +1,333 @@
+// Swat episodes: where the arm goes, the overlay, the stage messages and the kit, the tap that
+// closes a tab only where it is safe, the count, and each episode's own time-out.
+#include "guard/guard.h"
+#include "guard/reach.h"
+#include "guard/swat.h"
+#include "guard/walk_commands.h"
+#include "guard_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <thread>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using shell::Point;
+using shell::Rect;
+
+const Point cat{1600, 800};
+const shell::Size cat_size{240, 236};
+
+TEST(Reach, TheTabsCloseBoxElseTheWindowsTopElseAboveTheCat) {
+    struct Case {
+        const char* what;
+        std::optional<Rect> tab;
+        std::optional<Rect> window;
+        Point target;
+    };
+    const Case cases[] = {
+        {"a tab", Rect{300, 60, 200, 34}, Rect{100, 50, 1000, 700}, {482, 77}},
+        {"a tab just wide enough", Rect{300, 60, 20, 35}, Rect{100, 50, 1000, 700}, {302, 77}},
+        {"a tab 19 px wide", Rect{300, 60, 19, 34}, Rect{100, 50, 1000, 700}, {600, 72}},
+        {"no tab", std::nullopt, Rect{100, 50, 1001, 700}, {600, 72}},
+        {"a window left of the screen", std::nullopt, Rect{-501, -10, 201, 100}, {-400, 12}},
+        {"nothing known", std::nullopt, std::nullopt, {1720, 500}},
+        {"a narrow tab and no window", Rect{300, 60, 10, 34}, std::nullopt, {1720, 500}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(choose_target(c.tab, c.window, cat, cat_size), c.target) << c.what;
+}
+
+TEST(Reach, TheStartStaysInsideTheMonitorsMargins) {
+    struct Case {
+        const char* what;
+        Point cat;
+        shell::Monitor monitor;
+        std::optional<Point> from;
+    };
+    const Case cases[] = {
+        {"in the middle", {800, 400}, make_monitor(0, 0, 1920, 1080), Point{920, 574}},
+        {"at the right edge", {1800, 900}, make_monitor(0, 0, 1920, 1080), Point{1850, 1060}},
+        {"at the top left", {-100, -200}, make_monitor(0, 0, 1920, 1080), Point{70, 120}},
+        {"scaled twice", {3700, 2100}, make_monitor(0, 0, 3840, 2160, 2.0), Point{3700, 2120}},
+        {"on a monitor to the left",
+         {100, 100},
+         make_monitor(-1280, 0, 1280, 1024),
+         Point{-70, 274}},
+        {"a monitor too narrow", {0, 0}, make_monitor(0, 0, 139, 1080), std::nullopt},
+        {"a monitor too low", {0, 0}, make_monitor(0, 0, 1920, 139), std::nullopt},
+        {"just wide and low enough", {0, 0}, make_monitor(0, 0, 140, 140), Point{70, 120}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(start_point(c.cat, cat_size, c.monitor), c.from) << c.what;
+    EXPECT_EQ(scaled(70, 1.5), 105);
+    EXPECT_EQ(scaled(62, 1.25), 77);
+    EXPECT_EQ(scaled(70, std::nan("")), 0);
+    EXPECT_EQ(scaled(70, 1e300), std::numeric_limits<int32_t>::max());
+}
+
+TEST(Reach, LogicalPointsFromTheMonitorsCorner) {
+    EXPECT_EQ(to_logical_json(1300, 250, {1000, 100}, 2.0).dump(), R"({"x":150.0,"y":75.0})");
+    EXPECT_EQ(to_logical_json(1001, 100, {1000, 100}, 1.5)["x"].get<double>(), 1 / 1.5);
+    EXPECT_EQ(to_logical_json(1, 1, {0, 0}, 0.0).dump(), R"({"x":null,"y":null})");
+}
+
+const Distraction youtube{chromium_window, true};
+
+TEST(RunSwat, BuildsTheOverlayOverTheTargetsMonitorAndAsksTheCatForItsKit) {
+    GuardApp g;
+    g.shell().monitors = {make_monitor(0, 0, 1920, 1080), make_monitor(-2560, 0, 2560, 1440, 2.0)};
+    g.desktop.rects[chromium_window.id] = {-2400, 100, 1600, 900};
+    g.accessibility.selected_tabs[chromium_window.id] = {-2300, 110, 400, 60};
+    ASSERT_TRUE(commit_swat(*g.app().shared));
+    run_swat(g.app(), youtube, false);
+
+    const FakeWindow* walk = g.shell().find(walk_label);
+    ASSERT_TRUE(walk);
+    EXPECT_EQ(walk->look.page, "walk.html");
+    EXPECT_TRUE(walk->look.overlay);
+    EXPECT_FALSE(walk->look.focusable);
+    EXPECT_TRUE(walk->look.init_script.ends_with(
+        "window.__go = (p) => window.WALK ? WALK.go(p) : addEventListener('load', () => "
+        "WALK.go(p));"));
+    EXPECT_EQ(walk->position, (Point{-2560, 0}));
+    EXPECT_EQ(walk->size, (shell::Size{2560, 1440}));
+    EXPECT_TRUE(walk->shown);
+
+    // The cat sits on the other monitor: the start is held inside the target's.
+    auto swat = g.swat();
+    ASSERT_TRUE(swat.episode);
+    EXPECT_EQ(swat.episode->payload.dump(),
+              R"({"from":{"x":1210.0,"y":456.0},"gentle":false,"kit":null,)"
+              R"("target":{"x":321.0,"y":70.0},"win":{"x":2080.0,"y":400.0}})");
+    EXPECT_EQ(g.cat_calls(), Calls{"swatAim(-889, -386)"});
+    auto scripts = g.evals_in(cat_label);
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_NE(scripts[1].find("__invoke('walk_kit', { kit: window.WT ? WT.walkKit() : null })"),
+              std::string::npos);
+    EXPECT_EQ(g.shell().timers.size(), 1u);
+    EXPECT_EQ(g.shell().timers[0].due, 20s);
+}
+
+TEST(RunSwat, AnAppIsNeverSearchedForTabs) {
+    GuardApp g;
+    g.desktop.rects[editor_window.id] = {200, 100, 600, 400};
+    run_swat(g.app(), Distraction{editor_window, false}, false);
+    EXPECT_TRUE(g.accessibility.calls().empty());
+    ASSERT_TRUE(g.swat().episode);
+    EXPECT_EQ(g.swat().episode->payload["target"].dump(), R"({"x":500.0,"y":122.0})");
+}
+
+TEST(RunSwat, AnEarlierOverlayGoesBeforeTheNewOneIsBuilt) {
+    GuardApp g;
+    run_swat(g.app(), youtube, false);
+    run_swat(g.app(), youtube, false);
+    Calls walk_calls;
+    for (const auto& call : g.shell().calls)
+        if (call.ends_with(" walk")) walk_calls.push_back(call.substr(0, call.find(' ')));
+    EXPECT_EQ(walk_calls, (Calls{"close", "create", "move", "resize", "show", "close", "create",
+                                 "move", "resize", "show"}));
+}
+
+TEST(RunSwat, FailuresEndTheResponseFor8sWithoutAnOverlay) {
+    struct Case {
+        const char* what;
+        std::function<void(GuardApp&)> break_it;
+    };
+    const Case cases[] = {
+        {"no cat window", [](GuardApp& g) { g.shell().windows.erase(cat_label); }},
+        {"no monitor at all", [](GuardApp& g) { g.shell().monitors.clear(); }},
+        {"monitor queries fail", [](GuardApp& g) { g.shell().monitor_queries_fail = true; }},
+        {"a monitor too small for the margins",
+         [](GuardApp& g) {
+             g.shell().monitors = {make_monitor(0, 0, 100, 1080)};
+             g.shell().windows[cat_label].position = {10, 10};
+             g.desktop.rects[chromium_window.id] = {0, 0, 90, 90};
+         }},
+        {"the overlay cannot be built", [](GuardApp& g) { g.shell().build_error = "no"; }},
+    };
+    for (const auto& c : cases) {
+        GuardApp g;
+        ASSERT_TRUE(commit_swat(*g.app().shared));
+        c.break_it(g);
+        run_swat(g.app(), youtube, false);
+        auto swat = g.swat();
+        EXPECT_FALSE(swat.swatting) << c.what;
+        EXPECT_FALSE(swat.episode) << c.what;
+        EXPECT_EQ(swat.cooldown_until, g.now + 8s) << c.what;
+        EXPECT_TRUE(g.cat_calls().empty()) << c.what;
+        EXPECT_FALSE(g.shell().window_exists(walk_label)) << c.what;
+    }
+}
+
+// Waits for the tap's desktop work, which runs as a task; a gentle tap has none to wait for.
+void wait_for_swats(GuardApp& g, uint32_t count) {
+    for (int i = 0; i < 500 && g.swats() < count; ++i)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(50ms); // and for any key it should not have sent
+}
+
+TEST(Walk, StagesDriveTheCatAndDoneEndsTheEpisode) {
+    GuardApp g;
+    run_swat(g.app(), youtube, false);
+    handle_walk(g.app(), {{"type", "left"}});
+    handle_walk(g.app(), {{"type", "back"}});
+    handle_walk(g.app(), {{"type", "other"}});
+    handle_walk(g.app(), {{"type", 3}});
+    handle_walk(g.app(), "left");
+    handle_walk(g.app(), {{"type", "done"}});
+    auto calls = g.cat_calls();
+    EXPECT_EQ(Calls(calls.begin() + 1, calls.end()), (Calls{"swat('leave')", "swat('back')"}));
+    EXPECT_FALSE(g.shell().window_exists(walk_label));
+    EXPECT_FALSE(g.swat().episode);
+    EXPECT_EQ(g.swat().cooldown_until, g.now + 8s);
+
+    // Late messages are ignored.
+    const auto before = g.shell().evals.size();
+    handle_walk(g.app(), {{"type", "left"}});
+    handle_walk(g.app(), {{"type", "hit"}});
+    EXPECT_EQ(g.shell().evals.size(), before);
+}
+
+struct HitCase {
+    const char* what;
+    Distraction distraction;
+    bool gentle;
+    std::function<void(GuardApp&)> meanwhile;
+    Calls desktop_after_tap; // what the tap asked of the desktop
+    uint32_t swats;
+};
+
+TEST(Walk, TheTapClosesTheTabOnlyWhereItIsSafeAndCountsTheSwat) {
+    auto nothing = [](GuardApp&) {};
+    const std::string id = std::to_string(chromium_window.id);
+    const HitCase cases[] = {
+        {"the same tab in front",
+         youtube,
+         false,
+         nothing,
+         {"foreground", "modifiers", "ctrl+w"},
+         1},
+        {"Shift held",
+         youtube,
+         false,
+         [](GuardApp& g) { g.desktop.modifiers = true; },
+         {"foreground", "modifiers"},
+         1},
+        {"the keyboard cannot be asked",
+         youtube,
+         false,
+         [](GuardApp& g) { g.desktop.modifiers = std::nullopt; },
+         {"foreground", "modifiers"},
+         1},
+        {"another window in front",
+         youtube,
+         false,
+         [](GuardApp& g) { g.desktop.foreground = {editor_window}; },
+         {"foreground"},
+         1},
+        {"a harmless tab in the same window",
+         youtube,
+         false,
+         [](GuardApp& g) {
+             g.accessibility.address_bars[chromium_window.id] = "https://example.org/";
+         },
+         {"foreground"},
+         1},
+        {"a gentle episode", youtube, true, nothing, {}, 0},
+        {"an app",
+         Distraction{editor_window, false},
+         false,
+         nothing,
+         {"minimise " + std::to_string(editor_window.id)},
+         1},
+    };
+    for (const auto& c : cases) {
+        GuardApp g;
+        run_swat(g.app(), c.distraction, c.gentle);
+        c.meanwhile(g);
+        const auto asked = g.desktop.calls().size();
+        handle_walk(g.app(), {{"type", "hit"}});
+        wait_for_swats(g, c.swats);
+        auto calls = g.desktop.calls();
+        EXPECT_EQ(Calls(calls.begin() + static_cast<std::ptrdiff_t>(asked), calls.end()),
+                  c.desktop_after_tap)
+            << c.what;
+        EXPECT_EQ(g.swats(), c.swats) << c.what;
+        EXPECT_EQ(g.cat_calls().back(), "swat('hit')") << c.what;
+    }
+}
+
+TEST(Walk, TheCountStopsAtItsLargestValue) {
+    Prefs prefs;
+    prefs.swats = std::numeric_limits<uint32_t>::max() - 1;
+    GuardApp g(prefs);
+    strike(g.app(), youtube, false);
+    strike(g.app(), youtube, false);
+    EXPECT_EQ(g.swats(), std::numeric_limits<uint32_t>::max());
+    flush_prefs(*g.app().shared);
+    EXPECT_EQ(load_prefs(g.t.dir).swats, std::numeric_limits<uint32_t>::max());
+}
+
+TEST(WalkKit, CompletesThePayloadAndHandsItOverUntilTheOverlayHasIt) {
+    GuardApp g;
+    handle_walk_kit(g.app(), {{"vars", "x"}}); // no episode: ignored
+    EXPECT_TRUE(g.shell().evals.empty());
+    EXPECT_TRUE(g.shell().timers.empty());
+
+    run_swat(g.app(), youtube, false);
+    g.shell().timers.clear(); // the episode's time-out
+    nlohmann::json kit = {{"vars", "--c-leg:#123"}, {"rect", {{"x", 1}, {"y", 2}, {"w", 3}}}};
+    handle_walk_kit(g.app(), kit);
+    auto payload = g.swat().episode->payload;
+    EXPECT_EQ(payload["kit"], kit);
+    ASSERT_EQ(g.shell().timers.size(), 1u);
+    EXPECT_EQ(g.shell().timers[0].due, 0ms);
+    g.shell().fire_timers();
+    g.shell().fire_timers(); // the page has not said "left" yet
+    ASSERT_EQ(g.evals_in(walk_label).size(), 2u);
+    EXPECT_EQ(g.evals_in(walk_label)[0], go_script(payload));
+    EXPECT_NE(go_script(payload).find("window.__go(" + payload.dump() + ")"), std::string::npos);
+    EXPECT_EQ(g.shell().timers.at(0).due, 100ms);
+
+    handle_walk(g.app(), {{"type", "left"}});
+    g.shell().fire_timers();
+    EXPECT_EQ(g.evals_in(walk_label).size(), 2u);
+    EXPECT_TRUE(g.shell().timers.empty());
+}
+
+TEST(WalkKit, WithoutTheOverlayThePayloadStillTakesTheKitAndNothingIsEvaluated) {
+    GuardApp g;
+    run_swat(g.app(), youtube, false);
+    g.shell().timers.clear();
+    g.shell().windows.erase(walk_label);
+    handle_walk_kit(g.app(), nullptr);
+    g.shell().fire_timers();
+    EXPECT_TRUE(g.evals_in(walk_label).empty());
+    EXPECT_TRUE(g.swat().episode->payload["kit"].is_null());
+    EXPECT_TRUE(g.shell().timers.empty());
+}
+
+TEST(SwatTimeout, EndsItsOwnEpisodeOnly) {
+    GuardApp g;
+    run_swat(g.app(), youtube, false);
+    handle_walk(g.app(), {{"type", "done"}}); // the first ends in time
+    run_swat(g.app(), youtube, false);        // a second starts within 20 s of the first
+    ASSERT_EQ(g.shell().timers.size(), 2u);
+    auto first = std::move(g.shell().timers[0].tick);
+    EXPECT_EQ(first(), std::nullopt);
+    EXPECT_TRUE(g.swat().episode) << "the first's time-out left the second alone";
+    EXPECT_TRUE(g.shell().window_exists(walk_label));
+
+    auto second = std::move(g.shell().timers[1].tick);
+    g.now += 20s;
+    EXPECT_EQ(second(), std::nullopt);
+    EXPECT_FALSE(g.swat().episode);
+    EXPECT_FALSE(g.swat().swatting);
+    EXPECT_FALSE(g.shell().window_exists(walk_label));
+    EXPECT_EQ(g.swat().cooldown_until, g.now + 8s);
+}
+
+} // namespace
