@@ -52,6 +52,7 @@ function startPage() {
         accessory,
         look: cat.look,
         key: cat.key,
+        keys: cat.keys,
         click: cat.click,
         scroll: cat.scroll,
         swat: cat.swat,

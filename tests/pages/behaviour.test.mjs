@@ -25,6 +25,11 @@ async function framesDuring(page, ms) {
     return (await page.evaluate(() => window.__frames)) - before;
 }
 
+// A busy cat's frames come every 100 ms, each after the screen's next refresh; key presses and
+// captions reach the page in the next frame.
+const BUSY_FRAME_MS = 100;
+const A_FRAME_MS = BUSY_FRAME_MS + 20;
+
 const pressed = (page) =>
     page.evaluate(() => [...document.querySelectorAll('#keyHi .key.down')].map(
                       (k) => k.getAttribute('data-code')));
@@ -49,6 +54,7 @@ describe('typing', () => {
         const p = await openCat();
         for (const c of CASES) {
             await wt(p.page, `key(${JSON.stringify(c.code)})`);
+            await p.page.clock.runFor(A_FRAME_MS);
             const keys = await pressed(p.page);
             assert.equal(keys.length, 1, c.code);
             if (c.key) assert.equal(keys[0], c.key, c.code);
@@ -60,6 +66,7 @@ describe('typing', () => {
         const twice = [];
         for (let i = 0; i < 2; i++) {
             await wt(p.page, 'key("Key42")');
+            await p.page.clock.runFor(A_FRAME_MS);
             twice.push((await pressed(p.page))[0]);
             await p.page.clock.runFor(300);
         }
@@ -77,8 +84,36 @@ describe('typing', () => {
         assert.deepEqual(await pressed(p.page), ['KeyJ']);
         await p.page.clock.runFor(150);
         assert.deepEqual(await pressed(p.page), ['KeyJ']);
-        await p.page.clock.runFor(45);
+        // Lifted by the first frame after its time is up.
+        await p.page.clock.runFor(40 + A_FRAME_MS);
         assert.deepEqual(await pressed(p.page), []);
+        await p.close();
+    });
+
+    test('keys gathered by the host are each pressed, as one key call each', async () => {
+        const p = await openCat();
+        await clearPosted(p.page);
+        await wt(p.page, 'keys(["KeyA", "KeyJ", "Escape", "KeyA"])');
+        await p.page.clock.runFor(A_FRAME_MS);
+        const got = await p.page.evaluate(() => ({
+                                              L: {tx: __hooks.PAWS.L.tx, ty: __hooks.PAWS.L.ty},
+                                              R: {tx: __hooks.PAWS.R.tx, ty: __hooks.PAWS.R.ty},
+                                              J: __hooks.keys.KeyJ,
+                                              A: __hooks.keys.KeyA,
+                                          }));
+        // Both A presses show one copy; the oldest first, so the caption is the last key's.
+        assert.deepEqual((await pressed(p.page)).sort(), ['Backquote', 'KeyA', 'KeyJ']);
+        assert.equal(await caption(p.page), 'A');
+        assert.deepEqual([got.L.tx, got.L.ty], [got.J.x, got.J.y + 1.5]);
+        assert.deepEqual([got.R.tx, got.R.ty], [got.A.x, got.A.y + 1.5]);
+        assert.equal((await posted(p.page, 'keyboardSound')).length, 4);
+        await p.page.clock.runFor(300);
+        assert.deepEqual(await pressed(p.page), []);
+        // Anything but a list of names presses nothing.
+        await wt(p.page, 'keys("KeyA")');
+        await p.page.clock.runFor(A_FRAME_MS);
+        assert.deepEqual(await pressed(p.page), []);
+        assert.deepEqual(p.errors, []);
         await p.close();
     });
 
@@ -119,6 +154,7 @@ describe('typing', () => {
         await p.page.mouse.move(box.x, box.y);
         await p.page.mouse.down();
         await p.page.mouse.move(box.x + 20, box.y);
+        await p.page.clock.runFor(A_FRAME_MS);
         assert.deepEqual(await pressed(p.page), ['KeyS']);
         await p.page.mouse.up();
         assert.equal((await posted(p.page, 'drag')).filter((m) => m.on).length, 0);
@@ -224,7 +260,7 @@ describe('frame loop', () => {
         await wt(p.page, 'key("KeyA")'); // busy for 2.5 s
         // Each frame waits for its timer and then for the screen's next refresh.
         const busy = await framesDuring(p.page, 1000);
-        assert.ok(busy >= 18 && busy <= 31, `busy frames ${busy}`);
+        assert.ok(busy >= 8 && busy <= 11, `busy frames ${busy}`);
         await p.page.clock.runFor(2000);
         const sitting = await framesDuring(p.page, 5000);
         assert.ok(sitting >= 20 && sitting <= 26, `sitting frames ${sitting}`);
@@ -237,7 +273,7 @@ describe('frame loop', () => {
         assert.equal(await framesDuring(p.page, 3000), 1);
 
         await wt(p.page, 'swat("calm")');
-        assert.ok((await framesDuring(p.page, 1000)) >= 18);
+        assert.ok((await framesDuring(p.page, 1000)) >= 8);
         assert.ok(!(await moods(p.page)).includes('still'));
         assert.deepEqual(p.errors, []);
         await p.close();
@@ -252,25 +288,51 @@ describe('frame loop', () => {
         await p.close();
     });
 
-    // In a software-rendered web view every running animation costs a core's share.
+    // In a software-rendered web view every running animation costs a core's share: the
+    // breathing and the tail's sway are stepped by the frames instead, and rest with them.
     const IDLE = [
         {name: 'awake', setup: () => {}},
         {name: 'asleep', setup: () => __hooks.cat.setCat('sleep', true)},
     ];
     for (const c of IDLE) {
-        test(`an idle ${c.name} cat runs no endless animation`, async () => {
-            const p = await openCat();
-            await p.page.evaluate(c.setup);
-            const running = () => p.page.evaluate(
-                () => document.getAnimations()
-                          .filter((a) => a.playState === 'running' &&
-                                         a.effect.getTiming().iterations === Infinity)
-                          .map((a) => a.animationName));
-            assert.ok((await running()).includes('cat-breathe'));
-            await p.page.clock.runFor(20000);
-            assert.deepEqual(await running(), []);
-            await p.close();
-        });
+        test(`an ${c.name} cat breathes and sways while its frames run, and rests once still`,
+             async () => {
+                 const p = await openCat();
+                 await p.page.evaluate(c.setup);
+                 const endless = () => p.page.evaluate(
+                     () => document.getAnimations()
+                               .filter((a) => a.playState === 'running' &&
+                                              a.effect.getTiming().iterations === Infinity)
+                               .map((a) => a.animationName)
+                               .filter((name) => name !== 'zzz-float'));
+                 const pose = () =>
+                     p.page.evaluate(() => [document.getElementById('cat').style.transform,
+                                            document.getElementById('layerTail').style.transform]);
+                 assert.deepEqual(await endless(), []);
+                 const seen = [];
+                 for (let i = 0; i < 6; i++) {
+                     await p.page.clock.runFor(400);
+                     seen.push(await pose());
+                 }
+                 const breaths = new Set(seen.map(([b]) => b)),
+                       sways = new Set(seen.map(([, t]) => t));
+                 assert.ok(breaths.size >= 4, `breathing ${[...breaths]}`);
+                 assert.ok(sways.size >= 4, `sway ${[...sways]}`);
+                 for (const [breath, sway] of seen) {
+                     const [sx, sy] =
+                         breath.match(/^scale\(([\d.]+), ([\d.]+)\)$/).slice(1).map(Number);
+                     assert.ok(sx >= 1 && sx <= 1.01 && sy >= 1 && sy <= 1.022, breath);
+                     const deg = Number(sway.match(/^rotate\((-?[\d.]+)deg\)$/)[1]);
+                     assert.ok(deg >= -6 && deg <= 7, sway);
+                 }
+                 await p.page.clock.runFor(20000);
+                 assert.ok(await p.page.evaluate(() => __hooks.cat.catIs('still')));
+                 const rest = await pose();
+                 await p.page.clock.runFor(10000);
+                 assert.deepEqual(await pose(), rest);
+                 assert.deepEqual(await endless(), []);
+                 await p.close();
+             });
     }
 
     test('the idle blink and twitch snap both ways; a mood\'s ear eases', async () => {

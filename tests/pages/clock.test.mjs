@@ -144,21 +144,74 @@ test('double-click on a running clock resets it', async () => {
     await p.close();
 });
 
-test('title and bar', async () => {
-    const p = await openCat();
-    const bar = () =>
-        p.page.evaluate(() => document.getElementById('clockBar').getAttribute('width'));
-    assert.equal((await state(p.page)).title, 'Quillory');
-    assert.equal(await bar(), '44.00');
-    await wt(p.page, 'toggle()');
-    await p.page.clock.runFor(12 * MIN + 26000);
-    await wt(p.page, 'toggle()');
-    assert.equal((await state(p.page)).title, '12:34 Focus · Quillory');
-    assert.equal(await bar(), (44 * 754 / 1500).toFixed(2));
-    await wt(p.page, 'mode("long")');
-    assert.equal((await state(p.page)).title, 'Quillory');
-    await p.close();
+test('title and bar', async (t) => {
+    // The host titles the cat window itself, so only a page outside it keeps the time there.
+    for (const desktop of [false, true]) {
+        await t.test(desktop ? 'in the cat window' : 'outside the cat window', async () => {
+            const p = await openCat({desktop});
+            const bar = () =>
+                p.page.evaluate(() => document.getElementById('clockBar').getAttribute('width'));
+            assert.equal((await state(p.page)).title, 'Quillory');
+            assert.equal(await bar(), '44.00');
+            await wt(p.page, 'toggle()');
+            await p.page.clock.runFor(12 * MIN + 26000);
+            await wt(p.page, 'toggle()');
+            assert.equal((await state(p.page)).title,
+                         desktop ? 'Quillory' : '12:34 Focus · Quillory');
+            assert.equal(await bar(), (44 * 754 / 1500).toFixed(2));
+            await wt(p.page, 'toggle()');
+            await p.page.clock.runFor(3000);
+            assert.equal((await state(p.page)).title,
+                         desktop ? 'Quillory' : '12:31 Focus · Quillory');
+            await wt(p.page, 'mode("long")');
+            assert.equal((await state(p.page)).title, 'Quillory');
+            await p.close();
+        });
+    }
 });
+
+test('a running clock ticks once a second, as the second changes, and only its face changes',
+     async () => {
+         const p = await openCat();
+         await wt(p.page, 'toggle()');
+         await p.page.clock.runFor(20000); // the cat turns still
+         await p.page.evaluate(() => {
+             window.__seen = [];
+             window.__ticks = [];
+             const left = () => __hooks.S.endAt - Date.now();
+             const arm = window.setTimeout;
+             window.setTimeout = (fn, ms, ...args) => {
+                 if (fn && fn.name === 'tickMain') window.__ticks.push(left() - ms);
+                 return arm(fn, ms, ...args);
+             };
+             new MutationObserver((records) => {
+                 for (const r of records) {
+                     const el = r.target.nodeType === 1 ? r.target : r.target.parentNode;
+                     // The idle blinks and ear twitches come and go on their own.
+                     if (el.id === 'catWrap' && r.attributeName === 'class') continue;
+                     window.__seen.push({
+                         what: `${el.id || el.tagName} ${r.attributeName || r.type}`,
+                         left: left()
+                     });
+                 }
+             })
+                 .observe(document,
+                          {subtree: true, attributes: true, childList: true, characterData: true});
+         });
+         await p.page.clock.runFor(5000);
+         const {seen, ticks} = await p.page.evaluate(() => ({seen: __seen, ticks: __ticks}));
+         // Each tick is due when the time left reaches a whole second.
+         assert.equal(ticks.length, 5, `ticks at ${ticks}`);
+         for (const at of ticks)
+             assert.equal(at % 1000, 0, `a tick due with ${at} ms left`);
+         assert.deepEqual([...new Set(seen.map((m) => m.what))].sort(),
+                          ['clockBar width', 'clockText childList']);
+         const times = new Set(seen.map((m) => m.left));
+         assert.equal(times.size, 5);
+         for (const left of times)
+             assert.equal(left % 1000, 0, `the face changed with ${left} ms left`);
+         await p.close();
+     });
 
 test('Space toggles unless the overlay shows', async () => {
     const p = await openCat();

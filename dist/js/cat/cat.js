@@ -65,6 +65,12 @@ const cat = {
         poke();
         catKey(code);
     },
+    // The keys the host gathered over about a frame, oldest first, each as `key` takes it.
+    keys(names) {
+        if (!Array.isArray(names)) return;
+        for (const name of names)
+            cat.key(name);
+    },
     click(btn) {
         catClick(btn);
         wake();
