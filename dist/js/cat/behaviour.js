@@ -21,10 +21,14 @@ import {setAttr} from './svg.js';
 
 // The easing below is written per step of this length, whatever the frames' rhythm.
 const STEP_MS = 33;
-// While the cat is busy (typing, moods, the pointer moving) a frame comes every FRAME_BUSY_MS:
-// each frame repaints the parts that moved, and in a software-rendered web view a lower rate
-// keeps typing cheap while the paws still visibly hop from key to key.
+// While the cat is busy (moods, the pointer moving) a frame comes every FRAME_BUSY_MS, and
+// while it types, every FRAME_TYPING_MS. Each frame costs the web view a repaint and a
+// composite whatever little moved, so a typing cat (keys can come ten a second for hours) is
+// drawn a few times a second: the paws still visibly hop from key to key, the pressed keys
+// flash and the head bobs.
 const FRAME_BUSY_MS = 100;
+const FRAME_TYPING_MS = 250;
+const TYPING_FOR_MS = 1000;
 const FRAME_SLOW_MS = 200;
 const FRAME_STILL_MS = 500;
 const STILL_AFTER_MS = 12000;
@@ -179,7 +183,11 @@ function onFrame() {
     const quietFor = asleep ? SLEEP_STOP_MS : STILL_AFTER_MS;
     const still = !active && now > busyUntil + quietFor;
     if (still !== catIs('still')) setCat('still', still);
-    const interval = active || looking ? FRAME_BUSY_MS : still ? FRAME_STILL_MS : FRAME_SLOW_MS;
+    const typing = now - lastTyping < TYPING_FOR_MS;
+    const interval = typing              ? FRAME_TYPING_MS
+                     : active || looking ? FRAME_BUSY_MS
+                     : still             ? FRAME_STILL_MS
+                                         : FRAME_SLOW_MS;
     const since = now - lastFrame;
     if (since < interval - 4) {
         askFrame(interval - since);
