@@ -234,7 +234,8 @@ describe('mouse', () => {
 
         await p.page.clock.runFor(1000);
         await wt(p.page, 'click(1)');
-        await p.page.clock.runFor(100);
+        // A busy frame comes every 100 ms, after the screen's next refresh.
+        await p.page.clock.runFor(125);
         const later = await p.page.evaluate(
             () => ({
                 L: Number(document.getElementById('mouseL').getAttribute('opacity')),

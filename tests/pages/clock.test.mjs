@@ -170,7 +170,7 @@ test('title and bar', async (t) => {
     }
 });
 
-test('a running clock ticks once a second, as the second changes, and only its face changes',
+test('a running clock ticks as its second changes, changes only its face, and blinks join it',
      async () => {
          const p = await openCat();
          await wt(p.page, 'toggle()');
@@ -178,6 +178,7 @@ test('a running clock ticks once a second, as the second changes, and only its f
          await p.page.evaluate(() => {
              window.__seen = [];
              window.__ticks = [];
+             window.__flicks = [];
              const left = () => __hooks.S.endAt - Date.now();
              const arm = window.setTimeout;
              window.setTimeout = (fn, ms, ...args) => {
@@ -187,29 +188,42 @@ test('a running clock ticks once a second, as the second changes, and only its f
              new MutationObserver((records) => {
                  for (const r of records) {
                      const el = r.target.nodeType === 1 ? r.target : r.target.parentNode;
-                     // The idle blinks and ear twitches come and go on their own.
-                     if (el.id === 'catWrap' && r.attributeName === 'class') continue;
+                     if (el.id === 'catWrap' && r.attributeName === 'class') {
+                         const was = (r.oldValue || '').split(' ');
+                         if (el.classList.contains('flick') && !was.includes('flick'))
+                             window.__flicks.push(left());
+                         continue;
+                     }
                      window.__seen.push({
                          what: `${el.id || el.tagName} ${r.attributeName || r.type}`,
                          left: left()
                      });
                  }
-             })
-                 .observe(document,
-                          {subtree: true, attributes: true, childList: true, characterData: true});
+             }).observe(document, {
+                 subtree: true,
+                 attributes: true,
+                 attributeOldValue: true,
+                 childList: true,
+                 characterData: true
+             });
          });
-         await p.page.clock.runFor(5000);
-         const {seen, ticks} = await p.page.evaluate(() => ({seen: __seen, ticks: __ticks}));
+         await p.page.clock.runFor(15000);
+         const {seen, ticks, flicks} =
+             await p.page.evaluate(() => ({seen: __seen, ticks: __ticks, flicks: __flicks}));
          // Each tick is due when the time left reaches a whole second.
-         assert.equal(ticks.length, 5, `ticks at ${ticks}`);
+         assert.equal(ticks.length, 15, `ticks at ${ticks}`);
          for (const at of ticks)
              assert.equal(at % 1000, 0, `a tick due with ${at} ms left`);
          assert.deepEqual([...new Set(seen.map((m) => m.what))].sort(),
                           ['clockBar width', 'clockText childList']);
          const times = new Set(seen.map((m) => m.left));
-         assert.equal(times.size, 5);
+         assert.equal(times.size, 15);
          for (const left of times)
              assert.equal(left % 1000, 0, `the face changed with ${left} ms left`);
+         // At least two blinks come in 15 s; each starts as the face changes.
+         assert.ok(flicks.length >= 2, `flicks at ${flicks}`);
+         for (const left of flicks)
+             assert.ok(times.has(left), `a flick started with ${left} ms left`);
          await p.close();
      });
 

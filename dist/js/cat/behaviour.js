@@ -4,6 +4,7 @@
 import {PAWS} from './figure.js';
 import {ARM_LEN, homeOf, keyLabel, keys} from './keyboard.js';
 import {
+    beat,
     busyUntil,
     catIs,
     lookUntil,
@@ -196,6 +197,7 @@ function onFrame() {
     // A frame after a pause eases as far as one of its own rhythm, so a still cat's eyes take
     // one step toward a new pointer rather than jumping there.
     const steps = clamp(since, STEP_MS, interval) / STEP_MS;
+    beat();
     runFrame(now, asleep, steps);
     stepPose(now, {asleep, angry: catIs('angry')});
     lastFrame = now;
@@ -437,13 +439,17 @@ export function catClick(btn) {
     M.click = 1;
     M.btn = Number(btn) ? 1 : 0;
     PAWS.L.lift = 5;
+    // The frame after typing may still be a slow one: the click shows at the busy rhythm.
+    askFrame(0);
 }
 
 export function catScroll(dir) {
     if (napping()) return;
     const now = performance.now();
     M.last = now;
-    if (leftOnMouse(now)) M.wheel = Number(dir) > 0 ? 1 : -1;
+    if (!leftOnMouse(now)) return;
+    M.wheel = Number(dir) > 0 ? 1 : -1;
+    askFrame(0);
 }
 
 // The point of the figure under a page point.

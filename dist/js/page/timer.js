@@ -124,6 +124,7 @@ export function tickMain() {
             cat.setCat('sleep', true);
         }
         render();
+        cat.beat();
     }
     armTick();
 }
