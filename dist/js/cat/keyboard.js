@@ -3,7 +3,7 @@
 
 import {PAWS} from './figure.js';
 import {ribbon} from './rough.js';
-import {svgEl} from './svg.js';
+import {pngOf, svgEl} from './svg.js';
 
 // Rows of [code, width in key units] as a person facing the keyboard reads them.
 export const KB_ROWS = [
@@ -321,7 +321,7 @@ function paintPaw(shape) {
         g.arc(x, y + 0.3, r / 2, 0, Math.PI * 2);
         g.fill();
     }
-    return canvas.toDataURL('image/png');
+    return pngOf(canvas);
 }
 
 const cursorList = (url, fallback) =>

@@ -16,3 +16,11 @@ export function setAttr(el, name, value) {
     const text = String(value);
     if (el.getAttribute(name) !== text) el.setAttribute(name, text);
 }
+
+// A canvas's picture as a PNG data URL; the canvas lets its pixels go at once rather than when
+// the page's garbage is next collected, since the web view keeps a full-size buffer for it.
+export function pngOf(canvas) {
+    const url = canvas.toDataURL('image/png');
+    canvas.width = canvas.height = 0;
+    return url;
+}
