@@ -17,6 +17,11 @@ export function setAttr(el, name, value) {
     if (el.getAttribute(name) !== text) el.setAttribute(name, text);
 }
 
+// The 2D context of a canvas drawn once at start. Asked for as read back, so the web view keeps
+// it in plain memory: an accelerated canvas costs the web process a graphics context of its own
+// (tens of MiB under software rendering) for pictures that are drawn once.
+export function drawOnce(canvas) { return canvas.getContext('2d', {willReadFrequently: true}); }
+
 // A canvas's picture as a PNG data URL; the canvas lets its pixels go at once rather than when
 // the page's garbage is next collected, since the web view keeps a full-size buffer for it.
 export function pngOf(canvas) {
