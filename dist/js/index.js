@@ -52,7 +52,7 @@ function startPage() {
         accessory,
         look: cat.look,
         key: cat.key,
-        keys: (names) => names.forEach(cat.key),
+        keys: cat.keys,
         click: cat.click,
         scroll: cat.scroll,
         swat: cat.swat,

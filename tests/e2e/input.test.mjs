@@ -192,7 +192,8 @@ test('--demo-typing: the cat types from 2 s after start, eleven keys 160 ms apar
     try {
         await sleep(1200); // the page draws itself
         const moved = await keyboardMoves(cat, 9000);
-        assert.ok(moved.length >= 8, `the keyboard moved in many frames (${moved.length})`);
+        // A typing cat is drawn four times a second.
+        assert.ok(moved.length >= 4, `the keyboard moved in several frames (${moved.length})`);
         // Typing is one burst: no pause of half a second within it.
         const first = moved[0];
         let last = first;

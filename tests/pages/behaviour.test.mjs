@@ -25,9 +25,23 @@ async function framesDuring(page, ms) {
     return (await page.evaluate(() => window.__frames)) - before;
 }
 
+// A typing cat's frames come every 250 ms, each after the screen's next refresh; key presses
+// and captions reach the page in the next frame.
+const TYPING_FRAME_MS = 250;
+const A_FRAME_MS = TYPING_FRAME_MS + 40;
+
 const pressed = (page) =>
     page.evaluate(() => [...document.querySelectorAll('#keyHi .key.down')].map(
                       (k) => k.getAttribute('data-code')));
+// The keys pressed once the next frame has put them on the page.
+async function pressedNext(page) {
+    for (let waited = 0; waited < A_FRAME_MS; waited += 10) {
+        const keys = await pressed(page);
+        if (keys.length) return keys;
+        await page.clock.runFor(10);
+    }
+    return pressed(page);
+}
 const caption = (page) => page.evaluate(() => document.getElementById('keyPopText').textContent);
 const moods = (page) => page.evaluate(() => [...document.getElementById('catWrap').classList]);
 
@@ -49,7 +63,7 @@ describe('typing', () => {
         const p = await openCat();
         for (const c of CASES) {
             await wt(p.page, `key(${JSON.stringify(c.code)})`);
-            const keys = await pressed(p.page);
+            const keys = await pressedNext(p.page);
             assert.equal(keys.length, 1, c.code);
             if (c.key) assert.equal(keys[0], c.key, c.code);
             assert.equal(await caption(p.page), c.caption, c.code);
@@ -60,7 +74,7 @@ describe('typing', () => {
         const twice = [];
         for (let i = 0; i < 2; i++) {
             await wt(p.page, 'key("Key42")');
-            twice.push((await pressed(p.page))[0]);
+            twice.push((await pressedNext(p.page))[0]);
             await p.page.clock.runFor(300);
         }
         assert.equal(twice[0], twice[1]);
@@ -74,18 +88,44 @@ describe('typing', () => {
         await wt(p.page, 'key("KeyJ")');
         await p.page.clock.runFor(100);
         await wt(p.page, 'key("KeyJ")');
-        assert.deepEqual(await pressed(p.page), ['KeyJ']);
-        await p.page.clock.runFor(150);
-        assert.deepEqual(await pressed(p.page), ['KeyJ']);
-        await p.page.clock.runFor(45);
+        assert.deepEqual(await pressedNext(p.page), ['KeyJ']);
+        // Lifted by the first frame after its time is up.
+        await p.page.clock.runFor(A_FRAME_MS);
         assert.deepEqual(await pressed(p.page), []);
+        await p.close();
+    });
+
+    test('keys gathered by the host are each pressed, as one key call each', async () => {
+        const p = await openCat();
+        await clearPosted(p.page);
+        await wt(p.page, 'keys(["KeyA", "KeyJ", "Escape", "KeyA"])');
+        await pressedNext(p.page);
+        const got = await p.page.evaluate(() => ({
+                                              L: {tx: __hooks.PAWS.L.tx, ty: __hooks.PAWS.L.ty},
+                                              R: {tx: __hooks.PAWS.R.tx, ty: __hooks.PAWS.R.ty},
+                                              J: __hooks.keys.KeyJ,
+                                              A: __hooks.keys.KeyA,
+                                          }));
+        // Both A presses show one copy; the oldest first, so the caption is the last key's.
+        assert.deepEqual((await pressed(p.page)).sort(), ['Backquote', 'KeyA', 'KeyJ']);
+        assert.equal(await caption(p.page), 'A');
+        assert.deepEqual([got.L.tx, got.L.ty], [got.J.x, got.J.y + 1.5]);
+        assert.deepEqual([got.R.tx, got.R.ty], [got.A.x, got.A.y + 1.5]);
+        assert.equal((await posted(p.page, 'keyboardSound')).length, 4);
+        await p.page.clock.runFor(300);
+        assert.deepEqual(await pressed(p.page), []);
+        // Anything but a list of names presses nothing.
+        await wt(p.page, 'keys("KeyA")');
+        await p.page.clock.runFor(A_FRAME_MS);
+        assert.deepEqual(await pressed(p.page), []);
+        assert.deepEqual(p.errors, []);
         await p.close();
     });
 
     test('the paw on the key follows its side; the caption shows only with keypop on', async () => {
         const p = await openCat();
         await wt(p.page, 'key("KeyJ")');
-        await p.page.clock.runFor(100);
+        await p.page.clock.runFor(A_FRAME_MS);
         const paw = await p.page.evaluate(() => ({
                                               L: {...__hooks.PAWS.L},
                                               R: {...__hooks.PAWS.R},
@@ -100,8 +140,7 @@ describe('typing', () => {
         await wt(p.page, 'set("keypop", false)');
         await p.page.clock.runFor(1000);
         await wt(p.page, 'key("KeyF")');
-        await p.page.clock.runFor(100);
-        assert.deepEqual(await pressed(p.page), ['KeyF']);
+        assert.deepEqual(await pressedNext(p.page), ['KeyF']);
         assert.equal(await caption(p.page), 'J');
         assert.equal(Number(await p.page.evaluate(
                          () => document.getElementById('keyPop').getAttribute('opacity'))),
@@ -119,7 +158,7 @@ describe('typing', () => {
         await p.page.mouse.move(box.x, box.y);
         await p.page.mouse.down();
         await p.page.mouse.move(box.x + 20, box.y);
-        assert.deepEqual(await pressed(p.page), ['KeyS']);
+        assert.deepEqual(await pressedNext(p.page), ['KeyS']);
         await p.page.mouse.up();
         assert.equal((await posted(p.page, 'drag')).filter((m) => m.on).length, 0);
         assert.equal(await p.page.evaluate(() => document.querySelectorAll('.heart').length), 0);
@@ -195,7 +234,8 @@ describe('mouse', () => {
 
         await p.page.clock.runFor(1000);
         await wt(p.page, 'click(1)');
-        await p.page.clock.runFor(100);
+        // A busy frame comes every 100 ms, after the screen's next refresh.
+        await p.page.clock.runFor(125);
         const later = await p.page.evaluate(
             () => ({
                 L: Number(document.getElementById('mouseL').getAttribute('opacity')),
@@ -218,30 +258,33 @@ describe('mouse', () => {
 });
 
 describe('frame loop', () => {
-    test('fast while busy, slow while sitting, none once still; a poke restarts it', async () => {
-        const p = await openCat();
-        await countFrames(p.page);
-        await wt(p.page, 'key("KeyA")'); // busy for 2.5 s
-        // Each frame waits for its timer and then for the screen's next refresh.
-        const busy = await framesDuring(p.page, 1000);
-        assert.ok(busy >= 18 && busy <= 31, `busy frames ${busy}`);
-        await p.page.clock.runFor(2000);
-        const sitting = await framesDuring(p.page, 5000);
-        assert.ok(sitting >= 20 && sitting <= 26, `sitting frames ${sitting}`);
-        await p.page.clock.runFor(8000);
-        assert.ok((await moods(p.page)).includes('still'));
-        assert.equal(await framesDuring(p.page, 20000), 0);
+    test('slow while typing, faster while busy, slower while sitting, none once still',
+         async () => {
+             const p = await openCat();
+             await countFrames(p.page);
+             await wt(p.page, 'key("KeyA")'); // busy for 2.5 s, typing for 1 s
+             // Each frame waits for its timer and then for the screen's next refresh.
+             const typing = await framesDuring(p.page, 1000);
+             assert.ok(typing >= 3 && typing <= 5, `typing frames ${typing}`);
+             const busy = await framesDuring(p.page, 1000);
+             assert.ok(busy >= 7 && busy <= 11, `busy frames ${busy}`);
+             await p.page.clock.runFor(1000);
+             const sitting = await framesDuring(p.page, 5000);
+             assert.ok(sitting >= 20 && sitting <= 26, `sitting frames ${sitting}`);
+             await p.page.clock.runFor(8000);
+             assert.ok((await moods(p.page)).includes('still'));
+             assert.equal(await framesDuring(p.page, 20000), 0);
 
-        // A pointer report after 1.2 s without reports runs one frame on a still cat.
-        await wt(p.page, 'look(100, 100, true)');
-        assert.equal(await framesDuring(p.page, 3000), 1);
+             // A pointer report after 1.2 s without reports runs one frame on a still cat.
+             await wt(p.page, 'look(100, 100, true)');
+             assert.equal(await framesDuring(p.page, 3000), 1);
 
-        await wt(p.page, 'swat("calm")');
-        assert.ok((await framesDuring(p.page, 1000)) >= 18);
-        assert.ok(!(await moods(p.page)).includes('still'));
-        assert.deepEqual(p.errors, []);
-        await p.close();
-    });
+             await wt(p.page, 'swat("calm")');
+             assert.ok((await framesDuring(p.page, 1000)) >= 8);
+             assert.ok(!(await moods(p.page)).includes('still'));
+             assert.deepEqual(p.errors, []);
+             await p.close();
+         });
 
     test('a sleeping cat stops its frames 4 s after its last busy moment', async () => {
         const p = await openCat();
@@ -252,25 +295,51 @@ describe('frame loop', () => {
         await p.close();
     });
 
-    // In a software-rendered web view every running animation costs a core's share.
+    // In a software-rendered web view every running animation costs a core's share: the
+    // breathing and the tail's sway are stepped by the frames instead, and rest with them.
     const IDLE = [
         {name: 'awake', setup: () => {}},
         {name: 'asleep', setup: () => __hooks.cat.setCat('sleep', true)},
     ];
     for (const c of IDLE) {
-        test(`an idle ${c.name} cat runs no endless animation`, async () => {
-            const p = await openCat();
-            await p.page.evaluate(c.setup);
-            const running = () => p.page.evaluate(
-                () => document.getAnimations()
-                          .filter((a) => a.playState === 'running' &&
-                                         a.effect.getTiming().iterations === Infinity)
-                          .map((a) => a.animationName));
-            assert.ok((await running()).includes('cat-breathe'));
-            await p.page.clock.runFor(20000);
-            assert.deepEqual(await running(), []);
-            await p.close();
-        });
+        test(`an ${c.name} cat breathes and sways while its frames run, and rests once still`,
+             async () => {
+                 const p = await openCat();
+                 await p.page.evaluate(c.setup);
+                 const endless = () => p.page.evaluate(
+                     () => document.getAnimations()
+                               .filter((a) => a.playState === 'running' &&
+                                              a.effect.getTiming().iterations === Infinity)
+                               .map((a) => a.animationName)
+                               .filter((name) => name !== 'zzz-float'));
+                 const pose = () =>
+                     p.page.evaluate(() => [document.getElementById('cat').style.transform,
+                                            document.getElementById('layerTail').style.transform]);
+                 assert.deepEqual(await endless(), []);
+                 const seen = [];
+                 for (let i = 0; i < 6; i++) {
+                     await p.page.clock.runFor(400);
+                     seen.push(await pose());
+                 }
+                 const breaths = new Set(seen.map(([b]) => b)),
+                       sways = new Set(seen.map(([, t]) => t));
+                 assert.ok(breaths.size >= 4, `breathing ${[...breaths]}`);
+                 assert.ok(sways.size >= 4, `sway ${[...sways]}`);
+                 for (const [breath, sway] of seen) {
+                     const [sx, sy] =
+                         breath.match(/^scale\(([\d.]+), ([\d.]+)\)$/).slice(1).map(Number);
+                     assert.ok(sx >= 1 && sx <= 1.01 && sy >= 1 && sy <= 1.022, breath);
+                     const deg = Number(sway.match(/^rotate\((-?[\d.]+)deg\)$/)[1]);
+                     assert.ok(deg >= -6 && deg <= 7, sway);
+                 }
+                 await p.page.clock.runFor(20000);
+                 assert.ok(await p.page.evaluate(() => __hooks.cat.catIs('still')));
+                 const rest = await pose();
+                 await p.page.clock.runFor(10000);
+                 assert.deepEqual(await pose(), rest);
+                 assert.deepEqual(await endless(), []);
+                 await p.close();
+             });
     }
 
     test('the idle blink and twitch snap both ways; a mood\'s ear eases', async () => {

@@ -39,6 +39,8 @@ test('alone, the cat types a key and asks its page for the keyboard sound', asyn
     const said = () => p.page.evaluate(() => window.__said.map((m) => m.type));
     assert.deepEqual(await said(), ['coats']);
     await p.page.evaluate(() => window.__cat.key('KeyA'));
+    // The press reaches the page in the cat's next frame.
+    await p.page.waitForFunction(() => document.querySelector('#keyHi .key.down'));
     assert.deepEqual(await pressed(p.page), ['KeyA']);
     assert.equal(await p.page.evaluate(() => document.getElementById('keyPopText').textContent),
                  'A');

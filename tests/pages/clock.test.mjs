@@ -144,21 +144,88 @@ test('double-click on a running clock resets it', async () => {
     await p.close();
 });
 
-test('title and bar', async () => {
-    const p = await openCat();
-    const bar = () =>
-        p.page.evaluate(() => document.getElementById('clockBar').getAttribute('width'));
-    assert.equal((await state(p.page)).title, 'Quillory');
-    assert.equal(await bar(), '44.00');
-    await wt(p.page, 'toggle()');
-    await p.page.clock.runFor(12 * MIN + 26000);
-    await wt(p.page, 'toggle()');
-    assert.equal((await state(p.page)).title, '12:34 Focus · Quillory');
-    assert.equal(await bar(), (44 * 754 / 1500).toFixed(2));
-    await wt(p.page, 'mode("long")');
-    assert.equal((await state(p.page)).title, 'Quillory');
-    await p.close();
+test('title and bar', async (t) => {
+    // The host titles the cat window itself, so only a page outside it keeps the time there.
+    for (const desktop of [false, true]) {
+        await t.test(desktop ? 'in the cat window' : 'outside the cat window', async () => {
+            const p = await openCat({desktop});
+            const bar = () =>
+                p.page.evaluate(() => document.getElementById('clockBar').getAttribute('width'));
+            assert.equal((await state(p.page)).title, 'Quillory');
+            assert.equal(await bar(), '44.00');
+            await wt(p.page, 'toggle()');
+            await p.page.clock.runFor(12 * MIN + 26000);
+            await wt(p.page, 'toggle()');
+            assert.equal((await state(p.page)).title,
+                         desktop ? 'Quillory' : '12:34 Focus · Quillory');
+            assert.equal(await bar(), (44 * 754 / 1500).toFixed(2));
+            await wt(p.page, 'toggle()');
+            await p.page.clock.runFor(3000);
+            assert.equal((await state(p.page)).title,
+                         desktop ? 'Quillory' : '12:31 Focus · Quillory');
+            await wt(p.page, 'mode("long")');
+            assert.equal((await state(p.page)).title, 'Quillory');
+            await p.close();
+        });
+    }
 });
+
+test('a running clock ticks as its second changes, changes only its face, and blinks join it',
+     async () => {
+         const p = await openCat();
+         await wt(p.page, 'toggle()');
+         await p.page.clock.runFor(20000); // the cat turns still
+         await p.page.evaluate(() => {
+             window.__seen = [];
+             window.__ticks = [];
+             window.__flicks = [];
+             const left = () => __hooks.S.endAt - Date.now();
+             const arm = window.setTimeout;
+             window.setTimeout = (fn, ms, ...args) => {
+                 if (fn && fn.name === 'tickMain') window.__ticks.push(left() - ms);
+                 return arm(fn, ms, ...args);
+             };
+             new MutationObserver((records) => {
+                 for (const r of records) {
+                     const el = r.target.nodeType === 1 ? r.target : r.target.parentNode;
+                     if (el.id === 'catWrap' && r.attributeName === 'class') {
+                         const was = (r.oldValue || '').split(' ');
+                         if (el.classList.contains('flick') && !was.includes('flick'))
+                             window.__flicks.push(left());
+                         continue;
+                     }
+                     window.__seen.push({
+                         what: `${el.id || el.tagName} ${r.attributeName || r.type}`,
+                         left: left()
+                     });
+                 }
+             }).observe(document, {
+                 subtree: true,
+                 attributes: true,
+                 attributeOldValue: true,
+                 childList: true,
+                 characterData: true
+             });
+         });
+         await p.page.clock.runFor(15000);
+         const {seen, ticks, flicks} =
+             await p.page.evaluate(() => ({seen: __seen, ticks: __ticks, flicks: __flicks}));
+         // Each tick is due when the time left reaches a whole second.
+         assert.equal(ticks.length, 15, `ticks at ${ticks}`);
+         for (const at of ticks)
+             assert.equal(at % 1000, 0, `a tick due with ${at} ms left`);
+         assert.deepEqual([...new Set(seen.map((m) => m.what))].sort(),
+                          ['clockBar width', 'clockText childList']);
+         const times = new Set(seen.map((m) => m.left));
+         assert.equal(times.size, 15);
+         for (const left of times)
+             assert.equal(left % 1000, 0, `the face changed with ${left} ms left`);
+         // At least two blinks come in 15 s; each starts as the face changes.
+         assert.ok(flicks.length >= 2, `flicks at ${flicks}`);
+         for (const left of flicks)
+             assert.ok(times.has(left), `a flick started with ${left} ms left`);
+         await p.close();
+     });
 
 test('Space toggles unless the overlay shows', async () => {
     const p = await openCat();

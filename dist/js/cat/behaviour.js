@@ -4,6 +4,7 @@
 import {PAWS} from './figure.js';
 import {ARM_LEN, homeOf, keyLabel, keys} from './keyboard.js';
 import {
+    beat,
     busyUntil,
     catIs,
     lookUntil,
@@ -16,9 +17,19 @@ import {
     wake
 } from './moods.js';
 import {needs} from './needs.js';
+import {stepPose} from './pose.js';
 import {setAttr} from './svg.js';
 
-const FRAME_FAST_MS = 33;
+// The easing below is written per step of this length, whatever the frames' rhythm.
+const STEP_MS = 33;
+// While the cat is busy (moods, the pointer moving) a frame comes every FRAME_BUSY_MS, and
+// while it types, every FRAME_TYPING_MS. Each frame costs the web view a repaint and a
+// composite whatever little moved, so a typing cat (keys can come ten a second for hours) is
+// drawn a few times a second: the paws still visibly hop from key to key, the pressed keys
+// flash and the head bobs.
+const FRAME_BUSY_MS = 100;
+const FRAME_TYPING_MS = 250;
+const TYPING_FOR_MS = 1000;
 const FRAME_SLOW_MS = 200;
 const FRAME_STILL_MS = 500;
 const STILL_AFTER_MS = 12000;
@@ -108,7 +119,11 @@ let frameTimer = 0;
 let frameAsked = false;
 let figureScale = 0;
 let written = {};
+// Pressed-key copies shown, by code: {copy, until}; and presses and the caption waiting for the
+// next frame, which puts them on the page, so typing changes the picture only in frames.
 const keyCopies = {};
+let pressQueue = [];
+let captionQueue = null;
 const EYE_PARTS = {
     looks: [],
     pupils: []
@@ -117,6 +132,13 @@ const keyTransforms = {};
 
 const fixed = (v, d) => v.toFixed(d);
 const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
+
+// Eases `value` toward `goal` by `rate` per step over `steps` steps; once closer than `near` it
+// lands, so a settled part stops changing and stops being repainted.
+function ease(value, goal, rate, steps, near) {
+    const next = goal + (value - goal) * Math.pow(1 - rate, steps);
+    return Math.abs(next - goal) < near ? goal : next;
+}
 
 // Only the latest request's timer stays pending; it asks for one animation frame.
 export function askFrame(delay) {
@@ -155,24 +177,34 @@ function onFrame() {
     frameAsked = false;
     const now = performance.now();
     const asleep = catIs('sleep');
-    const active = now < busyUntil || !!swatLook || needs().winding();
+    // Pressed keys keep the frames coming until they are lifted again.
+    const active = now < busyUntil || !!swatLook || needs().winding() || keysShowing();
     const looking = now < lookUntil;
     // A sleeping cat turns still sooner: it only breathes, and nothing in it needs frames.
     const quietFor = asleep ? SLEEP_STOP_MS : STILL_AFTER_MS;
     const still = !active && now > busyUntil + quietFor;
     if (still !== catIs('still')) setCat('still', still);
-    const interval = active || looking ? FRAME_FAST_MS : still ? FRAME_STILL_MS : FRAME_SLOW_MS;
+    const typing = now - lastTyping < TYPING_FOR_MS;
+    const interval = typing              ? FRAME_TYPING_MS
+                     : active || looking ? FRAME_BUSY_MS
+                     : still             ? FRAME_STILL_MS
+                                         : FRAME_SLOW_MS;
     const since = now - lastFrame;
     if (since < interval - 4) {
         askFrame(interval - since);
         return;
     }
-    runFrame(now, asleep);
+    // A frame after a pause eases as far as one of its own rhythm, so a still cat's eyes take
+    // one step toward a new pointer rather than jumping there.
+    const steps = clamp(since, STEP_MS, interval) / STEP_MS;
+    beat();
+    runFrame(now, asleep, steps);
+    stepPose(now, {asleep, angry: catIs('angry')});
     lastFrame = now;
     if (!still) askFrame(interval);
 }
 
-function movePaw(side, p, now, awake) {
+function movePaw(side, p, now, awake, steps) {
     if (now - p.last > 800) {
         const home = homeOf(side);
         p.tx = home.x;
@@ -186,9 +218,9 @@ function movePaw(side, p, now, awake) {
     const onMouse = side === 'L' && awake && leftOnMouse(now);
     const gx = onMouse ? M.x : p.tx;
     const gy = onMouse ? M.y - 3 : p.ty;
-    p.x += (gx - p.x) * 0.38;
-    p.y += (gy - p.y) * 0.38;
-    p.lift *= 0.72;
+    p.x = ease(p.x, gx, 0.38, steps, 0.05);
+    p.y = ease(p.y, gy, 0.38, steps, 0.05);
+    p.lift = ease(p.lift, 0, 0.28, steps, 0.05);
 }
 
 function drawLimb(side, p, k) {
@@ -206,13 +238,13 @@ function drawLimb(side, p, k) {
                    `scaleY(${fixed(Math.hypot(dx, dy) / ARM_LEN, 4)})`);
 }
 
-function drawMouse(now, awake) {
+function drawMouse(now, awake, steps) {
     if (awake && leftOnMouse(now)) {
-        M.x += (M.tx - M.x) * 0.3;
-        M.y += (M.ty - M.y) * 0.3;
+        M.x = ease(M.x, M.tx, 0.3, steps, 0.05);
+        M.y = ease(M.y, M.ty, 0.3, steps, 0.05);
     }
-    M.click *= 0.8;
-    M.wheel *= 0.82;
+    M.click = ease(M.click, 0, 0.2, steps, 0.005);
+    M.wheel = ease(M.wheel, 0, 0.18, steps, 0.005);
     const mouse = byId('mouse');
     if (!mouse) return;
     setAttr(
@@ -235,23 +267,24 @@ function gazePoint(now) {
     return pointer;
 }
 
-function runFrame(now, asleep) {
+function runFrame(now, asleep, steps) {
     const awake = !asleep;
     const k = figureK();
     for (const side of ['L', 'R'])
-        movePaw(side, PAWS[side], now, awake);
+        movePaw(side, PAWS[side], now, awake, steps);
     if (k) {
         for (const side of ['L', 'R'])
             drawLimb(side, PAWS[side], k);
     }
-    drawMouse(now, awake);
+    drawMouse(now, awake, steps);
+    drawKeys(now);
 
     const pop = clamp(1 - (now - popT - 450) / 250, 0, 1);
     const keyPop = byId('keyPop');
     if (keyPop) setAttr(keyPop, 'opacity', fixed(pop, 2));
 
     const leanTarget = now < pawTomatoUntil ? 8 : awake && leftOnMouse(now) ? -5 : 0;
-    lean += (leanTarget - lean) * 0.08;
+    lean = ease(lean, leanTarget, 0.08, steps, 0.02);
     const leanText = `rotate(${fixed(lean, 2)} 160 280)`;
     for (const id of ['catG', 'catGHead', 'catGEyes', 'neckwearPose', 'catGTail']) {
         const el = byId(id);
@@ -263,11 +296,11 @@ function runFrame(now, asleep) {
     const dist = Math.hypot(dx, dy) || 1;
     const m = Math.min(1, dist / 90) * 7.5;
     const front = !!(swatLook && swatLook.front);
-    eyeOffset.x += ((front ? 0 : (dx / dist) * m * 0.85) - eyeOffset.x) * 0.3;
+    eyeOffset.x = ease(eyeOffset.x, front ? 0 : (dx / dist) * m * 0.85, 0.3, steps, 0.02);
     const ty = front      ? 0
                : swatLook ? Math.max(-6, (dy / dist) * 7)
                           : clamp((dy / dist) * m * 0.9, -6, 5.5);
-    eyeOffset.y += (ty - eyeOffset.y) * 0.3;
+    eyeOffset.y = ease(eyeOffset.y, ty, 0.3, steps, 0.02);
     const lookText = `translate(${fixed(eyeOffset.x, 2)} ${fixed(eyeOffset.y, 2)})`;
     for (const el of EYE_PARTS.looks)
         setAttr(el, 'transform', lookText);
@@ -277,14 +310,14 @@ function runFrame(now, asleep) {
         setAttr(el, 'ry', big ? '9.2' : '8.4');
     }
 
-    typingBob *= 0.9;
+    typingBob = ease(typingBob, 0, 0.1, steps, 0.01);
     const turn = asleep ? 9 : clamp(dx / 40, -3.5, 3.5);
     const onKey = !swatLook && now >= tomatoGazeUntil && gazeKey && now < gazeUntil;
     const drop = swatLook ? clamp((dy / dist) * 3, -2.5, 0)
                  : asleep ? 12
                           : (onKey ? 4 : 0) + typingBob * 1.5;
-    headA += (turn - headA) * 0.1;
-    headDy += (drop - headDy) * 0.12;
+    headA = ease(headA, turn, 0.1, steps, 0.02);
+    headDy = ease(headDy, drop, 0.12, steps, 0.02);
     const headText = `translateY(${fixed((headDy / 312) * 100, 2)}%) rotate(${fixed(headA, 2)}deg)`;
     for (const id of ['layerHead', 'layerEyes', 'layerNeckwear'])
         writeStyle(byId(id), headText);
@@ -303,24 +336,29 @@ function keyTransform(key) {
     return keyTransforms[key.code];
 }
 
-function pressKey(key) {
+function keysShowing() { return pressQueue.length > 0 || Object.keys(keyCopies).length > 0; }
+
+// Puts the presses since the last frame on the page and lifts the keys whose time is up. A
+// press shows for KEY_DOWN_MS from the key press, and at least until the next frame.
+function drawKeys(now) {
     const hi = byId('keyHi');
-    if (!hi) return;
-    const old = keyCopies[key.code];
-    if (old) {
-        clearTimeout(old.timer);
-        old.copy.remove();
+    for (const {key, at} of hi ? pressQueue : []) {
+        const old = keyCopies[key.code];
+        if (old) old.copy.remove();
+        const copy = key.el.cloneNode(true);
+        copy.classList.add('down');
+        copy.setAttribute('transform', keyTransform(key));
+        hi.appendChild(copy);
+        keyCopies[key.code] = {copy, until: Math.max(at + KEY_DOWN_MS, now + 1)};
     }
-    const copy = key.el.cloneNode(true);
-    copy.classList.add('down');
-    copy.setAttribute('transform', keyTransform(key));
-    hi.appendChild(copy);
-    const entry = {copy};
-    entry.timer = setTimeout(() => {
-        copy.remove();
-        if (keyCopies[key.code] === entry) delete keyCopies[key.code];
-    }, KEY_DOWN_MS);
-    keyCopies[key.code] = entry;
+    pressQueue = [];
+    for (const [code, shown] of Object.entries(keyCopies)) {
+        if (now < shown.until) continue;
+        shown.copy.remove();
+        delete keyCopies[code];
+    }
+    if (captionQueue) showCaption(captionQueue);
+    captionQueue = null;
 }
 
 // The same strange code always lands on the same letter.
@@ -356,11 +394,14 @@ export function catKey(code) {
         paw.ty = key.y + 1.5;
         paw.lift = 8 + Math.min(10, 0.25 * Math.hypot(paw.x - key.x, paw.y - key.y));
         paw.last = now;
-        pressKey(key);
+        pressQueue.push({key, at: now});
         gazeKey = key;
         gazeUntil = now + 600;
         typingBob = 1;
-        if (needs().keypop()) showCaption(caption, key, side, now);
+        if (needs().keypop()) {
+            captionQueue = {caption, key, side};
+            popT = now;
+        }
     }
     if (catIs('sleep'))
         wake();
@@ -368,16 +409,15 @@ export function catKey(code) {
         noteActivity();
 }
 
-function showCaption(caption, key, side, now) {
+function showCaption({caption, key, side}) {
     const text = byId('keyPopText'), box = byId('keyPopBox'), pop = byId('keyPop');
     if (!text || !box || !pop) return;
-    text.textContent = caption;
+    if (text.textContent !== caption) text.textContent = caption;
     const w = Math.max(20, 6.6 * caption.length + 10);
     setAttr(box, 'width', fixed(w, 1));
     setAttr(box, 'x', fixed(-w / 2, 1));
     const x = side === 'L' ? key.x - 20 : key.x + 20;
     setAttr(pop, 'transform', `translate(${fixed(x, 1)} ${fixed(key.y - 24, 1)})`);
-    popT = now;
 }
 
 export function catMouseMove(nx, ny) {
@@ -399,13 +439,17 @@ export function catClick(btn) {
     M.click = 1;
     M.btn = Number(btn) ? 1 : 0;
     PAWS.L.lift = 5;
+    // The frame after typing may still be a slow one: the click shows at the busy rhythm.
+    askFrame(0);
 }
 
 export function catScroll(dir) {
     if (napping()) return;
     const now = performance.now();
     M.last = now;
-    if (leftOnMouse(now)) M.wheel = Number(dir) > 0 ? 1 : -1;
+    if (!leftOnMouse(now)) return;
+    M.wheel = Number(dir) > 0 ? 1 : -1;
+    askFrame(0);
 }
 
 // The point of the figure under a page point.

@@ -36,7 +36,17 @@ import {
     pawCursors,
     splitLayers
 } from './keyboard.js';
-import {catIs, idleFlick, lastActivity, oneShot, poke, setCat, startBlinks, wake} from './moods.js';
+import {
+    beat,
+    catIs,
+    idleFlick,
+    lastActivity,
+    oneShot,
+    poke,
+    setCat,
+    startBlinks,
+    wake
+} from './moods.js';
 import {handNeeds} from './needs.js';
 import {catSwat, catTapsTomato, makePattable, setupPat, swatAim, TAP_MS} from './pat.js';
 import {handDrawn, mulberry, ribbon, roughen, spline} from './rough.js';
@@ -65,6 +75,12 @@ const cat = {
         poke();
         catKey(code);
     },
+    // The keys the host gathered over about a frame, oldest first, each as `key` takes it.
+    keys(names) {
+        if (!Array.isArray(names)) return;
+        for (const name of names)
+            cat.key(name);
+    },
     click(btn) {
         catClick(btn);
         wake();
@@ -86,6 +102,9 @@ const cat = {
     catIs,
     lastActivity: () => lastActivity,
     startBlinks,
+    // The page's picture is about to change anyway (the desk clock ticks): waiting blinks and
+    // twitches join it.
+    beat,
     pawCursors,
 
     // The look: each returns what was applied.

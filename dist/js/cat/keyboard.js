@@ -3,7 +3,7 @@
 
 import {PAWS} from './figure.js';
 import {ribbon} from './rough.js';
-import {svgEl} from './svg.js';
+import {drawOnce, pngOf, svgEl} from './svg.js';
 
 // Rows of [code, width in key units] as a person facing the keyboard reads them.
 export const KB_ROWS = [
@@ -294,7 +294,7 @@ const PAW_SHAPES = {
 function paintPaw(shape) {
     const canvas = document.createElement('canvas');
     canvas.width = canvas.height = 64;
-    const g = canvas.getContext('2d');
+    const g = drawOnce(canvas);
     g.scale(2, 2);
     const fillShapes = (colour, grow, dx, dy) => {
         g.fillStyle = colour;
@@ -321,7 +321,7 @@ function paintPaw(shape) {
         g.arc(x, y + 0.3, r / 2, 0, Math.PI * 2);
         g.fill();
     }
-    return canvas.toDataURL('image/png');
+    return pngOf(canvas);
 }
 
 const cursorList = (url, fallback) =>

@@ -14,6 +14,9 @@ export let lastActivity = Date.now();
 let blinkTimer = 0;
 let twitchTimer = 0;
 let flicking = 0;
+const FLICK_WAIT_MS = 1000;
+let flicksDue = [];
+let flickWait = 0;
 
 export function catWrapEl() { return document.getElementById('catWrap'); }
 
@@ -81,17 +84,38 @@ export function idleFlick(cls, ms) {
     }, ms);
 }
 
+// An idle blink or twitch waits for the next moment the picture changes anyway, a frame of the
+// cat's or the page's beat (the desk clock's tick), for at most FLICK_WAIT_MS: a repaint costs
+// the web view about as much whatever it holds, so one that comes on its own nearly doubles
+// what a cat sitting beside a running clock costs.
+function whenDrawn(flick) {
+    flicksDue.push(flick);
+    if (!flickWait) flickWait = setTimeout(beat, FLICK_WAIT_MS);
+}
+
+// Starts the idle flicks that wait: called by the frame loop and by the page's beat.
+export function beat() {
+    clearTimeout(flickWait);
+    flickWait = 0;
+    const due = flicksDue;
+    flicksDue = [];
+    for (const flick of due)
+        flick();
+}
+
 function scheduleBlink() {
     blinkTimer = setTimeout(() => {
-        const shades = document.documentElement.classList.contains('wear-shades');
-        if (!catIs('sleep') && !shades) idleFlick('blink', 140);
+        whenDrawn(() => {
+            const shades = document.documentElement.classList.contains('wear-shades');
+            if (!catIs('sleep') && !shades) idleFlick('blink', 140);
+        });
         scheduleBlink();
     }, 2400 + Math.random() * 4000);
 }
 
 function scheduleTwitch() {
     twitchTimer = setTimeout(() => {
-        idleFlick('twitch', 220);
+        whenDrawn(() => idleFlick('twitch', 220));
         scheduleTwitch();
     }, 6000 + Math.random() * 9000);
 }

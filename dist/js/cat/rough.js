@@ -1,7 +1,7 @@
 // The hand-drawn pass: seeded wobble, tufts, fur texture, chalk lines and whiskers, run once at
 // start. Every random number comes from a seeded generator, so each start draws the same cat.
 
-import {SVG_NS} from './svg.js';
+import {drawOnce, pngOf, SVG_NS} from './svg.js';
 
 // Where tufts may grow, by a point of the unroughened outline in figure units.
 const TUFT = {
@@ -172,7 +172,7 @@ function roughenOpen(el, amp, seed) {
 function paintFurTile() {
     const canvas = document.createElement('canvas');
     canvas.width = canvas.height = FUR_TILE;
-    const g = canvas.getContext('2d');
+    const g = drawOnce(canvas);
     g.lineCap = 'round';
     const r = mulberry(42);
     for (let s = 0; s < 1200; s++) {
@@ -193,7 +193,7 @@ function paintFurTile() {
             g.stroke();
         }
     }
-    return canvas.toDataURL('image/png');
+    return pngOf(canvas);
 }
 
 function addFurPattern(cat) {
@@ -290,9 +290,9 @@ function furPicture(group, pattern, box) {
                 const canvas = document.createElement('canvas');
                 canvas.width = Math.ceil(3 * box.w);
                 canvas.height = Math.ceil(3 * box.h);
-                canvas.getContext('2d').drawImage(img, 0, 0, canvas.width, canvas.height);
+                drawOnce(canvas).drawImage(img, 0, 0, canvas.width, canvas.height);
                 const image = document.createElementNS(SVG_NS, 'image');
-                image.setAttribute('href', canvas.toDataURL('image/png'));
+                image.setAttribute('href', pngOf(canvas));
                 image.setAttribute('x', box.x);
                 image.setAttribute('y', box.y);
                 image.setAttribute('width', box.w);
@@ -308,6 +308,8 @@ function furPicture(group, pattern, box) {
             } catch {
                 // The copies stay and keep showing the texture.
             }
+            // The drawing's own document goes with the image.
+            img.removeAttribute('src');
             done();
         };
         img.onerror = () => done();

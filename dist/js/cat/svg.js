@@ -16,3 +16,16 @@ export function setAttr(el, name, value) {
     const text = String(value);
     if (el.getAttribute(name) !== text) el.setAttribute(name, text);
 }
+
+// The 2D context of a canvas drawn once at start. Asked for as read back, so the web view keeps
+// it in plain memory: an accelerated canvas costs the web process a graphics context of its own
+// (tens of MiB under software rendering) for pictures that are drawn once.
+export function drawOnce(canvas) { return canvas.getContext('2d', {willReadFrequently: true}); }
+
+// A canvas's picture as a PNG data URL; the canvas lets its pixels go at once rather than when
+// the page's garbage is next collected, since the web view keeps a full-size buffer for it.
+export function pngOf(canvas) {
+    const url = canvas.toDataURL('image/png');
+    canvas.width = canvas.height = 0;
+    return url;
+}

@@ -132,15 +132,20 @@ export function render() {
     const bar = document.getElementById('clockBar');
     const barWidth = (44 * frac).toFixed(2);
     if (bar && bar.getAttribute('width') !== barWidth) bar.setAttribute('width', barWidth);
-    setTextIfChanged(document.getElementById('ovTime'), time);
+    const wantOverlay = S.mode !== 'focus' && S.running && settings.takeover;
+    // The hidden overlay's time is filled in when it opens, not at every tick.
+    if (wantOverlay || overlayShowing()) setTextIfChanged(document.getElementById('ovTime'), time);
     if (overlayShowing()) overlayTick(frac, time);
 
-    const shown = S.running || ms !== full;
-    const title =
-        shown ? `${time} ${S.mode === 'focus' ? 'Focus' : 'Break'} · Quillory` : 'Quillory';
-    if (document.title !== title) document.title = title;
+    // The host titles the cat window itself and never reads the page's title, so there the
+    // title is not rewritten every second.
+    if (!DESKTOP) {
+        const shown = S.running || ms !== full;
+        const title =
+            shown ? `${time} ${S.mode === 'focus' ? 'Focus' : 'Break'} · Quillory` : 'Quillory';
+        if (document.title !== title) document.title = title;
+    }
 
-    const wantOverlay = S.mode !== 'focus' && S.running && settings.takeover;
     if (wantOverlay && !overlayShowing()) {
         native({type: 'expand'});
         document.documentElement.classList.add('expanded');

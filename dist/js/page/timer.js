@@ -44,6 +44,7 @@ export function start() {
     else
         cat.setCat('sleep', true);
     render();
+    armTick();
 }
 
 export function pause() {
@@ -124,8 +125,23 @@ export function tickMain() {
             cat.setCat('sleep', true);
         }
         render();
+        cat.beat();
     }
-    tickTimer = setTimeout(tickMain, S.running ? 250 : 1000);
+    armTick();
+}
+
+function armTick() {
+    clearTimeout(tickTimer);
+    tickTimer = setTimeout(tickMain, S.running ? untilNextSecond() : 1000);
+}
+
+// The shown time counts whole seconds rounded up, so it changes when the time left falls to a
+// whole second: the next tick comes then, once a second, and no tick finds nothing to show.
+// (Timers never fire early; one that fired a moment early would only tick again at once.)
+function untilNextSecond() {
+    const ms = S.endAt - Date.now();
+    if (ms <= 0) return 0;
+    return ms - (Math.ceil(ms / 1000) - 1) * 1000;
 }
 
 function keepAwake(on) {
