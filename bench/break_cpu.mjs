@@ -10,37 +10,26 @@
 // not depend on what else on the machine maps the same libraries). With --shot FILE a picture of
 // the screen is kept from the middle of the break.
 import {execFileSync, spawn} from 'node:child_process';
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {geometry, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
+import {geometry, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {table} from './headless.mjs';
-import {byKind, cpuSeconds, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
+import {byKind, cpuOver, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
+import {clickClock, startQuillory} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
 const FRAME_SECONDS = 5;
-// The desk clock on the cat window, whose click starts the focus session.
-const CLOCK = {
-    x: 204,
-    y: 200
-};
 
 function shotPath() {
     const at = process.argv.indexOf('--shot');
     return at > 0 ? process.argv[at + 1] : null;
 }
 
-// The tree's CPU by process kind over `seconds` of nothing, its frames a second after, and its
-// memory at the end.
+// The tree's CPU by process kind over `seconds` of nothing (and the X server's and the
+// compositor's apart), its frames a second after, and its memory at the end.
 async function measureTree(build, root, title, hostName, seconds) {
-    const before = new Map(processTree(root).map(({pid}) => [pid, cpuSeconds(pid)]));
-    const started = process.hrtime.bigint();
-    await sleep(seconds * 1000);
-    const spent = Number(process.hrtime.bigint() - started) / 1e9;
-    const tree = processTree(root);
-    const used = byKind(tree, (pid) => cpuSeconds(pid) - (before.get(pid) ?? 0), hostName);
+    const {used, seconds: spent} = await cpuOver(root, () => sleep(seconds * 1000), hostName);
     const out = execFileSync(join(build, 'bench/paint_watch'),
                              [title, '0', '--count', String(FRAME_SECONDS), '--timeout', '60'],
                              {encoding: 'utf8'});
@@ -51,22 +40,12 @@ async function measureTree(build, root, title, hostName, seconds) {
 }
 
 async function measureQuillory(build, seconds) {
-    const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
-    mkdirSync(join(home, 'app.quillory.windows'));
     const store = {'wt-settings': JSON.stringify({focus: 1, short: 15, takeover: true})};
-    writeFileSync(join(home, 'app.quillory.windows', 'settings.json'),
-                  JSON.stringify({onboarded: true, store}));
-    const quillory = spawn(join(build, 'quillory'), ['--autostart'], {
-        env: {...process.env, XDG_CONFIG_HOME: home},
-        stdio: 'ignore',
-    });
+    const quillory = await startQuillory(build, {store});
+    const {id} = quillory;
     try {
-        const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 30000,
-                                   'the cat window');
         await sleep(3000);
-        const g = geometry(id);
-        run('xdotool', ['mousemove', String(g.x + CLOCK.x), String(g.y + CLOCK.y), 'click', '1']);
-        run('xdotool', ['mousemove', '10', '10']);
+        clickClock(id);
         const across = await waitFor(() => {
             const now = geometry(id);
             return now.width > 240 && now;
@@ -78,8 +57,7 @@ async function measureQuillory(build, seconds) {
         measured.size = `${across.width} x ${across.height}`;
         return measured;
     } finally {
-        killTree(quillory.pid);
-        rmSync(home, {recursive: true, force: true});
+        quillory.stop();
     }
 }
 
@@ -114,13 +92,15 @@ export async function measureBreak(build, seconds) {
                                mib(m.pss.total),
                                mib(m.pss.web),
                                mib(m.own.web),
+                               (m.used.servers.xvfb / m.spent * 100).toFixed(1) + ' %',
+                               (m.used.servers.compositor / m.spent * 100).toFixed(1) + ' %',
     ];
     console.log(`\nA running break, nobody touching anything, over ${seconds} s, against a bare ` +
                 `transparent full-screen window whose 150 px text changes once a second:\n`);
     console.log(table([
         [
             '', 'window', 'CPU (tree)', 'CPU (web)', 'frames/s', 'PSS MiB', 'web PSS MiB',
-            'web own MiB'
+            'web own MiB', 'Xvfb', 'xcompmgr'
         ],
         row('Quillory, break', ours),
         row('reference', theirs),

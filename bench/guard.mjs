@@ -13,15 +13,16 @@
 //    window alone, and with the address bar) and prints their wall times against the 400 ms
 //    between polls.
 import {execFileSync, spawn} from 'node:child_process';
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, rmSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {geometry, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
+import {run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
 import {cpuSeconds, killTree, processTree, pssKiB} from './processes.mjs';
+import {clickClock, startQuillory} from './quillory_run.mjs';
 
 const SETTLE_MS = 10000;
 
@@ -85,26 +86,12 @@ async function cpuShare(roots, seconds) {
     return roots.map((root, i) => (treeCpu(root) - before[i]) / seconds);
 }
 
-async function startQuillory(build, guardOn) {
-    const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
-    mkdirSync(join(home, 'app.quillory.windows'));
-    writeFileSync(join(home, 'app.quillory.windows', 'settings.json'),
-                  JSON.stringify({onboarded: true, swat_on: guardOn, sites: ['distracting.test']}));
-    const proc = spawn(join(build, 'quillory'), ['--autostart'],
-                       {env: {...process.env, XDG_CONFIG_HOME: home}, stdio: 'ignore'});
-    const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 60000,
-                               'the cat window');
+async function startGuarded(build, guardOn) {
+    const quillory =
+        await startQuillory(build, {swat_on: guardOn, sites: ['distracting.test']}, 60000);
     await sleep(5000);
-    const g = geometry(id);
-    run('xdotool', ['mousemove', String(g.x + 204), String(g.y + 200), 'click', '1']);
-    run('xdotool', ['mousemove', '10', '10']);
-    return {
-        pid: proc.pid,
-        stop: () => {
-            killTree(proc.pid);
-            rmSync(home, {recursive: true, force: true});
-        },
-    };
+    clickClock(quillory.id);
+    return quillory;
 }
 
 const pct = (share) => `${(share * 100).toFixed(1)} %`;
@@ -139,7 +126,7 @@ async function main() {
         let polls = null;
         for (const guardOn of [true, false]) {
             const browser = await startChromium(url, true);
-            const quillory = await startQuillory(build, guardOn);
+            const quillory = await startGuarded(build, guardOn);
             await sleep(2000);
             browser.activate();
             await sleep(SETTLE_MS);

@@ -20,15 +20,14 @@
 // anything, against a bare transparent full-screen window whose 150 px text changes once a second
 // (`minimal_webview --ticking --screen`). With --break only that part runs.
 import {execFileSync, spawn} from 'node:child_process';
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {geometry, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
+import {geometry, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {measureBreak} from './break_cpu.mjs';
 import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
-import {byKind, cpuSeconds, desktopServers, killTree, processTree} from './processes.mjs';
+import {cpuOver, killTree} from './processes.mjs';
+import {clickClock, startQuillory, typeFor} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
 const KEYS_PER_SECOND = 10;
@@ -81,27 +80,6 @@ function framesPerSecond(build, title) {
     return Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
 }
 
-// CPU seconds by process kind used by the tree while `during` runs, and apart from it the X
-// server's and the compositor's (`servers`), which draw what the tree shows.
-async function cpuOver(root, during, hostName = 'quillory') {
-    const before = new Map(processTree(root).map(({pid}) => [pid, cpuSeconds(pid)]));
-    const servers = desktopServers();
-    const serversBefore = {
-        xvfb: cpuSeconds(servers.xvfb),
-        compositor: cpuSeconds(servers.compositor)
-    };
-    const started = process.hrtime.bigint();
-    await during();
-    const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-    const used =
-        byKind(processTree(root), (pid) => cpuSeconds(pid) - (before.get(pid) ?? 0), hostName);
-    used.servers = {
-        xvfb: cpuSeconds(servers.xvfb) - serversBefore.xvfb,
-        compositor: cpuSeconds(servers.compositor) - serversBefore.compositor,
-    };
-    return {used, seconds};
-}
-
 // The X server's and the compositor's shares of one core during each measurement.
 function serversTable(rows) {
     const share = (m, server) => `${((100 * m.used.servers[server]) / m.seconds).toFixed(1)} %`;
@@ -114,13 +92,6 @@ function serversTable(rows) {
 // The share of one core a measurement used.
 function coreShare({used, seconds}) { return used.total / seconds; }
 
-// Starts the keyboard device typing for `seconds`; resolves when it has stopped.
-function typeFor(build, seconds) {
-    const typist = spawn(join(build, 'tests/press_keys'),
-                         [String(KEYS_PER_SECOND), String(seconds)], {stdio: 'ignore'});
-    return new Promise((r) => typist.on('exit', r));
-}
-
 // The reference window's CPU at rest and while the same keys arrive, with its frames a second.
 async function measureReference(build, seconds) {
     const reference = spawn(join(build, 'bench/minimal_webview'), ['--ticking'], {stdio: 'ignore'});
@@ -130,7 +101,7 @@ async function measureReference(build, seconds) {
         await sleep(SETTLE_MS);
         const idle = await cpuOver(reference.pid, () => sleep(seconds * 1000), 'minimal_webview');
         idle.fps = framesPerSecond(build, 'Minimal web view');
-        const typed = typeFor(build, seconds + FRAME_SECONDS + 3);
+        const typed = typeFor(build, KEYS_PER_SECOND, seconds + FRAME_SECONDS + 3);
         const typing = await cpuOver(reference.pid, () => sleep(seconds * 1000), 'minimal_webview');
         typing.fps = framesPerSecond(build, 'Minimal web view');
         await typed;
@@ -147,22 +118,14 @@ async function main() {
         await measureBreak(build, seconds);
         return;
     }
-    const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
-    mkdirSync(join(home, 'app.quillory.windows'));
-    writeFileSync(join(home, 'app.quillory.windows', 'settings.json'), '{"onboarded": true}\n');
-    const quillory = spawn(join(build, 'quillory'), ['--autostart'], {
-        env: {...process.env, XDG_CONFIG_HOME: home},
-        stdio: 'ignore',
-    });
+    const quillory = await startQuillory(build);
+    const {id} = quillory;
     try {
-        const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 30000,
-                                   'the cat window');
         await sleep(3000);
         const g = geometry(id);
         if (g.width !== W || g.height !== H)
             throw new Error(`the cat window is ${g.width} x ${g.height}`);
-        run('xdotool', ['mousemove', String(g.x + 204), String(g.y + 200), 'click', '1']);
-        run('xdotool', ['mousemove', '10', '10']);
+        clickClock(id);
         const clockBefore = frame(id);
         await sleep(SETTLE_MS);
         const clockTicks = changed(clockBefore, frame(id), CLOCK);
@@ -175,7 +138,7 @@ async function main() {
 
         // The typist goes on after the measured span while the frames and the keyboard are watched.
         const keyboardBefore = frame(id);
-        const typed = typeFor(build, seconds + FRAME_SECONDS + 3);
+        const typed = typeFor(build, KEYS_PER_SECOND, seconds + FRAME_SECONDS + 3);
         const typing = await cpuOver(quillory.pid, () => sleep(seconds * 1000));
         typing.fps = framesPerSecond(build, 'Quillory');
         let keysSeen = 0;
@@ -205,7 +168,7 @@ async function main() {
             row('nothing happens', idle),
             row(`${KEYS_PER_SECOND} keys a second`, typing),
         ]));
-        killTree(quillory.pid);
+        quillory.stop();
 
         const reference = await measureReference(build, seconds);
         const percent = (m) => `${(100 * coreShare(m)).toFixed(1)} %`;
@@ -232,8 +195,7 @@ async function main() {
             [`reference, ${KEYS_PER_SECOND} keys a second`, reference.typing],
         ]));
     } finally {
-        killTree(quillory.pid);
-        rmSync(home, {recursive: true, force: true});
+        quillory.stop();
     }
     await measureBreak(build, seconds);
 }

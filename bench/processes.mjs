@@ -109,3 +109,24 @@ export function desktopServers() {
     }
     return found;
 }
+
+// CPU seconds by process kind used by the tree while `during` runs, and apart from it the X
+// server's and the compositor's (`servers`), which draw what the tree shows.
+export async function cpuOver(root, during, hostName = 'quillory') {
+    const before = new Map(processTree(root).map(({pid}) => [pid, cpuSeconds(pid)]));
+    const servers = desktopServers();
+    const serversBefore = {
+        xvfb: cpuSeconds(servers.xvfb),
+        compositor: cpuSeconds(servers.compositor)
+    };
+    const started = process.hrtime.bigint();
+    await during();
+    const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+    const used =
+        byKind(processTree(root), (pid) => cpuSeconds(pid) - (before.get(pid) ?? 0), hostName);
+    used.servers = {
+        xvfb: cpuSeconds(servers.xvfb) - serversBefore.xvfb,
+        compositor: cpuSeconds(servers.compositor) - serversBefore.compositor,
+    };
+    return {used, seconds};
+}

@@ -13,37 +13,22 @@
 // are left alone. 5 s after each break ends (the window back in its place) it prints the memory
 // (PSS) of the web process, the host and the whole tree; at the end, the growth from cycle 5 to
 // the last one.
-import {spawn} from 'node:child_process';
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {join} from 'node:path';
-
-import {geometry, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
+import {geometry, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 import {drawn} from '../tests/e2e/frames.mjs';
 
 import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
-import {byKind, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
+import {byKind, ownPssKiB, processTree, pssKiB} from './processes.mjs';
+import {clickClock, startQuillory, typeFor} from './quillory_run.mjs';
 
 const KEYS_PER_SECOND = 10;
 const TYPING_SECONDS = 50;
 const AFTER_BREAK_MS = 5000;
 const PHASE_MS = 150000; // a one-minute phase, with room for a busy machine
 const FROM_CYCLE = 5;
-// The desk clock on the cat window, whose click starts the first session.
-const CLOCK = {
-    x: 204,
-    y: 200
-};
 
 function option(name, fallback) {
     const at = process.argv.indexOf(name);
     return at > 0 ? Number(process.argv[at + 1]) : fallback;
-}
-
-function typeFor(build, seconds) {
-    const typist = spawn(join(build, 'tests/press_keys'),
-                         [String(KEYS_PER_SECOND), String(seconds)], {stdio: 'ignore'});
-    return new Promise((r) => typist.on('exit', r));
 }
 
 function memory(root) {
@@ -58,31 +43,21 @@ async function main() {
     const build = buildDir();
     const cycles = Math.max(1, option('--cycles', 20));
     const typing = !process.argv.includes('--no-typing');
-    const home = mkdtempSync(join(tmpdir(), 'quillory-soak-'));
-    mkdirSync(join(home, 'app.quillory.windows'));
     const prefs = {focus: 1, short: 1, long: 1, every: 4, takeover: true, auto: true};
-    writeFileSync(join(home, 'app.quillory.windows', 'settings.json'),
-                  JSON.stringify({onboarded: true, store: {'wt-settings': JSON.stringify(prefs)}}));
-    const quillory = spawn(join(build, 'quillory'), ['--autostart'], {
-        env: {...process.env, XDG_CONFIG_HOME: home},
-        stdio: 'ignore',
-    });
+    const quillory = await startQuillory(build, {store: {'wt-settings': JSON.stringify(prefs)}});
+    const {id} = quillory;
     const rows = [['cycle', 'web PSS MiB', 'host PSS MiB', 'tree PSS MiB', 'web own MiB']];
     const seen = [];
     try {
-        const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 30000,
-                                   'the cat window');
         // Until the page has drawn itself, its script has not started and a click is lost.
         await waitFor(() => drawn(id), 60000, 'the page drawn');
         await sleep(5000);
         const start = memory(quillory.pid);
         console.log(`at start: web ${mib(start.pss.web)} MiB, host ${mib(start.pss.host)} MiB, ` +
                     `tree ${mib(start.pss.total)} MiB`);
-        const g = geometry(id);
-        run('xdotool', ['mousemove', String(g.x + CLOCK.x), String(g.y + CLOCK.y), 'click', '1']);
-        run('xdotool', ['mousemove', '10', '10']);
+        clickClock(id);
         for (let cycle = 1; cycle <= cycles; cycle++) {
-            const typed = typing ? typeFor(build, TYPING_SECONDS) : null;
+            const typed = typing ? typeFor(build, KEYS_PER_SECOND, TYPING_SECONDS) : null;
             await waitFor(() => geometry(id).width > 240, PHASE_MS, `break ${cycle}`);
             await typed;
             await waitFor(() => geometry(id).width === 240, PHASE_MS, `the end of break ${cycle}`);
@@ -95,8 +70,7 @@ async function main() {
                 mib(m.pss.host)} MiB, tree ${mib(m.pss.total)} MiB`);
         }
     } finally {
-        killTree(quillory.pid);
-        rmSync(home, {recursive: true, force: true});
+        quillory.stop();
     }
     const keys = typing ? `with ${KEYS_PER_SECOND} keys a second` : 'without keys';
     console.log(`\nMemory (PSS) ${AFTER_BREAK_MS / 1000} s after each break, one-minute focus ` +

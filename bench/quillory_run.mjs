@@ -1,0 +1,56 @@
+// Quillory started for a benchmark: a data folder of its own holding the given settings, the
+// program in the background, and its cat window once it shows.
+import {spawn} from 'node:child_process';
+import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+
+import {geometry, quilloryWindows, run, waitFor} from '../tests/e2e/desktop.mjs';
+
+import {killTree} from './processes.mjs';
+
+// The desk clock on the cat window, whose click starts or pauses the session.
+export const CLOCK = {
+    x: 204,
+    y: 200
+};
+
+// Resolves to {pid, id, stop}: the program's process, its cat window, and what ends both and
+// removes the data folder.
+export async function startQuillory(build, settings = {}, timeout = 30000) {
+    const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
+    mkdirSync(join(home, 'app.quillory.windows'));
+    writeFileSync(join(home, 'app.quillory.windows', 'settings.json'),
+                  JSON.stringify({onboarded: true, ...settings}));
+    const quillory = spawn(join(build, 'quillory'), ['--autostart'], {
+        env: {...process.env, XDG_CONFIG_HOME: home},
+        stdio: 'ignore',
+    });
+    const stop = () => {
+        killTree(quillory.pid);
+        rmSync(home, {recursive: true, force: true});
+    };
+    try {
+        const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(),
+                                   timeout, 'the cat window');
+        return {pid: quillory.pid, id, stop};
+    } catch (error) {
+        stop();
+        throw error;
+    }
+}
+
+// Clicks the desk clock, then moves the pointer away so the cat has nothing to look at.
+export function clickClock(id) {
+    const g = geometry(id);
+    run('xdotool', ['mousemove', String(g.x + CLOCK.x), String(g.y + CLOCK.y), 'click', '1']);
+    run('xdotool', ['mousemove', '10', '10']);
+}
+
+// Types `perSecond` keys a second for `seconds` on the X server's own keyboard device, which the
+// program takes as a real keyboard; resolves when the typing has stopped.
+export function typeFor(build, perSecond, seconds) {
+    const typist = spawn(join(build, 'tests/press_keys'), [String(perSecond), String(seconds)],
+                         {stdio: 'ignore'});
+    return new Promise((resolve) => typist.on('exit', resolve));
+}
