@@ -82,7 +82,8 @@ async function main() {
     const to = seen[seen.length - 1];
     console.log(`\ngrowth from cycle ${first} to cycle ${seen.length}: web ${
         growth(from.pss.web, to.pss.web)}, host ${growth(from.pss.host, to.pss.host)}, tree ${
-        growth(from.pss.total, to.pss.total)}`);
+        growth(from.pss.total, to.pss.total)}; the web process's own memory ${
+        growth(from.own.web, to.own.web)} (PSS of shared libraries moves with what else runs)`);
 }
 
 if (onHeadlessDesktop(import.meta.url)) await withDesktop(main);
