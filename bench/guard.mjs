@@ -18,7 +18,7 @@ import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
+import {run, sleep, windowOfClass} from '../tests/e2e/desktop.mjs';
 
 import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
 import {cpuSeconds, killTree, processTree, pssKiB} from './processes.mjs';
@@ -60,15 +60,7 @@ async function startChromium(url, accessibility) {
             `http://harmless.test/notes.html`
         ],
         {stdio: 'ignore', detached: true});
-    const id = await waitFor(() => {
-        try {
-            return run('xdotool', ['search', '--onlyvisible', '--class', 'chromium'])
-                .trim()
-                .split('\n')[0];
-        } catch {
-            return undefined;
-        }
-    }, 60000, 'chromium\'s window');
+    const id = await windowOfClass('chromium', 60000, 'chromium\'s window');
     return {
         pid: proc.pid,
         activate: () => run('xdotool', ['windowactivate', '--sync', id]),

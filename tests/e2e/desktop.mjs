@@ -106,6 +106,19 @@ export function quilloryWindows() {
     }
 }
 
+// Waits for a visible window of the given X class (a browser's, say); resolves to its id.
+export function windowOfClass(windowClass, ms, what) {
+    return waitFor(() => {
+        try {
+            return run('xdotool', ['search', '--onlyvisible', '--class', windowClass])
+                .trim()
+                .split('\n')[0];
+        } catch {
+            return undefined; // xdotool exits 1 when nothing matches
+        }
+    }, ms, what);
+}
+
 export function geometry(id) {
     const out = run('xwininfo', ['-id', id]);
     const num = (label) => Number(out.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);

@@ -29,6 +29,7 @@ import {
     startQuillory,
     stopDesktop,
     waitFor,
+    windowOfClass,
 } from './desktop.mjs';
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -109,15 +110,7 @@ async function startChromium(urls) {
         return list.filter((t) => t.type === 'page').map((t) => t.url).sort();
     };
     await waitFor(async () => (await tabs()).length === urls.length, 30000, 'the tabs');
-    const id = await waitFor(() => {
-        try {
-            return run('xdotool', ['search', '--onlyvisible', '--class', 'chromium'])
-                .trim()
-                .split('\n')[0];
-        } catch {
-            return undefined;
-        }
-    }, 30000, 'chromium\'s window');
+    const id = await windowOfClass('chromium', 30000, 'chromium\'s window');
     return {
         id,
         tabs,
