@@ -6,6 +6,7 @@
 #include "main/prefs.h"
 #include "main/prefs_writer.h"
 #include "shell/shell.h"
+#include "update/release.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,7 @@ struct HostState {
     std::optional<Takeover> takeover;
     // When the cat page was, or is to be, loaded again after its process ended (ascending).
     std::vector<std::chrono::steady_clock::time_point> page_reloads;
+    UpdateStatus update_status;
 };
 
 // Worker threads release host_lock before calling into the shell, whose main thread takes it in

@@ -13,19 +13,23 @@
 #include "main/windows.h"
 #include "menu/panel.h"
 #include "menu/tray.h"
+#include "update/autostart.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-std::optional<std::filesystem::path> resolve_data_dir() {
-    std::filesystem::path base;
+std::optional<std::filesystem::path> resolve_config_home() {
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        base = config;
-    else if (const char* home = std::getenv("HOME"); home && *home == '/')
-        base = std::filesystem::path(home) / ".config";
-    else
-        return std::nullopt;
-    return base / app_identifier;
+        return std::filesystem::path(config);
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return std::filesystem::path(home) / ".config";
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> resolve_data_dir() {
+    auto base = resolve_config_home();
+    if (!base) return std::nullopt;
+    return *base / app_identifier;
 }
 
 namespace {
@@ -117,6 +121,8 @@ void start_companion(App& app) {
     start_input_relay(app);
     start_guard(app);
     if (!app.has_arg("--autostart")) open_panel(app);
+    // Rewritten on every start so that the entry follows the program when it moves.
+    if (autostart_enabled()) set_autostart(true);
 }
 
 void exit_app(App& app, int code) {
