@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the committed media against the formats the pages rely on, and that the sound
-generator, run afresh into a temporary folder, writes the very same bytes.
+"""Checks the committed media against the formats the pages rely on, and that the generators, run
+afresh into a temporary folder, make the same media: the same bytes for the sounds, the same
+pixels within a small allowance for the pictures drawn by chromium.
 
-Usage: tests/media/check_media.py [sounds|pictures] ...   (default: both)
+Usage: tests/media/check_media.py [Sounds|Pictures] ...   (default: both)
 Reads files through soxi, ffprobe and webpinfo, so a file those tools disagree with fails.
 """
 
@@ -112,6 +113,71 @@ class Sounds(unittest.TestCase):
                                                                         "rb") as b:
                         self.assertEqual(a.read(), b.read())
 
+
+COAT_STEMS = ["cat", "tuxedo", "ginger", "tabby", "white", "siamese", "blue", "calico",
+              "tortoiseshell", "longhair"]
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
+
+
+def webp(path):
+    """webpinfo's account of a file: its chunks in order, the canvas and the image format."""
+    out = run("webpinfo", path)
+    if "No error detected." not in out:
+        raise AssertionError(f"{path}: {out}")
+    chunks = re.findall(r"^Chunk (\S+)", out, re.M)
+    width = int(re.findall(r"Width: (\d+)", out)[0])
+    height = int(re.findall(r"Height: (\d+)", out)[0])
+    return chunks, width, height, re.findall(r"Format: (\w+)", out)[0], out
+
+
+def png_header(path):
+    with open(path, "rb") as f:
+        head = f.read(26)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", path
+    return (int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big"), head[24],
+            head[25])
+
+
+class Pictures(unittest.TestCase):
+
+    def test_coat_pictures_are_lossy_webp_with_a_separate_alpha_channel(self):
+        for stem in COAT_STEMS:
+            path = os.path.join(DIST, "coats", f"{stem}.webp")
+            with self.subTest(path=path):
+                chunks, width, height, kind, out = webp(path)
+                self.assertEqual(chunks, ["VP8X", "ALPH", "VP8"])
+                self.assertEqual(kind, "Lossy")
+                self.assertIn("Alpha: 1", out)
+                self.assertTrue(600 <= width <= 660 and 550 <= height <= 610, (width, height))
+
+    def test_brand_mark_is_a_lossless_110_pixel_webp_with_alpha(self):
+        chunks, width, height, kind, out = webp(os.path.join(DIST, "mark.webp"))
+        self.assertEqual((chunks, width, height, kind), (["VP8L"], 110, 110, "Lossless"))
+        self.assertIn("Alpha: 1", out)
+
+    def test_icons_are_square_8_bit_rgba_pngs_at_every_hicolor_size(self):
+        for size in ICON_SIZES:
+            path = os.path.join(ROOT, "icons", f"{size}x{size}.png")
+            with self.subTest(path=path):
+                self.assertEqual(png_header(path), (size, size, 8, 6))
+
+    def test_regenerating_draws_the_same_pictures(self):
+        # Chromium's rasteriser is not bit-exact from run to run (a few stray pixels differ by a
+        # step or two, which the lossy encoder then spreads), so pictures are compared by their
+        # pixels: another coat, pose or crop differs by ten times the allowance and more.
+        with tempfile.TemporaryDirectory() as tmp:
+            subprocess.run(["node", os.path.join(ROOT, "tools", "make_pictures.mjs"), tmp],
+                           check=True)
+            made = [f"dist/coats/{stem}.webp" for stem in COAT_STEMS] + ["dist/mark.webp"]
+            made += [f"icons/{n}x{n}.png" for n in ICON_SIZES]
+            for rel in made:
+                with self.subTest(file=rel):
+                    fresh, kept = os.path.join(tmp, rel), os.path.join(ROOT, rel)
+                    size = lambda p: run("identify", "-format", "%w %h", p)
+                    self.assertEqual(size(fresh), size(kept))
+                    out = subprocess.run(["compare", "-metric", "RMSE", fresh, kept, "null:"],
+                                         capture_output=True, text=True).stderr
+                    self.assertLess(float(re.search(r"\(([\d.e-]+)\)", out).group(1)), 0.01)
 
 if __name__ == "__main__":
     unittest.main()
