@@ -242,6 +242,20 @@ describe('keyboard player', () => {
         }
     });
 
+    test('loading a set with sounds off leaves no running context behind', async () => {
+        const {page, close} = await open({'wt-settings': {sound: false}}, true);
+        try {
+            await page.evaluate(() => __kb.preset('classic'));
+            assert.equal(await page.evaluate(() => __kb.bufs.length), 8);
+            await page.clock.runFor(5000);
+            const log = await audio(page);
+            assert.equal(log.contexts, 1);
+            assert.equal(log.calls.filter((c) => c.what === 'suspend').length, 1);
+        } finally {
+            await close();
+        }
+    });
+
     test('the player plays on the page context and keeps it awake while clicking', async () => {
         const {page, close} = await open({}, true);
         try {

@@ -30,6 +30,8 @@
 
         async load(urls) {
             kb.ctx ??= output().context();
+            // A new context starts running: let it be suspended again once quiet.
+            output().busy(0);
             const bufs = [];
             for (const url of urls) {
                 try {
