@@ -4,10 +4,11 @@ set -e
 packages="build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libgles-dev
   libx11-dev libxi-dev libxtst-dev libxrandr-dev libatspi2.0-dev libdbusmenu-glib-dev libcurl4-openssl-dev libbrotli-dev
   libgdk-pixbuf-2.0-dev nlohmann-json3-dev libgtest-dev gstreamer1.0-plugins-base
-  gstreamer1.0-plugins-good dbus-x11 at-spi2-core fonts-noto-color-emoji"
+  gstreamer1.0-plugins-good gstreamer1.0-pulseaudio dbus-x11 at-spi2-core fonts-noto-color-emoji"
 if [ "$1" = "--tests" ]; then
   packages="$packages xvfb xauth openbox xcompmgr x11-utils x11-xserver-utils xdotool wmctrl
-    imagemagick dbus chromium python3-gi clang-format"
+    imagemagick dbus chromium python3-gi clang-format
+    sox lame webp ffmpeg file pulseaudio pulseaudio-utils"
 fi
 # Node.js may come from elsewhere (its own npm); take Debian's only when there is none.
 command -v node >/dev/null 2>&1 || packages="$packages nodejs"

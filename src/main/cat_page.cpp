@@ -1,5 +1,6 @@
 #include "main/cat_page.h"
 
+#include "main/keyboard_sound.h"
 #include "main/placement.h"
 #include "main/windows.h"
 #include "menu/tray.h"
@@ -20,12 +21,15 @@ void reload_cat_page(App& app) {
 
 std::string cat_start_script(App& app) {
     std::map<std::string, nlohmann::json> store;
+    std::optional<std::string> keyboard;
     {
         std::lock_guard lock(app.shared->host_lock);
         store = app.shared->host.prefs.store;
+        keyboard = app.shared->host.prefs.keyboard;
     }
-    // The keyboard-sound player comes with keyboard sounds; until then no sound is preset.
-    return cat_init_script(store, std::nullopt, "", [] { return std::nullopt; });
+    const std::filesystem::path& dir = app.shared->dir;
+    return cat_init_script(store, keyboard, keyboard_player_script(),
+                           [&] { return keyboard_sample_url(dir, keyboard.value_or("")); });
 }
 
 void update_cat_script(App& app) {

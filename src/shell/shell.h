@@ -38,6 +38,14 @@ struct WindowSpec {
     bool closable = true;
 };
 
+// What a file-open dialog offers: its title and one filter of extensions (without the dot).
+struct FileChoice {
+    std::string title;
+    std::string filter_name;
+    std::vector<std::string> extensions;
+    bool operator==(const FileChoice&) const = default;
+};
+
 struct Point {
     int x = 0;
     int y = 0;
@@ -130,6 +138,15 @@ class Shell {
     // An information dialog titled `title` with the text and one OK button, owned by no window.
     // Returns once it is up; it closes itself when dismissed, so nothing waits for the user.
     virtual void message_box(const std::string& title, const std::string& text) = 0;
+
+    // As message_box, but returns only once the user has dismissed the dialog. Never call it on
+    // the main thread.
+    virtual void message_box_until_closed(const std::string& title, const std::string& text) = 0;
+
+    // A file-open dialog for one existing file, owned by no window, offering only files whose
+    // extension (any letter case) is one of `extensions`. Waits for the user: the chosen file's
+    // path, or nothing when they cancel. Never call it on the main thread.
+    virtual std::optional<std::string> choose_file(const FileChoice& choice) = 0;
 
     // Ends the process with `code` once the main thread gets to it.
     virtual void exit(int code) = 0;

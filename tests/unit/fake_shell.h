@@ -55,6 +55,9 @@ class FakeShell final : public shell::Shell {
     std::vector<FakeTimer> timers;             // running ones; stopped ones are removed
     std::vector<std::function<void()>> posted; // main-thread work not yet run
     std::function<void(const std::string&)> on_message;
+    std::vector<shell::FileChoice> file_choices; // every file dialog shown, in order
+    std::optional<std::string> chosen;           // what the user picks in each file dialog
+    std::function<std::optional<std::string>(const shell::FileChoice&)> on_choose_file;
     std::function<void(const std::string& label, const std::string& script)> on_eval;
 
     void run_on_main(std::function<void()> work) override { posted.push_back(std::move(work)); }
@@ -174,6 +177,21 @@ class FakeShell final : public shell::Shell {
             message_titles.push_back(title);
         }
         if (on_message) on_message(text); // a test may hold the dialog open here
+    }
+
+    // Waits like the real one only as long as `on_message` holds it.
+    void message_box_until_closed(const std::string& title, const std::string& text) override {
+        message_box(title, text);
+    }
+
+    // Answers with `chosen` (nothing: the user cancels), or with what `on_choose_file` says.
+    std::optional<std::string> choose_file(const shell::FileChoice& choice) override {
+        {
+            std::lock_guard lock(messages_lock);
+            file_choices.push_back(choice);
+        }
+        if (on_choose_file) return on_choose_file(choice);
+        return chosen;
     }
 
     // A close request from the desktop: the handler hears of it, and a closable window goes.

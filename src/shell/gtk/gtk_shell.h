@@ -59,6 +59,8 @@ class GtkShell final : public Shell {
     std::optional<std::string> set_backdrop(const std::string& label, bool on) override;
     std::optional<std::string> start_dragging(const std::string& label) override;
     void message_box(const std::string& title, const std::string& text) override;
+    void message_box_until_closed(const std::string& title, const std::string& text) override;
+    std::optional<std::string> choose_file(const FileChoice& choice) override;
     void exit(int code) override;
 
     // Main thread only.

@@ -1,0 +1,193 @@
+#include "main/keyboard_sound.h"
+
+#include "main/app_context.h"
+#include "main/windows.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+extern const unsigned char keyboard_player_js[];
+extern const std::size_t keyboard_player_js_size;
+
+namespace {
+
+std::string base64(const std::string& bytes) {
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        unsigned v = unsigned(static_cast<unsigned char>(bytes[i])) << 16 |
+                     unsigned(static_cast<unsigned char>(bytes[i + 1])) << 8 |
+                     unsigned(static_cast<unsigned char>(bytes[i + 2]));
+        out += alphabet[v >> 18];
+        out += alphabet[(v >> 12) & 63];
+        out += alphabet[(v >> 6) & 63];
+        out += alphabet[v & 63];
+    }
+    if (std::size_t rest = bytes.size() - i) {
+        unsigned v = unsigned(static_cast<unsigned char>(bytes[i])) << 16;
+        if (rest == 2) v |= unsigned(static_cast<unsigned char>(bytes[i + 1])) << 8;
+        out += alphabet[v >> 18];
+        out += alphabet[(v >> 12) & 63];
+        out += rest == 2 ? alphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string json_text(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string errno_text(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
+
+// Writes all of `bytes` to `fd`.
+bool write_all(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool looks_like_audio(std::string_view bytes) {
+    auto at = [&bytes](std::size_t offset, std::string_view tag) {
+        return bytes.size() >= offset + tag.size() && bytes.substr(offset, tag.size()) == tag;
+    };
+    auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (at(0, "RIFF") && at(8, "WAVE")) return true;
+    if (at(0, "ID3") || at(0, "fLaC") || at(0, "OggS") || at(4, "ftyp")) return true;
+    // An MPEG audio frame (MP3) or an ADTS frame (AAC): eleven set bits, then a valid layer.
+    if (bytes.size() >= 2 && byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0) {
+        unsigned version = (byte(1) >> 3) & 3, layer = (byte(1) >> 1) & 3;
+        if (version != 1 && layer != 0) return true; // MPEG audio
+        if ((byte(1) & 0xF6) == 0xF0) return true;   // ADTS
+    }
+    return false;
+}
+
+const std::string& keyboard_player_script() {
+    static const std::string script(reinterpret_cast<const char*>(keyboard_player_js),
+                                    keyboard_player_js_size);
+    return script;
+}
+
+std::string sample_media_type(const std::string& name) {
+    auto dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? name : name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c);
+    });
+    if (ext == "flac") return "audio/flac";
+    if (ext == "mp3") return "audio/mpeg";
+    if (ext == "m4a" || ext == "aac") return "audio/mp4";
+    if (ext == "ogg") return "audio/ogg";
+    return "audio/wav";
+}
+
+std::optional<std::string> keyboard_sample_url(const std::filesystem::path& dir,
+                                               const std::string& name) {
+    std::ifstream in(dir / keyboard_sample_name, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return "data:" + sample_media_type(name) + ";base64," + base64(bytes);
+}
+
+std::optional<std::string> store_keyboard_sample(const std::filesystem::path& from,
+                                                 const std::filesystem::path& dir) {
+    // Not blocking on open: a FIFO swapped in after any check would otherwise wait for a writer.
+    int src = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (src < 0) return errno_text("cannot open the file");
+    struct stat st {};
+    if (::fstat(src, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(src);
+        return std::string("not a regular file");
+    }
+    if (std::uintmax_t(st.st_size) > keyboard_sample_limit) {
+        ::close(src);
+        return std::string("larger than 8 MiB");
+    }
+    // At most one byte past the limit, so a file that grows meanwhile is still caught.
+    std::string bytes;
+    std::vector<char> chunk(64 * 1024);
+    while (bytes.size() <= keyboard_sample_limit) {
+        std::size_t want =
+            std::min<std::size_t>(chunk.size(), keyboard_sample_limit + 1 - bytes.size());
+        ssize_t n = ::read(src, chunk.data(), want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::string error = errno_text("cannot read the file");
+            ::close(src);
+            return error;
+        }
+        if (n == 0) break;
+        bytes.append(chunk.data(), std::size_t(n));
+    }
+    ::close(src);
+    if (bytes.size() > keyboard_sample_limit) return std::string("larger than 8 MiB");
+    if (!looks_like_audio(bytes)) return std::string("not a sound file the player can decode");
+
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "cannot make the data folder: " + ec.message();
+    // Whole or not at all: a new copy beside the old one, then renamed over it.
+    std::filesystem::path part = dir / (std::string(keyboard_sample_name) + ".part");
+    int dst = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (dst < 0) return errno_text("cannot write the copy");
+    bool written = write_all(dst, bytes);
+    written = ::close(dst) == 0 && written;
+    if (!written || ::rename(part.c_str(), (dir / keyboard_sample_name).c_str()) != 0) {
+        std::string error = errno_text("cannot write the copy");
+        ::unlink(part.c_str());
+        return error;
+    }
+    return std::nullopt;
+}
+
+void pick_keyboard_sound(App& app) {
+    shell::FileChoice choice{
+        "Choose a keyboard sound", "Audio", {"wav", "mp3", "m4a", "aac", "ogg", "flac"}};
+    std::optional<std::string> chosen = app.shell.choose_file(choice);
+    if (!chosen) return;
+    std::filesystem::path from(*chosen);
+    std::string name = from.filename().string();
+    // The name travels in settings.json and to the page as JSON text, which needs valid UTF-8.
+    name = nlohmann::json::parse(json_text(name)).get<std::string>();
+
+    if (auto error = store_keyboard_sample(from, app.shared->dir)) {
+        app.shell.message_box_until_closed(product_name, keyboard_sample_refused);
+        return;
+    }
+    std::optional<std::string> url = keyboard_sample_url(app.shared->dir, name);
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        app.shared->host.prefs.keyboard = name;
+        save_prefs(*app.shared, app.shared->host.prefs);
+    }
+    if (url && app.shell.window_exists(cat_label))
+        app.shell.eval(cat_label, "__kb.load([" + json_text(*url) + "]).then(() => __kb.play())");
+}
+
+void start_pick_keyboard_sound(App& app) {
+    std::thread([&app] { pick_keyboard_sound(app); }).detach();
+}

@@ -1,0 +1,68 @@
+// The file-open dialog: GTK's file chooser, made on the main thread; the asking thread waits for
+// the user's answer.
+#include "shell/gtk/gtk_shell.h"
+
+#include <cctype>
+#include <future>
+
+namespace shell::gtk {
+
+namespace {
+
+// "wav" becomes "*.[wW][aA][vV]": GTK 3's patterns match letter case exactly.
+std::string any_case_pattern(const std::string& extension) {
+    std::string pattern = "*.";
+    for (unsigned char c : extension) {
+        if (std::isalpha(c))
+            pattern += std::string("[") + char(std::tolower(c)) + char(std::toupper(c)) + "]";
+        else if (c == '*' || c == '?' || c == '[' || c == ']')
+            pattern += std::string("[") + char(c) + "]";
+        else
+            pattern += char(c);
+    }
+    return pattern;
+}
+
+using Answer = std::promise<std::optional<std::string>>;
+
+void show_chooser(const FileChoice& choice, std::shared_ptr<Answer> answer) {
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        choice.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+        "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, choice.filter_name.c_str());
+    for (const auto& extension : choice.extensions)
+        gtk_file_filter_add_pattern(filter, any_case_pattern(extension).c_str());
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    auto* held = new std::shared_ptr<Answer>(std::move(answer));
+    g_signal_connect(
+        dialog, "response", G_CALLBACK(+[](GtkWidget* widget, gint response, gpointer data) {
+            auto* promise = static_cast<std::shared_ptr<Answer>*>(data);
+            std::optional<std::string> path;
+            if (response == GTK_RESPONSE_ACCEPT) {
+                if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(widget))) {
+                    path = name;
+                    g_free(name);
+                }
+            }
+            gtk_widget_destroy(widget);
+            (*promise)->set_value(std::move(path));
+            delete promise;
+        }),
+        held);
+    gtk_widget_show_all(dialog);
+}
+
+} // namespace
+
+std::optional<std::string> GtkShell::choose_file(const FileChoice& choice) {
+    auto answer = std::make_shared<Answer>();
+    auto chosen = answer->get_future();
+    post_to_main([choice, answer] { show_chooser(choice, answer); });
+    return chosen.get();
+}
+
+} // namespace shell::gtk

@@ -1,0 +1,73 @@
+// A PulseAudio server of the test's own whose only output is a null sink: programs started with
+// its `env` play into it, and its monitor can be recorded. Nothing reaches a real sound card.
+import {spawn} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+
+import {run, waitFor} from './desktop.mjs';
+
+export const RATE = 44100;
+const SINK = 'quillory_null';
+
+export async function startPulse() {
+    const dir = mkdtempSync(join(tmpdir(), 'quillory-pulse-'));
+    const socket = join(dir, 'native');
+    const server = `unix:${socket}`;
+    const daemon = spawn(
+        'pulseaudio',
+        [
+            '-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no', '--disable-shm=yes',
+            '-L', `module-native-protocol-unix auth-anonymous=1 socket=${socket}`, '-L',
+            `module-null-sink sink_name=${SINK} rate=${RATE} channels=1`
+        ],
+        {stdio: 'ignore', env: {...process.env, PULSE_RUNTIME_PATH: dir, HOME: dir}});
+    const pactl = (...args) => run('pactl', ['--server', server, ...args]);
+    await waitFor(() => pactl('list', 'short', 'sinks').includes(SINK), 10000,
+                  'the PulseAudio server');
+    return {
+        // For the environment of a program that is to play into the sink.
+        env: {PULSE_SERVER: server, PULSE_SINK: SINK},
+        // The streams playing into the sink now, and how many of them are corked (paused).
+        streams() {
+            const text = pactl('list', 'sink-inputs');
+            return {
+                open: (text.match(/^Sink Input #/gm) || []).length,
+                corked: (text.match(/^\s*Corked: yes/gm) || []).length,
+            };
+        },
+        // Records the sink while `during` runs; resolves to the loudest sample before and after
+        // its `mark()` call, with how long each part lasted.
+        async record(during) {
+            const file = join(dir, `rec-${Date.now()}.raw`);
+            const rec = spawn(
+                'sh',
+                [
+                    '-c',
+                    `exec parec --server='${server}' -d ${SINK}.monitor --raw --format=s16le ` +
+                        `--rate=${RATE} --channels=1 --latency-msec=20 > '${file}'`
+                ],
+                {stdio: 'ignore'});
+            const size = () => statSync(file, {throwIfNoEntry: false})?.size ?? 0;
+            await waitFor(() => size() > RATE, 10000, 'the recording'); // half a second is in
+            const from = size();
+            let at = 0;
+            await during(() => { at = size(); });
+            rec.kill();
+            await new Promise((r) => rec.on('exit', r));
+            const bytes = readFileSync(file);
+            rmSync(file);
+            const peak = (a, b) => {
+                let top = 0;
+                for (let i = a - (a % 2); i + 1 < b; i += 2)
+                    top = Math.max(top, Math.abs(bytes.readInt16LE(i)));
+                return {peak: top, seconds: (b - a) / 2 / RATE};
+            };
+            return {before: peak(from, at), after: peak(at, bytes.length)};
+        },
+        stop() {
+            daemon.kill();
+            rmSync(dir, {recursive: true, force: true});
+        },
+    };
+}

@@ -1,0 +1,235 @@
+#include "fake_shell.h"
+
+#include "main/cat_page.h"
+#include "main/keyboard_sound.h"
+#include "main/windows.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+const std::string wav_head = "RIFF\x24\0\0\0WAVEfmt "s;
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A sound file of exactly `size` bytes: a WAV header, then silence.
+std::string wav_of_size(std::size_t size) {
+    std::string bytes = wav_head;
+    bytes.resize(size, '\0');
+    return bytes;
+}
+
+// A TestApp with its cat window and a folder of files to choose from.
+struct PickApp : TestApp {
+    fs::path picks = dir.string() + "-picks";
+    PickApp() {
+        EXPECT_EQ(shell.create_window(cat_window("")), std::nullopt);
+        fs::create_directories(picks);
+    }
+    ~PickApp() { fs::remove_all(picks); }
+    fs::path pick(const std::string& name, const std::string& bytes) {
+        write_file(picks / name, bytes);
+        shell.chosen = (picks / name).string();
+        return picks / name;
+    }
+    std::optional<std::string> keyboard() {
+        std::lock_guard lock(app.shared->host_lock);
+        return app.shared->host.prefs.keyboard;
+    }
+    std::string stored() { return read_file(dir / keyboard_sample_name); }
+};
+
+} // namespace
+
+TEST(KeyboardSample, MediaTypeFollowsTheNamesLastExtensionInAnyCase) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Click.MP3", "audio/mpeg"}, {"click", "audio/wav"},     {"a.flac", "audio/flac"},
+        {"a.FLAC", "audio/flac"},    {"b.m4a", "audio/mp4"},     {"b.Aac", "audio/mp4"},
+        {"c.ogg", "audio/ogg"},      {"d.wav", "audio/wav"},     {"e.opus", "audio/wav"},
+        {"mp3", "audio/mpeg"},       {"x.ogg.wav", "audio/wav"}, {"x.wav.ogg", "audio/ogg"},
+        {"", "audio/wav"},           {"trailing.", "audio/wav"},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(sample_media_type(name), type) << name;
+}
+
+TEST(KeyboardSample, UrlHoldsTheStoredBytesInStandardBase64) {
+    TestApp t;
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xff\xfe\x00\x3e\x3f"s, "//4APj8="},
+    };
+    for (const auto& [bytes, encoded] : cases) {
+        write_file(t.dir / keyboard_sample_name, bytes);
+        EXPECT_EQ(keyboard_sample_url(t.dir, "Click.MP3"), "data:audio/mpeg;base64," + encoded);
+    }
+}
+
+TEST(KeyboardSample, AMissingSampleGivesNoUrlAndAnEmptyKeyboardLine) {
+    Prefs prefs;
+    prefs.keyboard = "mine.wav";
+    TestApp t(prefs);
+    EXPECT_EQ(keyboard_sample_url(t.dir, "mine.wav"), std::nullopt);
+    std::string script = cat_start_script(t.app);
+    EXPECT_TRUE(script.ends_with("addEventListener('load', () => {  });")) << script;
+    // The player is there all the same, for a set chosen later.
+    EXPECT_NE(script.find(keyboard_player_script()), std::string::npos);
+
+    write_file(t.dir / keyboard_sample_name, "RIFF");
+    EXPECT_TRUE(cat_start_script(t.app).ends_with(
+        "addEventListener('load', () => { __kb.load([\"data:audio/wav;base64,UklGRg==\"]) });"));
+}
+
+TEST(KeyboardSample, LooksLikeAudioByItsFirstBytes) {
+    const std::pair<std::string, bool> cases[] = {
+        {"RIFF\0\0\0\0WAVEfmt "s, true},
+        {"RIFF\0\0\0\0WEBPVP8 "s, false},
+        {"ID3\x04", true},
+        {"fLaC\0", true},
+        {"OggS\0\x02", true},
+        {"\0\0\0\x20"
+         "ftypM4A "s,
+         true},
+        {"\xff\xfb\x90\x64", true},
+        {"\xff\xf1\x50\x80", true},
+        {"\xff\xe0", false},
+        {"<html>", false},
+        {"", false},
+        {"\x89PNG\r\n", false},
+    };
+    for (const auto& [bytes, audio] : cases)
+        EXPECT_EQ(looks_like_audio(bytes), audio) << testing::PrintToString(bytes);
+}
+
+TEST(KeyboardSample, ExactlyEightMiBIsStoredAndOneByteMoreIsRefused) {
+    TestApp t;
+    const fs::path src = t.dir.string() + "-src";
+    write_file(src, wav_of_size(keyboard_sample_limit));
+    EXPECT_EQ(store_keyboard_sample(src, t.dir), std::nullopt);
+    EXPECT_EQ(fs::file_size(t.dir / keyboard_sample_name), keyboard_sample_limit);
+
+    write_file(src, wav_of_size(keyboard_sample_limit + 1));
+    EXPECT_NE(store_keyboard_sample(src, t.dir), std::nullopt);
+    EXPECT_EQ(fs::file_size(t.dir / keyboard_sample_name), keyboard_sample_limit);
+    EXPECT_FALSE(fs::exists(t.dir / (std::string(keyboard_sample_name) + ".part")));
+    fs::remove(src);
+}
+
+TEST(KeyboardSample, OnlyARegularFileIsCopied) {
+    TestApp t;
+    fs::create_directories(t.dir);
+    write_file(t.dir / keyboard_sample_name, "RIFF-old");
+    const fs::path fifo = t.dir / "fifo.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // No writer ever opens the FIFO: a copy that waited for one would never return.
+    EXPECT_NE(store_keyboard_sample(fifo, t.dir), std::nullopt);
+    EXPECT_NE(store_keyboard_sample(t.dir, t.dir), std::nullopt); // a folder
+    EXPECT_NE(store_keyboard_sample(t.dir / "none.wav", t.dir), std::nullopt);
+    write_file(t.dir / "page.wav", "<html>not a sound</html>");
+    EXPECT_NE(store_keyboard_sample(t.dir / "page.wav", t.dir), std::nullopt);
+    EXPECT_EQ(read_file(t.dir / keyboard_sample_name), "RIFF-old");
+}
+
+TEST(KeyboardSample, TheDataFolderIsMadeWhenMissing) {
+    TestApp t;
+    const fs::path src = t.dir.string() + "-one.wav";
+    write_file(src, wav_of_size(100));
+    fs::path deeper = t.dir / "a" / "b";
+    EXPECT_EQ(store_keyboard_sample(src, deeper), std::nullopt);
+    EXPECT_EQ(read_file(deeper / keyboard_sample_name), wav_of_size(100));
+    fs::remove(src);
+}
+
+TEST(PickKeyboardSound, TheDialogOffersAudioFiles) {
+    PickApp t;
+    pick_keyboard_sound(t.app);
+    ASSERT_EQ(t.shell.file_choices.size(), 1u);
+    EXPECT_EQ(t.shell.file_choices[0],
+              (shell::FileChoice{"Choose a keyboard sound",
+                                 "Audio",
+                                 {"wav", "mp3", "m4a", "aac", "ogg", "flac"}}));
+}
+
+TEST(PickKeyboardSound, CancellingChangesNothingAndSaysNothing) {
+    PickApp t;
+    t.shell.chosen = std::nullopt;
+    pick_keyboard_sound(t.app);
+    EXPECT_EQ(t.keyboard(), std::nullopt);
+    EXPECT_TRUE(t.shell.messages.empty());
+    EXPECT_TRUE(t.shell.evals.empty());
+    EXPECT_FALSE(fs::exists(t.dir / keyboard_sample_name));
+}
+
+TEST(PickKeyboardSound, AChosenFileIsStoredNamedSavedAndPlayedOnce) {
+    PickApp t;
+    std::string bytes = "ID3\x03 some mp3";
+    t.pick("Click.MP3", bytes);
+    pick_keyboard_sound(t.app);
+    EXPECT_EQ(t.keyboard(), "Click.MP3");
+    EXPECT_EQ(t.stored(), bytes);
+    ASSERT_EQ(t.shell.evals.size(), 1u);
+    EXPECT_EQ(t.shell.evals[0].first, "cat");
+    EXPECT_EQ(t.shell.evals[0].second, "__kb.load([\"" + *keyboard_sample_url(t.dir, "Click.MP3") +
+                                           "\"]).then(() => __kb.play())");
+    EXPECT_TRUE(t.shell.evals[0].second.starts_with("__kb.load([\"data:audio/mpeg;base64,"));
+    EXPECT_TRUE(t.shell.messages.empty());
+    flush_prefs(*t.app.shared);
+    EXPECT_EQ(load_prefs(t.dir).keyboard, "Click.MP3");
+}
+
+TEST(PickKeyboardSound, AFileThatCannotBeUsedShowsTheMessageAndKeepsThePreviousChoice) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"big.wav", wav_of_size(keyboard_sample_limit + 1)},
+        {"notes.txt.wav", "just some words"},
+    };
+    for (const Case& c : cases) {
+        PickApp t;
+        {
+            std::lock_guard lock(t.app.shared->host_lock);
+            t.app.shared->host.prefs.keyboard = "old.wav";
+        }
+        write_file(t.dir / keyboard_sample_name, "RIFF-old");
+        t.pick(c.name, c.bytes);
+        pick_keyboard_sound(t.app);
+        EXPECT_EQ(t.keyboard(), "old.wav") << c.name;
+        EXPECT_EQ(t.stored(), "RIFF-old") << c.name;
+        EXPECT_EQ(t.shell.messages,
+                  std::vector<std::string>{
+                      "That file couldn\u2019t be used. Pick an audio file under 8 MB."});
+        EXPECT_EQ(t.shell.message_titles, std::vector<std::string>{"Quillory"});
+        EXPECT_TRUE(t.shell.evals.empty());
+    }
+}
+
+TEST(PickKeyboardSound, WithoutTheCatWindowTheChoiceIsStillKept) {
+    PickApp t;
+    t.shell.close_window("cat");
+    t.pick("tap.ogg", "OggS tap");
+    pick_keyboard_sound(t.app);
+    EXPECT_EQ(t.keyboard(), "tap.ogg");
+    EXPECT_TRUE(t.shell.evals.empty());
+}
