@@ -1,6 +1,7 @@
-// pack_assets <dist dir> <output .cpp>
-// Compresses every file under the dist folder with brotli, each by itself, and writes a C++ file
-// that defines embedded_assets(): one byte array per file and the entry table sorted by key.
+// pack_assets <dist dir> <output .cpp> [<generated dir>...]
+// Compresses every file under the dist folder, and under each folder of pages generated from it,
+// with brotli, each by itself, and writes a C++ file that defines embedded_assets(): one byte
+// array per file and the entry table sorted by key. A key found in two folders is an error.
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -36,9 +37,21 @@ std::vector<PackedFile> list_files(const fs::path& dist) {
         }
         files.push_back({std::move(key), entry.path()});
     }
+    return files;
+}
+
+std::vector<PackedFile> list_all(const std::vector<fs::path>& folders) {
+    std::vector<PackedFile> files;
+    for (const fs::path& folder : folders) {
+        std::vector<PackedFile> more = list_files(folder);
+        files.insert(files.end(), more.begin(), more.end());
+    }
     // The table is searched by binary search over keys in byte order.
     std::sort(files.begin(), files.end(),
               [](const PackedFile& a, const PackedFile& b) { return a.key < b.key; });
+    for (std::size_t i = 1; i < files.size(); ++i)
+        if (files[i].key == files[i - 1].key)
+            throw std::runtime_error(files[i].key + " is in two folders");
     return files;
 }
 
@@ -125,15 +138,18 @@ void write_table(std::ostream& out, const std::vector<PackedFile>& files) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: pack_assets <dist dir> <output .cpp>\n";
+    if (argc < 3) {
+        std::cerr << "usage: pack_assets <dist dir> <output .cpp> [<generated dir>...]\n";
         return 2;
     }
     const fs::path output = argv[2];
     // Written beside the output and moved over it, so a failed run leaves no half table.
     const fs::path partial = output.string() + ".partial";
     try {
-        std::vector<PackedFile> files = list_files(argv[1]);
+        std::vector<fs::path> folders{argv[1]};
+        for (int i = 3; i < argc; ++i)
+            folders.emplace_back(argv[i]);
+        std::vector<PackedFile> files = list_all(folders);
         if (output.has_parent_path()) fs::create_directories(output.parent_path());
         {
             std::ofstream out(partial, std::ios::binary | std::ios::trunc);

@@ -1,10 +1,12 @@
 #include "main/native_command.h"
 
 #include "guard/sites_editor.h"
+#include "main/onboarding.h"
 #include "main/windows.h"
 
 std::string native_command(App& app, const std::string& cmd, const std::string& arg,
                            const std::string& window) {
     if (window == sites_label) return sites_command(app, cmd, arg);
+    if (window == onboarding_label) return onboarding_command(app, cmd, arg);
     return "";
 }

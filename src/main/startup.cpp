@@ -6,6 +6,7 @@
 #include "main/cat_page.h"
 #include "main/input_relay.h"
 #include "main/message_box.h"
+#include "main/onboarding.h"
 #include "main/placement.h"
 #include "main/pointer_watch.h"
 #include "main/test_actions.h"
@@ -32,14 +33,14 @@ std::optional<std::filesystem::path> resolve_data_dir() {
     return *base / app_identifier;
 }
 
-namespace {
-
 // The companion starts off the main thread, whose loop must run meanwhile to build its windows.
 void start_companion_worker(App& app) {
     if (app.workers->tasks.post([&app] { start_companion(app); })) return;
     std::fputs("failed to spawn thread\n", stderr);
     std::abort();
 }
+
+namespace {
 
 bool fail_start(App& app, const std::string& reason) {
     std::fprintf(stderr, "%s could not start: %s\n", product_name, reason.c_str());
@@ -79,11 +80,14 @@ std::optional<std::string> setup_app(App& app, const std::filesystem::path& data
                                   "started again are not saved.");
     }
     if (tour_needed) {
-        std::lock_guard lock(app.shared->host_lock);
-        app.shared->host.prefs.onboarded = false; // in memory only: the tour's end saves it
+        {
+            std::lock_guard lock(app.shared->host_lock);
+            app.shared->host.prefs.onboarded = false; // in memory only: the tour's end saves it
+        }
+        // Without its window the companion starts at once; `onboarded` stays false, so the
+        // tour is tried again at the next start.
+        if (!open_onboarding(app)) return std::nullopt;
     }
-    // The first-run tour has no page in this build: the companion starts at once and
-    // `onboarded` stays false, so the tour shows on the first start that has it.
     start_companion_worker(app);
     return std::nullopt;
 }

@@ -26,6 +26,9 @@ std::optional<std::string> open_cat_window(App& app);
 // Starts the companion once per run; called on a worker thread, never on the main thread.
 void start_companion(App& app);
 
+// Runs start_companion on a worker of its own and returns at once.
+void start_companion_worker(App& app);
+
 // Ends the process with `code` once everything pending is written: Quit, a failed start and the
 // update's restart all leave through here. Saves made after it are written on their callers'
 // threads.

@@ -12,6 +12,7 @@ import {
     geometry,
     quilloryWindows,
     run,
+    seedSettings,
     sleep,
     startDesktop,
     startQuillory,
@@ -65,6 +66,7 @@ async function openEyesX(id) {
 
 async function startCat(args = []) {
     const home = freshConfigHome();
+    seedSettings(home, {});
     const spawned = Date.now();
     const q = startQuillory({configHome: home, args: ['--autostart', ...args]});
     const [id] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(), 20000,

@@ -4,13 +4,14 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {cleanup, freshConfigHome, run, startQuillory} from './desktop.mjs';
+import {cleanup, freshConfigHome, run, seedSettings, startQuillory} from './desktop.mjs';
 
 test('a start whose cat window cannot be built exits 1 with the reason on standard error',
      async () => {
          assert.doesNotMatch(run('xdpyinfo', []), /Composite/,
                              'this test needs a display without Composite');
          const home = freshConfigHome();
+         seedSettings(home, {});
          const q = startQuillory({configHome: home});
          const timer = setTimeout(() => q.proc.kill('SIGKILL'), 30000);
          const {code, stderr} = await q.exited;

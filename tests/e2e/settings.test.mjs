@@ -107,6 +107,11 @@ test('a settings file that can be neither read nor kept aside: one message box, 
          mkdirSync(join(dir, 'settings.json.invalid', 'older'), {recursive: true});
          const q = startQuillory({configHome: home, args: ['--autostart']});
          try {
+             // Defaults apply, so the tour shows first; closing it starts the cat.
+             const tour =
+                 await waitFor(() => quilloryWindows().find((id) => geometry(id).width === 720),
+                               20000, 'the tour window');
+             run('wmctrl', ['-i', '-c', `0x${Number(tour).toString(16)}`]);
              const cat =
                  await waitFor(() => quilloryWindows().find((id) => geometry(id).width === 240),
                                20000, 'the cat window');

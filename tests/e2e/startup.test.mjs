@@ -12,6 +12,7 @@ import {
     quilloryWindows,
     readSettings,
     run,
+    seedSettings,
     sleep,
     startDesktop,
     startQuillory,
@@ -25,6 +26,7 @@ after(stopDesktop);
 test('the cat window appears undecorated, above, off the taskbar, 240 x 236, titled Quillory',
      async () => {
          const home = freshConfigHome();
+         seedSettings(home, {});
          const q = startQuillory({configHome: home});
          try {
              const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(),
@@ -50,6 +52,7 @@ test('the cat window appears undecorated, above, off the taskbar, 240 x 236, tit
 
 test('a save from the cat page reaches settings.json', async () => {
     const home = freshConfigHome();
+    seedSettings(home, {});
     const q = startQuillory({configHome: home});
     try {
         const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 20000,
@@ -78,6 +81,7 @@ test('a save from the cat page reaches settings.json', async () => {
 
 test('a second launch hands over and exits 0 while the first keeps running', async () => {
     const home = freshConfigHome();
+    seedSettings(home, {});
     const q = startQuillory({configHome: home});
     try {
         await waitFor(() => quilloryWindows().length === 1, 20000, 'the cat window');
@@ -93,22 +97,31 @@ test('a second launch hands over and exits 0 while the first keeps running', asy
     }
 });
 
-test('an unreadable settings file is kept aside and defaults apply', async () => {
-    const home = freshConfigHome();
-    run('mkdir', ['-p', `${home}/app.quillory.windows`]);
-    run('sh', [
-        '-c', `printf '{"cat_pos": [10, 20, 30]}' > "${home}/app.quillory.windows/settings.json"`
-    ]);
-    const q = startQuillory({configHome: home});
-    try {
-        const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 20000,
-                                   'the cat window');
-        const g = geometry(id);
-        assert.deepEqual([g.x, g.y], [1280 - 260, 800 - 246], 'the invalid cat_pos was not used');
-        assert.equal(run('cat', [`${home}/app.quillory.windows/settings.json.invalid`]),
-                     '{"cat_pos": [10, 20, 30]}');
-    } finally {
-        await q.stop();
-        cleanup(home);
-    }
-});
+test('an unreadable settings file is kept aside and defaults apply: the tour, then the cat',
+     async () => {
+         const home = freshConfigHome();
+         run('mkdir', ['-p', `${home}/app.quillory.windows`]);
+         run('sh', [
+             '-c',
+             `printf '{"cat_pos": [10, 20, 30]}' > "${home}/app.quillory.windows/settings.json"`
+         ]);
+         const q = startQuillory({configHome: home});
+         try {
+             // Not onboarded by default: the tour shows first; closing it starts the cat.
+             const tour =
+                 await waitFor(() => quilloryWindows().find((w) => geometry(w).width === 720),
+                               20000, 'the tour window');
+             run('wmctrl', ['-i', '-c', `0x${Number(tour).toString(16)}`]);
+             const id =
+                 await waitFor(() => quilloryWindows().find((w) => geometry(w).width === 240),
+                               20000, 'the cat window');
+             const g = geometry(id);
+             assert.deepEqual([g.x, g.y], [1280 - 260, 800 - 246],
+                              'the invalid cat_pos was not used');
+             assert.equal(run('cat', [`${home}/app.quillory.windows/settings.json.invalid`]),
+                          '{"cat_pos": [10, 20, 30]}');
+         } finally {
+             await q.stop();
+             cleanup(home);
+         }
+     });

@@ -9,6 +9,7 @@ import {
     geometry,
     quilloryWindows,
     readSettings,
+    seedSettings,
     sleep,
     startDesktop,
     startQuillory,
@@ -25,6 +26,7 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
          const watcher = startWatcher();
          await waitFor(() => watcher.events.find((e) => e.event === 'ready'), 10000, 'the watcher');
          const home = freshConfigHome();
+         seedSettings(home, {});
          const q = startQuillory({configHome: home});
          try {
              const {service} = await registered(watcher);
@@ -100,6 +102,7 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
 
 test('without a watcher at start the item registers once one appears', async () => {
     const home = freshConfigHome();
+    seedSettings(home, {});
     const watcher = startWatcher(['--later']);
     const q = startQuillory({configHome: home});
     try {
@@ -122,6 +125,7 @@ test('without a watcher at start the item registers once one appears', async () 
 
 test('with no session bus the program cannot start', async () => {
     const home = freshConfigHome();
+    seedSettings(home, {});
     const q = startQuillory(
         {configHome: home, env: {DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/bus'}});
     try {

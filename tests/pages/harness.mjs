@@ -1,7 +1,10 @@
 // Runs Quillory's pages in Debian's chromium with a fake host bridge and a fake clock.
 // Pages are served from dist/ under a fixed origin, so relative addresses resolve as in the
 // program.
+import {execFileSync} from 'node:child_process';
+import {mkdtempSync} from 'node:fs';
 import {readFile} from 'node:fs/promises';
+import {tmpdir} from 'node:os';
 import {extname, join, normalize} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
@@ -22,6 +25,25 @@ const TYPES = {
     '.png': 'image/png',
     '.txt': 'text/plain',
 };
+
+// Pages the build makes from others (the cat page for frames), made here by the same script.
+const GENERATED = {
+    '/cat/index.html': {script: '../../tools/embed_cat_page.cmake', from: 'index.html'},
+};
+const generatedFiles = new Map();
+function generatedFile(rel) {
+    const rule = GENERATED[rel];
+    if (!rule) return null;
+    if (!generatedFiles.has(rel)) {
+        const out = join(mkdtempSync(join(tmpdir(), 'quillory-pages-')), 'page.html');
+        execFileSync('cmake', [
+            `-DINPUT=${join(DIST, rule.from)}`, `-DOUTPUT=${out}`, '-P',
+            fileURLToPath(new URL(rule.script, import.meta.url))
+        ]);
+        generatedFiles.set(rel, out);
+    }
+    return generatedFiles.get(rel);
+}
 
 let browserPromise = null;
 export function browser() {
@@ -75,8 +97,8 @@ export async function openPage(path, opts = {}) {
         }
         let rel = decodeURIComponent(url.pathname);
         if (rel.endsWith('/')) rel += 'index.html';
-        const file = normalize(join(DIST, rel));
-        if (!file.startsWith(DIST)) return route.fulfill({status: 403});
+        const file = generatedFile(rel) ?? normalize(join(DIST, rel));
+        if (!generatedFile(rel) && !file.startsWith(DIST)) return route.fulfill({status: 403});
         try {
             const body = await readFile(file);
             await route.fulfill({

@@ -473,6 +473,35 @@ TEST_F(AssetPack, FailsWithoutTheFolderAndLeavesNoOutput) {
     EXPECT_NE(read_file(work / "log.txt").find("missing"), std::string::npos);
 }
 
+TEST_F(AssetPack, GeneratedFoldersJoinTheTableAndAKeyInTwoFoldersIsRefused) {
+    write("index.html", cat_page);
+    write("cat/embed.js", embed_js);
+    fs::path generated = work / "generated";
+    fs::create_directories(generated / "cat");
+    std::ofstream(generated / "cat" / "index.html", std::ios::binary) << embedded_cat_page;
+    const fs::path out = work / "table.cpp";
+    ASSERT_EQ(
+        run({pack_assets.string(), (work / "dist").string(), out.string(), generated.string()},
+            work / "log.txt"),
+        0)
+        << read_file(work / "log.txt");
+    std::vector<StoredAsset> packed = parse_generated(read_file(out));
+    std::vector<AssetEntry> entries = entries_of(packed);
+    AssetTable table{entries};
+    EXPECT_EQ(asset_bytes(table, "/cat/index.html"), embedded_cat_page);
+    EXPECT_EQ(asset_bytes(table, "/cat/embed.js"), embed_js);
+    EXPECT_EQ(packed.size(), 3u);
+
+    fs::remove(out);
+    write("cat/index.html", "a hand-kept copy");
+    EXPECT_NE(
+        run({pack_assets.string(), (work / "dist").string(), out.string(), generated.string()},
+            work / "log.txt"),
+        0);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(read_file(work / "log.txt").find("/cat/index.html"), std::string::npos);
+}
+
 TEST_F(AssetPack, EmptyFolderGivesAnEmptyTable) {
     fs::create_directories(work / "dist");
     ASSERT_EQ(pack(work / "dist", work / "table.cpp"), 0) << read_file(work / "log.txt");
@@ -509,6 +538,13 @@ TEST(AssetGeneratedTable, EveryEntryOfTheRealDistDecompressesAndScriptsAreJavaSc
         EXPECT_EQ(response.content_type, "text/javascript");
     }
     EXPECT_TRUE(asset_bytes(table, "/js/cat/cat.js").has_value()) << "dist/ has no cat module";
+    // The cat page for frames is the cat page itself, marked and given its frame bridge.
+    auto page = asset_bytes(table, "/index.html");
+    auto framed = asset_bytes(table, "/cat/index.html");
+    ASSERT_TRUE(page && framed);
+    EXPECT_NE(framed->find("<base href=\"../\">"), std::string::npos);
+    EXPECT_NE(framed->find("src=\"cat/embed.js?v=4\""), std::string::npos);
+    EXPECT_NE(framed->find(page->substr(page->find("<body>"), 400)), std::string::npos);
     EXPECT_GT(scripts, 1);
 }
 

@@ -195,11 +195,14 @@ class FakeShell final : public shell::Shell {
     }
 
     // A close request from the desktop: the handler hears of it, and a closable window goes.
+    // The handler may destroy the window itself: it runs from a copy, and the window is looked
+    // up again after it.
     void request_close(const std::string& label) {
         FakeWindow* w = find(label);
         if (!w) return;
-        if (w->on_event) w->on_event({shell::WindowEventKind::CloseRequested, {}});
-        if (w->look.closable) destroy(label);
+        const bool closable = w->look.closable;
+        if (auto handler = w->on_event) handler({shell::WindowEventKind::CloseRequested, {}});
+        if (closable) destroy(label);
     }
     // The window goes away without being asked, as when the desktop kills it.
     void destroy(const std::string& label) {

@@ -89,10 +89,18 @@ gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
     auto* record = static_cast<WindowRecord*>(data);
-    if (record->on_event) record->on_event({WindowEventKind::CloseRequested, {}});
-    return record->closable ? FALSE : TRUE; // TRUE keeps the window
+    GtkShell* shell = record->shell;
+    const std::string label = record->label;
+    const bool closable = record->closable;
+    // The handler may destroy this very window (the tour's does), and with it the record and
+    // the handler itself: it runs from a copy, and the record is not touched after it.
+    if (WindowEventHandler handler = record->on_event)
+        handler({WindowEventKind::CloseRequested, {}});
+    WindowRecord* still = shell->find(label);
+    if (!still || still->window != GTK_WINDOW(widget)) return TRUE; // gone already
+    return closable ? FALSE : TRUE;                                 // TRUE keeps the window
 }
 
 void on_destroy(GtkWidget* widget, gpointer data) {

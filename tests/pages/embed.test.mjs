@@ -1,0 +1,164 @@
+// The cat page in a frame: what it tells the page around it, what it takes from it, and that
+// nothing but our own framing page is heard.
+import assert from 'node:assert/strict';
+import {after, test} from 'node:test';
+
+import {closeBrowser, openPage, ORIGIN} from './harness.mjs';
+
+after(closeBrowser);
+
+const FRAMING = `<!doctype html><html><body style="margin:0">
+<iframe id="cat" src="cat/index.html" width="240" height="236" style="border:0"></iframe>
+<script>
+window.__got = [];
+addEventListener('message', (e) => window.__got.push({origin: e.origin, data: e.data}));
+window.send = (m) => document.getElementById('cat').contentWindow.postMessage(m, '*');
+</script></body></html>`;
+
+async function openFramed() {
+    const p = await openPage('framing.html', {
+        html: FRAMING,
+        desktop: false,
+        viewport: {width: 300, height: 260},
+    });
+    await p.page.waitForFunction(() => window.__got.some((m) => m.data?.t === 'ready'));
+    p.frame = p.page.frames().find((f) => f.url().endsWith('/cat/index.html'));
+    return p;
+}
+
+const got = (page) => page.evaluate(() => window.__got.map((m) => m.data));
+const catState = (frame) => frame.evaluate(() => ({
+                                               coat: __hooks.settings.coat,
+                                               drawn: document.documentElement.dataset.coat,
+                                               running: __hooks.S.running,
+                                               headwear: __hooks.settings.headwear,
+                                           }));
+// Two rounds of the frame's event loop: messages posted before it have been handled.
+const settle = (frame) =>
+    frame.evaluate(() => new Promise((done) => setTimeout(() => setTimeout(done, 0), 0)));
+
+test('the frame shows the cat page marked for embedding, built from the cat page itself',
+     async () => {
+         const p = await openFramed();
+         const look = await p.frame.evaluate(() => ({
+                                                 classes: [...document.documentElement.classList],
+                                                 theme: document.documentElement.dataset.theme,
+                                                 hasWT: typeof WT === 'object',
+                                                 cat: !!document.getElementById('tomato'),
+                                                 overlay: !!document.getElementById('overlay'),
+                                             }));
+         assert.ok(look.classes.includes('desktop') && look.classes.includes('embed'));
+         assert.equal(look.theme, 'light');
+         assert.ok(look.hasWT && look.cat && look.overlay);
+         assert.deepEqual(p.errors, []);
+         await p.close();
+     });
+
+test('ready is posted once, marked as ours, and only to our own origin', async () => {
+    const p = await openFramed();
+    await p.page.waitForTimeout(300);
+    const all = await p.page.evaluate(() => window.__got);
+    const ready = all.filter((m) => m.data?.t === 'ready');
+    assert.equal(ready.length, 1);
+    assert.deepEqual(ready[0], {origin: ORIGIN, data: {meow: 1, t: 'ready'}});
+    await p.close();
+});
+
+test('a press on the clock tells nothing and still starts the timer; a press elsewhere does',
+     async () => {
+         const p = await openFramed();
+         const box = await p.frame.locator('#tomato').boundingBox();
+         await p.page.evaluate(() => { window.__got.length = 0; });
+         await p.page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+         await p.page.mouse.down();
+         await p.page.mouse.up();
+         await settle(p.frame);
+         assert.equal((await catState(p.frame)).running, true);
+         const afterClock = (await got(p.page)).map((m) => m.t);
+         assert.ok(!afterClock.includes('down') && !afterClock.includes('up'), afterClock.join());
+
+         await p.page.mouse.move(20, 20);
+         await p.page.mouse.down();
+         await p.page.mouse.move(24, 26);
+         await p.page.mouse.up();
+         await settle(p.frame);
+         const afterBody = (await got(p.page)).filter((m) => m.t !== 'hover');
+         assert.deepEqual(afterBody.map((m) => m.t), ['down', 'move', 'up']);
+         assert.deepEqual([afterBody[0].x, afterBody[0].y], [20, 20]);
+         await p.close();
+     });
+
+test('coats by message: an id is worn and kept across a reload; "cat" and odd shapes are not',
+     async () => {
+         const p = await openFramed();
+         await p.page.evaluate(() => send({t: 'coat', coat: 'ginger'}));
+         await settle(p.frame);
+         assert.deepEqual(await catState(p.frame),
+                          {coat: 'ginger', drawn: 'ginger', running: false, headwear: ''});
+         for (const bad of [{t: 'coat', coat: 'cat'}, {t: 'coat', coat: 'Calico'},
+                            {t: 'coat', coat: ['white']}, {t: 'coat', coat: 'x) ; alert(1'}, 'coat',
+                            [{t: 'coat', coat: 'white'}], {t: 'acc', slot: 'hat'}]) {
+             await p.page.evaluate((m) => send(m), bad);
+             await settle(p.frame);
+             assert.equal((await catState(p.frame)).coat, 'ginger', JSON.stringify(bad));
+         }
+         await p.page.evaluate(() => send({t: 'acc', slot: 'headwear', value: 'beret'}));
+         await settle(p.frame);
+         assert.equal((await catState(p.frame)).headwear, 'beret');
+
+         await p.page.evaluate(() => {
+             window.__got.length = 0;
+             document.getElementById('cat').contentWindow.location.reload();
+         });
+         await p.page.waitForFunction(() => window.__got.some((m) => m.data?.t === 'ready'));
+         p.frame = p.page.frames().find((f) => f.url().endsWith('/cat/index.html'));
+         const reloaded = await catState(p.frame);
+         assert.equal(reloaded.coat, 'ginger');
+         assert.equal(reloaded.drawn, 'ginger');
+         assert.equal(reloaded.headwear, 'beret');
+         await p.close();
+     });
+
+test('a key message taps the key in the page; a malformed one does nothing', async () => {
+    const p = await openFramed();
+    await p.frame.evaluate(() => {
+        window.__keys = [];
+        for (const type of ['keydown', 'keyup'])
+            document.addEventListener(type, (e) => window.__keys.push([type, e.code, e.key]));
+    });
+    await p.page.evaluate(() => send({t: 'key', code: 'KeyM', key: 'm'}));
+    await p.page.evaluate(() => send({t: 'key', code: 'Key M', key: 'm'}));
+    await p.page.evaluate(() => send({t: 'key', code: 'KeyM', key: 7}));
+    await p.page.evaluate(() => send({t: 'key', code: 'KeyM'}));
+    await settle(p.frame);
+    assert.deepEqual(await p.frame.evaluate(() => window.__keys),
+                     [['keydown', 'KeyM', 'm'], ['keyup', 'KeyM', 'm']]);
+    await p.close();
+});
+
+test('a message from a page of another origin is ignored', async () => {
+    const p = await openFramed();
+    const OTHER = 'http://elsewhere.test';
+    await p.context.route(`${OTHER}/**`, (route) => route.fulfill({
+        status: 200,
+        contentType: 'text/html',
+        body: FRAMING.replace('src="cat/index.html"', `src="${ORIGIN}/cat/index.html"`),
+    }));
+    await p.page.goto(`${OTHER}/framing.html`);
+    const frame = await (await p.page.waitForSelector('#cat')).contentFrame();
+    await frame.waitForFunction(() => typeof window.WT === 'object');
+    const before = await catState(frame);
+    assert.notEqual(before.coat, 'siamese');
+    await frame.evaluate(() => {
+        window.__keys = [];
+        document.addEventListener('keydown', (e) => window.__keys.push(e.code));
+    });
+    await p.page.evaluate(() => send({t: 'coat', coat: 'siamese'}));
+    await p.page.evaluate(() => send({t: 'key', code: 'KeyM', key: 'm'}));
+    await settle(frame);
+    assert.deepEqual(await catState(frame), before);
+    assert.deepEqual(await frame.evaluate(() => window.__keys), []);
+    assert.deepEqual(await p.page.evaluate(() => window.__got), [],
+                     'nothing is told to a page of another origin');
+    await p.close();
+});

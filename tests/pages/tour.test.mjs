@@ -1,0 +1,211 @@
+// The first-run tour page: its steps, what it loads and hands back, the guard's rows, and its
+// two live cats.
+import assert from 'node:assert/strict';
+import {after, test} from 'node:test';
+
+import {closeBrowser, openPage} from './harness.mjs';
+
+after(closeBrowser);
+
+const ALL_SITES = [
+    'youtube.com', 'x.com', 'tiktok.com', 'instagram.com', 'facebook.com', 'reddit.com', 'twitch.tv'
+];
+
+async function openTour(load, opts = {}) {
+    const answer = typeof load === 'string' ? load : JSON.stringify({
+        settings: {},
+        guard: {on: true, style: 'warn', sites: ALL_SITES},
+        allSites: ALL_SITES,
+        ...load
+    });
+    const p = await openPage('onboarding.html', {
+        viewport: {width: 720, height: 520},
+        desktop: false,
+        nativeAnswers: {load: answer},
+        ...opts,
+    });
+    await p.page.waitForFunction(() => window.__nativeCalls.length > 0);
+    await p.page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
+    return p;
+}
+
+// Presses the main button until the tour hands its result in; returns that result.
+async function finish(page) {
+    while (await page.$eval('[data-place="shown"]', (s) => s.dataset.step) !== 'ready')
+        await page.click('#next');
+    // A second press on the last step sends nothing more.
+    await page.click('#next');
+    await page.click('#next');
+    const calls = await page.evaluate(() => window.__nativeCalls);
+    const last = calls.at(-1);
+    assert.equal(last.cmd, 'finish');
+    assert.equal(calls.filter((c) => c.cmd === 'finish').length, 1);
+    return JSON.parse(last.arg);
+}
+
+const marked = (page, seg) =>
+    page.$$eval(`#${seg} button[aria-pressed="true"]`, (bs) => bs.map((b) => b.dataset.value));
+const chips = (page) => page.$$eval(
+    '#chips button', (bs) => bs.map((b) => [b.textContent, b.getAttribute('aria-pressed')]));
+
+test('a stored focus of 30 marks no segment and is handed back with every stored setting',
+     async () => {
+         const p = await openTour({settings: {focus: 30, long: 20, every: 3, coat: 'white'}});
+         assert.deepEqual(await p.page.evaluate(() => window.__nativeCalls),
+                          [{cmd: 'load', arg: ''}]);
+         assert.deepEqual(await marked(p.page, 'segFocus'), []);
+         assert.deepEqual(await marked(p.page, 'segShort'), ['5'], 'the default break stays');
+         const result = await finish(p.page);
+         assert.deepEqual(
+             result.settings,
+             {focus: 30, short: 5, takeover: true, sound: true, coat: 'white', long: 20, every: 3});
+         await p.close();
+     });
+
+test('choices on the rhythm and break steps go into the settings', async () => {
+    const p = await openTour({});
+    await p.page.click('#next');
+    await p.page.click('#next');
+    await p.page.click('#segFocus [data-value="45"]');
+    await p.page.click('#segShort [data-value="10"]');
+    await p.page.click('#swSound');
+    assert.deepEqual(await marked(p.page, 'segFocus'), ['45']);
+    assert.equal(await p.page.getAttribute('#swSound', 'aria-checked'), 'false');
+    await p.page.click('#next');
+    assert.equal(await p.page.getAttribute('#optNap', 'aria-pressed'), 'true');
+    await p.page.click('#optWork');
+    assert.equal(await p.page.getAttribute('#optNap', 'aria-pressed'), 'false');
+    const result = await finish(p.page);
+    assert.deepEqual(result.settings,
+                     {focus: 45, short: 10, takeover: false, sound: false, coat: 'black'});
+    await p.close();
+});
+
+test('with the guard off the style and sites rows are dimmed and inert, and still handed back',
+     async () => {
+         const p = await openTour(
+             {guard: {on: false, style: 'strict', sites: ['x.com', 'mine.example']}});
+         for (let i = 0; i < 4; i++)
+             await p.page.click('#next');
+         assert.equal(await p.page.getAttribute('#swGuard', 'aria-checked'), 'false');
+         for (const row of ['#rowStyle', '#rowSites']) {
+             const look = await p.page.$eval(
+                 row, (r) => ({opacity: getComputedStyle(r).opacity, inert: r.inert}));
+             assert.deepEqual(look, {opacity: '0.45', inert: true}, row);
+         }
+         await p.page.click('#segStyle [data-value="gentle"]', {force: true}).catch(() => {});
+         await p.page.click('#chips button >> text=youtube.com', {force: true}).catch(() => {});
+         await p.page.evaluate(() => {
+             document.querySelector('#segStyle [data-value="gentle"]').click();
+             document.querySelector('#chips button').click();
+         });
+         assert.deepEqual(await marked(p.page, 'segStyle'), ['strict']);
+         const result = await finish(p.page);
+         assert.deepEqual(result.guard,
+                          {on: false, style: 'strict', sites: ['x.com', 'mine.example']});
+         await p.close();
+     });
+
+test(
+    'chips: all built-in sites marked on a first run; a press adds at the end or removes; a site ' +
+        'not built in has no chip and is kept',
+    async () => {
+        const p =
+            await openTour({guard: {on: true, style: 'warn', sites: ['mine.example', 'x.com']}});
+        for (let i = 0; i < 4; i++)
+            await p.page.click('#next');
+        assert.deepEqual(await chips(p.page),
+                         ALL_SITES.map((s) => [s, s === 'x.com' ? 'true' : 'false']));
+        await p.page.click('#chips button:text-is("reddit.com")');
+        await p.page.click('#chips button:text-is("x.com")');
+        await p.page.click('#segStyle [data-value="gentle"]');
+        const result = await finish(p.page);
+        assert.deepEqual(result.guard,
+                         {on: true, style: 'gentle', sites: ['mine.example', 'reddit.com']});
+        await p.close();
+
+        const first = await openTour({});
+        for (let i = 0; i < 4; i++)
+            await first.page.click('#next');
+        assert.deepEqual(await chips(first.page), ALL_SITES.map((s) => [s, 'true']));
+        await first.close();
+    });
+
+test('the coat: Black is called Midnight, any other by its name, and the last cat wears it',
+     async () => {
+         const p = await openTour({settings: {coat: 'no-such-coat'}});
+         assert.equal(await p.page.textContent('#readyName'), 'Midnight');
+         assert.equal(await p.page.textContent('#coatName'), 'Black');
+         await p.page.click('#next');
+         await p.page.click('#coatGrid [data-coat="siamese"]');
+         assert.equal(await p.page.textContent('#readyName'), 'Siamese');
+         assert.equal(await p.page.textContent('#coatLine'),
+                      'Chatty, curious, very opinionated about tabs.');
+         assert.deepEqual(await p.page.$$eval('#coatGrid [aria-pressed="true"]',
+                                              (bs) => bs.map((b) => b.dataset.coat)),
+                          ['siamese']);
+         assert.equal(await p.page.getAttribute('#coatBig', 'src'), 'coats/siamese.webp');
+         await p.page.click('#coatGrid [data-coat="black"]');
+         assert.equal(await p.page.getAttribute('#coatBig', 'src'), 'coats/cat.webp');
+         await p.page.click('#coatGrid [data-coat="blue"]');
+         const frame = await (await p.page.$('#catReady')).contentFrame();
+         await frame.waitForFunction(() => window.__hooks?.settings.coat === 'blue');
+         assert.equal((await finish(p.page)).settings.coat, 'blue');
+         await p.close();
+     });
+
+test('navigation: Back is hidden on the first step, the main button names each step', async () => {
+    const p = await openTour({});
+    const bar = () =>
+        p.page.evaluate(() => ({
+                            back: document.getElementById('back').hidden,
+                            next: document.getElementById('next').textContent,
+                            dot: [...document.querySelectorAll('#dots i')].findIndex(
+                                (d) => d.classList.contains('on')),
+                            shown: document.querySelector('[data-place="shown"]').dataset.step,
+                        }));
+    assert.deepEqual(await bar(), {back: true, next: 'Show me around', dot: 0, shown: 'hello'});
+    await p.page.evaluate(() => document.getElementById('back').click());
+    assert.deepEqual((await bar()).shown, 'hello');
+    await p.page.click('#next');
+    assert.deepEqual(await bar(), {back: false, next: 'Continue', dot: 1, shown: 'coats'});
+    for (let i = 0; i < 4; i++)
+        await p.page.click('#next');
+    assert.deepEqual(await bar(), {back: false, next: 'Start focusing', dot: 5, shown: 'ready'});
+    await p.page.click('#back');
+    assert.deepEqual(await bar(), {back: false, next: 'Continue', dot: 4, shown: 'guard'});
+    assert.deepEqual(await p.page.$$eval('.step', (ss) => ss.map((s) => s.dataset.place)),
+                     ['left', 'left', 'left', 'left', 'shown', 'next']);
+    await p.close();
+});
+
+test('an answer that is not JSON leaves the defaults', async () => {
+    const p = await openTour('not json');
+    const result = await finish(p.page);
+    assert.deepEqual(result, {
+        settings: {focus: 25, short: 5, takeover: true, sound: true, coat: 'black'},
+        guard: {on: true, style: 'warn', sites: []},
+        allSites: []
+    });
+    await p.close();
+});
+
+test('the live cats show once ready, and the preview taps keys in the cat in view only',
+     async () => {
+         const p = await openTour({});
+         await p.page.waitForFunction(() => [...document.querySelectorAll('.live-cat')].every(
+                                          (f) => f.classList.contains('live')));
+         const hello = await (await p.page.$('#catHello')).contentFrame();
+         const ready = await (await p.page.$('#catReady')).contentFrame();
+         for (const frame of [hello, ready]) {
+             await frame.evaluate(() => {
+                 window.__keys = [];
+                 document.addEventListener('keydown', (e) => window.__keys.push(e.code));
+             });
+         }
+         await hello.waitForFunction(() => window.__keys.length >= 3, null, {timeout: 20000});
+         const typed = await hello.evaluate(() => window.__keys);
+         assert.deepEqual(typed.slice(0, 3), ['KeyW', 'KeyH', 'KeyI']);
+         assert.deepEqual(await ready.evaluate(() => window.__keys), []);
+         await p.close();
+     });
