@@ -44,9 +44,8 @@ std::optional<std::string> start_handover(const std::filesystem::path& installer
     sigset_t all;
     sigemptyset(&none);
     sigfillset(&all);
-    int error = posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID |
-                                                                POSIX_SPAWN_SETSIGMASK |
-                                                                POSIX_SPAWN_SETSIGDEF);
+    int error = posix_spawnattr_setflags(
+        &setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     if (!error) error = posix_spawnattr_setsigmask(&setup.attributes, &none);
     if (!error) error = posix_spawnattr_setsigdefault(&setup.attributes, &all);
     for (int fd = 0; fd <= 2 && !error; ++fd)
@@ -55,21 +54,24 @@ std::optional<std::string> start_handover(const std::filesystem::path& installer
     // Locks and sockets this program holds must not live on in the program started again.
     if (!error) error = posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     if (error)
-        return "The installer could not be started: " + std::system_category().message(error) +
-               ".";
+        return "The installer could not be started: " + std::system_category().message(error) + ".";
 
     std::string installer_path = installer.string();
     char shell[] = "/bin/sh";
     char dash_c[] = "-c";
     std::string script = handover_script;
     char name[] = "quillory-update"; // $0
-    char* argv[] = {shell,        dash_c, script.data(), name, installer_path.data(),
-                    const_cast<char*>(program.c_str()), nullptr};
+    char* argv[] = {shell,
+                    dash_c,
+                    script.data(),
+                    name,
+                    installer_path.data(),
+                    const_cast<char*>(program.c_str()),
+                    nullptr};
     pid_t pid = 0;
     error = posix_spawn(&pid, shell, &setup.actions, &setup.attributes, argv, environ);
     if (error)
-        return "The installer could not be started: " + std::system_category().message(error) +
-               ".";
+        return "The installer could not be started: " + std::system_category().message(error) + ".";
     return std::nullopt;
 }
 

@@ -17,7 +17,9 @@ bool CappedBody::take(std::string_view chunk) {
 
 namespace {
 
-CURL* curl(void* handle) { return static_cast<CURL*>(handle); }
+CURL* curl(void* handle) {
+    return static_cast<CURL*>(handle);
+}
 
 // What the callbacks of one request share.
 struct Transfer {
@@ -68,27 +70,28 @@ bool has_tls() {
 
 } // namespace
 
-HttpClient::~HttpClient() { curl_easy_cleanup(curl(handle_)); }
+HttpClient::~HttpClient() {
+    curl_easy_cleanup(curl(handle_));
+}
 
 std::unique_ptr<HttpClient> new_http_client(const char* ca_file) {
     if (!init_curl() || !has_tls()) return nullptr;
     CURL* handle = curl_easy_init();
     if (!handle) return nullptr;
     std::unique_ptr<HttpClient> client(new HttpClient(handle));
-    bool ok =
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, http_max_redirects) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, long(http_connect_timeout.count())) ==
-            CURLE_OK &&
-        // An empty proxy is none, whatever https_proxy, all_proxy and the like say.
-        curl_easy_setopt(handle, CURLOPT_PROXY, "") == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-        curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
-        // Several threads may run requests; no signals for the resolver's time-outs.
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    bool ok = curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_MAXREDIRS, http_max_redirects) == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT,
+                               long(http_connect_timeout.count())) == CURLE_OK &&
+              // An empty proxy is none, whatever https_proxy, all_proxy and the like say.
+              curl_easy_setopt(handle, CURLOPT_PROXY, "") == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
+              // Several threads may run requests; no signals for the resolver's time-outs.
+              curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
     if (ok && ca_file && ca_file[0] != '\0') {
         // Only these authorities: the system's folder of certificates is left out too.
         ok = curl_easy_setopt(handle, CURLOPT_CAINFO, ca_file) == CURLE_OK &&
@@ -122,8 +125,8 @@ HttpAnswer HttpClient::get(const HttpGet& request) {
     if (result == CURLE_HTTP_RETURNED_ERROR) {
         long code = 0;
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
-        return HttpStatusError{code, "The server answered with status " +
-                                         std::to_string(code) + "."};
+        return HttpStatusError{code,
+                               "The server answered with status " + std::to_string(code) + "."};
     }
     if (result == CURLE_WRITE_ERROR && transfer.body.full) result = CURLE_OK;
     if (result != CURLE_OK)

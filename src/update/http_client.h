@@ -35,7 +35,7 @@ struct HttpGet {
     // Every address asked, the first and each redirect's, must begin with this; the client
     // never sends a request anywhere else.
     std::string allowed_prefix;
-    std::size_t max_bytes;                          // reading stops there, without error
+    std::size_t max_bytes;                         // reading stops there, without error
     std::optional<std::chrono::seconds> timeout{}; // for the whole request
 };
 

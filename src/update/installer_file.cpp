@@ -56,8 +56,8 @@ std::variant<fs::path, std::string> write_installer(const fs::path& folder, std:
     fs::path path = folder / name;
     if (::unlinkat(dir.fd, name.c_str(), 0) != 0 && errno != ENOENT)
         return reason("replace", path, errno);
-    Descriptor file{::openat(dir.fd, name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    Descriptor file{
+        ::openat(dir.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
     if (file.fd < 0) return reason("create", path, errno);
     while (!bytes.empty()) {
         ssize_t written = ::write(file.fd, bytes.data(), bytes.size());

@@ -70,6 +70,5 @@ std::optional<Release> read_release(std::string_view text) {
     if (!manifest.is_object()) return std::nullopt;
     for (const char* key : {"version", "build", "sha256", "url"})
         if (!manifest.contains(key)) return std::nullopt;
-    return from_values(manifest["version"], manifest["build"], manifest["sha256"],
-                       manifest["url"]);
+    return from_values(manifest["version"], manifest["build"], manifest["sha256"], manifest["url"]);
 }

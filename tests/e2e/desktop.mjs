@@ -69,9 +69,10 @@ export function readSettings(configHome) {
     return existsSync(path) ? JSON.parse(readFileSync(path, 'utf8')) : null;
 }
 
-// Starts Quillory; resolves `exited` with {code, stdout, stderr} when it ends.
-export function startQuillory({configHome, args = [], env = {}} = {}) {
-    const proc = spawn(BIN, args, {
+// Starts Quillory (or another build of it, `bin`); resolves `exited` with {code, stdout, stderr}
+// when it ends.
+export function startQuillory({configHome, args = [], env = {}, bin = BIN} = {}) {
+    const proc = spawn(bin, args, {
         env: {...process.env, XDG_CONFIG_HOME: configHome, ...env},
         stdio: ['ignore', 'pipe', 'pipe'],
     });

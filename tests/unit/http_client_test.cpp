@@ -54,8 +54,8 @@ TEST(CappedBody, KeepsUpToTheLimitAndStopsAfterIt) {
 
 TEST(HttpClient, ReadsABodyAndReportsErrorStatusesWithTheirCodes) {
     VendorServer server;
-    server.set_routes({{"/ok", {{"body", "manifest"}}},
-                       {"/broken", {{"status", 500}, {"body", "oops"}}}});
+    server.set_routes(
+        {{"/ok", {{"body", "manifest"}}}, {"/broken", {{"status", 500}, {"body", "oops"}}}});
     EXPECT_EQ(body_of(fetch(server, "/ok")), "manifest");
     EXPECT_EQ(body_of(fetch(server, "/missing")), "status 404");
     EXPECT_EQ(body_of(fetch(server, "/broken")), "status 500");
@@ -76,8 +76,7 @@ TEST(HttpClient, FollowsRedirectsOnTheSameHostUpToFive) {
     json routes = {{"/end", {{"body", "here"}}}};
     for (int i = 1; i <= 6; ++i)
         routes["/hop" + std::to_string(i)] = {
-            {"status", 302},
-            {"location", i == 1 ? "/end" : "/hop" + std::to_string(i - 1)}};
+            {"status", 302}, {"location", i == 1 ? "/end" : "/hop" + std::to_string(i - 1)}};
     server.set_routes(routes);
     EXPECT_EQ(body_of(fetch(server, "/hop5")), "here");
     EXPECT_NE(body_of(fetch(server, "/hop6")), "here"); // six are too many

@@ -42,8 +42,8 @@ unsigned mode_of(const fs::path& path) {
 struct Scratch {
     fs::path dir;
     Scratch() {
-        dir = fs::temp_directory_path() / ("quillory-install-" + std::to_string(::getpid()) +
-                                          "-" + std::to_string(count()++));
+        dir = fs::temp_directory_path() /
+              ("quillory-install-" + std::to_string(::getpid()) + "-" + std::to_string(count()++));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -225,8 +225,8 @@ TEST(Install, AFailureOffersTheReleaseAgainAndSaysWhy) {
     for (int i = 0; i < 500 && !shown(); ++i)
         std::this_thread::sleep_for(10ms); // the message box is a task of the queue
     t.app.workers.reset();
-    EXPECT_EQ(t.shell.messages, (std::vector<std::string>{
-                                    "The update didn\u2019t install. The download didn\u2019t "
-                                    "match (checksum). Nothing was installed."}));
+    EXPECT_EQ(t.shell.messages,
+              (std::vector<std::string>{"The update didn\u2019t install. The download didn\u2019t "
+                                        "match (checksum). Nothing was installed."}));
     EXPECT_EQ(t.shell.exit_code, std::nullopt);
 }

@@ -117,8 +117,7 @@ TEST(UpdateCheck, OnlyAHigherBuildOnTheVendorsHostIsNewer) {
 }
 
 TEST(UpdateCheck, AddressesAreOnTheBuildsHost) {
-    EXPECT_EQ(manifest_address("quillory.app"),
-              "https://quillory.app/downloads/linux/latest.json");
+    EXPECT_EQ(manifest_address("quillory.app"), "https://quillory.app/downloads/linux/latest.json");
     EXPECT_EQ(vendor_prefix("127.0.0.1:8443"), "https://127.0.0.1:8443/");
     EXPECT_TRUE(on_vendor_host(manifest_address("127.0.0.1:8443"), "127.0.0.1:8443"));
     EXPECT_FALSE(on_vendor_host("https://127.0.0.1:84430/x", "127.0.0.1:8443"));
@@ -130,16 +129,18 @@ TEST(UpdateCheck, TheManifestsAnswerDecidesTheOutcome) {
         return R"({"version":"1.4.0","build":)" + std::to_string(build) +
                R"(,"sha256":"ab","url":")" + url + "\"}";
     };
-    EXPECT_TRUE(std::holds_alternative<UpToDate>(
-        judge_manifest(HttpStatusError{404, "not found"}, host)));
-    EXPECT_TRUE(std::holds_alternative<CheckFailed>(
-        judge_manifest(HttpStatusError{500, "broken"}, host)));
+    EXPECT_TRUE(
+        std::holds_alternative<UpToDate>(judge_manifest(HttpStatusError{404, "not found"}, host)));
+    EXPECT_TRUE(
+        std::holds_alternative<CheckFailed>(judge_manifest(HttpStatusError{500, "broken"}, host)));
     EXPECT_TRUE(std::holds_alternative<CheckFailed>(
         judge_manifest(HttpStatusError{403, "forbidden"}, host)));
     EXPECT_TRUE(
         std::holds_alternative<CheckFailed>(judge_manifest(HttpTransportError{"no route"}, host)));
-    EXPECT_TRUE(std::holds_alternative<CheckFailed>(judge_manifest(body("<html>404</html>"), host)));
-    EXPECT_TRUE(std::holds_alternative<UpToDate>(judge_manifest(body(manifest(4, good_url)), host)));
+    EXPECT_TRUE(
+        std::holds_alternative<CheckFailed>(judge_manifest(body("<html>404</html>"), host)));
+    EXPECT_TRUE(
+        std::holds_alternative<UpToDate>(judge_manifest(body(manifest(4, good_url)), host)));
     EXPECT_TRUE(std::holds_alternative<UpToDate>(
         judge_manifest(body(manifest(5, "https://mirror.example/x.run")), host)));
     auto newer = judge_manifest(body(manifest(5, good_url)), host);

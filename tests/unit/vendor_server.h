@@ -37,18 +37,18 @@ class VendorServer {
             ::close(out[0]);
             ::close(out[1]);
             std::vector<std::string> args = {"python3",
-                                              script(),
-                                              "serve",
-                                              "--cert",
-                                              (dir / (prefix + "server.pem")).string(),
-                                              "--key",
-                                              (dir / (prefix + "server.key")).string(),
-                                              "--port",
-                                              "0",
-                                              "--routes",
-                                              routes_path(),
-                                              "--log",
-                                              log_path()};
+                                             script(),
+                                             "serve",
+                                             "--cert",
+                                             (dir / (prefix + "server.pem")).string(),
+                                             "--key",
+                                             (dir / (prefix + "server.key")).string(),
+                                             "--port",
+                                             "0",
+                                             "--routes",
+                                             routes_path(),
+                                             "--log",
+                                             log_path()};
             exec(args);
         }
         ::close(out[1]);
@@ -100,7 +100,8 @@ class VendorServer {
         std::vector<std::string> paths;
         for (const auto& entry : log())
             if (entry["event"] == "request")
-                paths.push_back(entry["host"].get<std::string>() + entry["path"].get<std::string>());
+                paths.push_back(entry["host"].get<std::string>() +
+                                entry["path"].get<std::string>());
         return paths;
     }
 
