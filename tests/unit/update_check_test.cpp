@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -154,12 +155,16 @@ TEST(UpdateCheck, AManualCheckTellsItsOutcomeASilentOneNothing) {
         settle_check(t.app, true, UpToDate{});
         settle_check(t.app, true, CheckFailed{});
         settle_check(t.app, true, NewerRelease{release(5, good_url, "1.4.0")});
-        EXPECT_EQ(messages(t.shell, 3),
-                  (std::vector<std::string>{
-                      "You\u2019re up to date (Quillory 1.3.0).",
-                      "Couldn\u2019t check for updates. Check your connection and try again.",
-                      "Quillory 1.4.0 is ready. Pick \u201cUpdate to Quillory 1.4.0\u201d in "
-                      "Settings to install it."}));
+        // Shown side by side from the task queue: in any order.
+        auto shown = messages(t.shell, 3);
+        std::sort(shown.begin(), shown.end());
+        std::vector<std::string> expected = {
+            "You\u2019re up to date (Quillory 1.3.0).",
+            "Couldn\u2019t check for updates. Check your connection and try again.",
+            "Quillory 1.4.0 is ready. Pick \u201cUpdate to Quillory 1.4.0\u201d in Settings to "
+            "install it."};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
         EXPECT_EQ(t.shell.message_titles, std::vector<std::string>(3, "Quillory"));
         EXPECT_EQ(available(t), release(5, good_url, "1.4.0"));
     }
