@@ -1,7 +1,7 @@
 // The update tests' vendor host: vendor_server.py on the port the local-vendor build of Quillory
 // was made for, with a certificate authority made at test time where that build looks for it.
 import {execFileSync, spawn} from 'node:child_process';
-import {existsSync, readFileSync, renameSync, writeFileSync} from 'node:fs';
+import {existsSync, readFileSync, renameSync, rmSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 
 import {waitFor} from './desktop.mjs';
@@ -56,10 +56,14 @@ export async function startVendor({routes = {}, otherAuthority = false} = {}) {
         setRoutes,
         log,
         requests: () => log().filter((e) => e.event === 'request'),
-        stop: () => new Promise((resolve) => {
-            if (proc.exitCode !== null) return resolve();
-            proc.on('exit', resolve);
-            proc.kill();
-        }),
+        stop: async () => {
+            if (proc.exitCode === null) {
+                const ended = new Promise((resolve) => proc.on('exit', resolve));
+                proc.kill();
+                await ended;
+            }
+            rmSync(routesPath, {force: true});
+            rmSync(logPath, {force: true});
+        },
     };
 }

@@ -20,11 +20,17 @@ class VendorServer {
     std::filesystem::path dir;
     int port = 0;
 
-    // `other_authority`: the server shows a certificate the test's authority did not sign.
-    explicit VendorServer(bool other_authority = false) {
-        dir = std::filesystem::temp_directory_path() /
-              ("quillory-vendor-" + std::to_string(::getpid()) + "-" + std::to_string(count()++));
-        std::filesystem::remove_all(dir);
+    // `other_authority`: the server shows a certificate the test's authority did not sign. By
+    // default on a free port with its certificates in a folder of its own; `fixed_dir` and
+    // `fixed_port` put them where a build of the program looks for its vendor host.
+    explicit VendorServer(bool other_authority = false, std::filesystem::path fixed_dir = {},
+                          int fixed_port = 0)
+        : keep_dir_(!fixed_dir.empty()) {
+        dir = keep_dir_ ? fixed_dir
+                        : std::filesystem::temp_directory_path() /
+                              ("quillory-vendor-" + std::to_string(::getpid()) + "-" +
+                               std::to_string(count()++));
+        if (!keep_dir_) std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         run({"python3", script(), "certs", dir.string()});
         set_routes(nlohmann::json::object());
@@ -44,7 +50,7 @@ class VendorServer {
                                              "--key",
                                              (dir / (prefix + "server.key")).string(),
                                              "--port",
-                                             "0",
+                                             std::to_string(fixed_port),
                                              "--routes",
                                              routes_path(),
                                              "--log",
@@ -63,7 +69,7 @@ class VendorServer {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
-        std::filesystem::remove_all(dir);
+        if (!keep_dir_) std::filesystem::remove_all(dir);
     }
     VendorServer(const VendorServer&) = delete;
     VendorServer& operator=(const VendorServer&) = delete;
@@ -106,6 +112,7 @@ class VendorServer {
     }
 
   private:
+    bool keep_dir_;
     pid_t pid_ = -1;
 
     static int& count() {
