@@ -63,8 +63,7 @@ void spawn_update_check(App& app, bool manual) {
     start_thread([&app, manual] { check_for_update(app, manual); }).detach();
 }
 
-void update_scheduler(App& app) {
-    Workers& workers = *app.workers; // the app lets go of its pointer while the workers end
+void update_scheduler(App& app, Workers& workers) {
     while (workers.rest(update_first_delay)) {
         spawn_update_check(app, false);
         if (!workers.rest(update_interval)) return;

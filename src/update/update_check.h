@@ -44,8 +44,9 @@ void check_for_update(App& app, bool manual);
 void spawn_update_check(App& app, bool manual);
 
 // The update schedule's thread body: a silent check 20 s after start, then every 21,620 s.
-// Returns only when the app's workers stop.
-void update_scheduler(App& app);
+// Returns only when `workers`, the app's, stop; they are given apart from the app because the
+// app lets go of them while they end.
+void update_scheduler(App& app, Workers& workers);
 
 // The messages of a manual check.
 inline constexpr std::string_view check_failed_message =

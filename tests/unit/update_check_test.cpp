@@ -203,7 +203,7 @@ TEST(UpdateCheck, TheScheduleEndsWithTheAppsWorkers) {
     std::atomic<bool> rested = true;
     Workers* workers = t.app.workers.get(); // the app lets go of it before it ends
     workers->updates = std::thread([&t, workers, &rested] {
-        update_scheduler(t.app);
+        update_scheduler(t.app, *workers);
         rested = workers->rest(24h);
     });
     std::this_thread::sleep_for(50ms);
