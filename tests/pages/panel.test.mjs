@@ -236,7 +236,17 @@ test('keyboard tiles: presets, and the user\u2019s own sample outlined by its na
     assert.equal(await own.evaluate((e) => e.classList.contains('on')), true);
     assert.equal((await own.textContent()).includes('purr.wav'), true);
     await p.close();
-    const q = await openPanel(panelModel(), {}, AFTERNOON, 'sound');
+    // Presets that cannot be chosen yet are disabled; the ticked "Off" is not a sample of its own.
+    const disabled = panelModel();
+    for (const c of disabled[21].sub)
+        c.en = false;
+    const q = await openPanel(disabled, {}, AFTERNOON, 'sound');
+    assert.equal(await q.page.$eval('[aria-label="Keyboard sound Off"]',
+                                    (e) => e.classList.contains('on') && e.disabled),
+                 true);
+    assert.equal(await q.page.$eval('[aria-label="Keyboard sound from your own file"]',
+                                    (e) => e.classList.contains('on')),
+                 false);
     assert.match(await q.page.textContent('[aria-label="Keyboard sound from your own file"]'),
                  /Pick an audio file/);
     await q.close();
@@ -261,7 +271,6 @@ test('coats, and the wardrobe tab kept across pages and pushes', async () => {
                  'Eyewear');
     assert.equal(await p.page.isVisible('[aria-label="Eyewear Brass monocle"]'), true);
     assert.equal(await p.page.$('text=Remove all accessories'), null);
-    await p.page.click('[aria-label="Neckwear None"]', {force: true}).catch(() => {});
     await p.close();
 });
 

@@ -279,7 +279,10 @@ function soundPage(model) {
         });
         const choose = kids.find((c) => c.e.t.endsWith('\u2026'));
         if (choose) {
-            const own = kids.find((c) => c.e.en === false && c.e.on);
+            // The sample's information entry: on and disabled, and neither a preset nor the chooser
+            // (presets shown disabled are not it).
+            const own = kids.find((c) => c.e.en === false && c.e.on && !Object.hasOwn(KS, c.e.t) &&
+                                         c !== choose);
             tiles.push(`<button class="tile key${own ? ' on' : ''}" aria-pressed="${!!own}" ` +
                        `aria-label="Keyboard sound from your own file"${pathAttr(choose.path)}${
                            choose.e.en === false ? ' disabled' : ''}><b>Your own\u2026</b><small>${
