@@ -218,11 +218,9 @@ void long_break_every_entries(const json& settings, int64_t n, std::vector<MenuE
 }
 
 bool action_available(const MenuAction& action) {
-    // Keyboard sounds and updates come with their own features; the panel lists them already.
+    // Keyboard sounds come with their own feature; the panel lists them already.
     return !std::holds_alternative<SetKeyboardSound>(action) &&
-           !std::holds_alternative<ChooseKeyboardFile>(action) &&
-           !std::holds_alternative<CheckForUpdates>(action) &&
-           !std::holds_alternative<InstallUpdate>(action);
+           !std::holds_alternative<ChooseKeyboardFile>(action);
 }
 
 std::vector<MenuEntry> menu_model(const HostState& host, bool open_at_login) {

@@ -4,9 +4,12 @@
 #include "main/bridge.h"
 #include "main/placement.h"
 #include "main/startup.h"
+#include "main/threads.h"
 #include "main/windows.h"
 #include "menu/panel.h"
 #include "update/autostart.h"
+#include "update/install.h"
+#include "update/update_check.h"
 
 using nlohmann::json;
 using namespace menu_action;
@@ -106,10 +109,13 @@ void run_action(App& app, const MenuAction& action) {
             // Keyboard sounds come with their own feature: pick_keyboard_sound on a thread.
             [&](const ChooseKeyboardFile&) {},
             [&](const ToggleOpenAtLogin&) { set_autostart(!autostart_enabled()); },
-            // The update check comes with updates: spawn_update_check(app, true).
-            [&](const CheckForUpdates&) {},
-            // The installer comes with updates: claim_release, then install_update on a thread.
-            [&](const InstallUpdate&) {},
+            [&](const CheckForUpdates&) { spawn_update_check(app, true); },
+            [&](const InstallUpdate&) {
+                if (auto release = claim_release(app))
+                    start_thread([&app, release = std::move(*release)]() mutable {
+                        install_update(app, std::move(release));
+                    }).detach();
+            },
             [&](const Quit&) {
                 close_window(app, panel_label);
                 exit_app(app, 0);

@@ -306,7 +306,8 @@ TEST(MenuModel, CatAndLoginSwitchesAndTheUpdateEntry) {
     EXPECT_EQ(model_for(nullptr)[27].action, MenuAction(CheckForUpdates{}));
 }
 
-// Keyboard sounds and updates are listed before their features exist, but cannot be chosen.
+// Keyboard sounds are listed before their feature exists, but cannot be chosen; an available
+// update can.
 TEST(MenuModel, EntriesOfFeaturesNotBuiltAreDisabledAndTheRestEnabled) {
     Prefs prefs;
     prefs.keyboard = "purr.wav";
@@ -321,8 +322,7 @@ TEST(MenuModel, EntriesOfFeaturesNotBuiltAreDisabledAndTheRestEnabled) {
     walk(model);
     EXPECT_EQ(disabled,
               (std::vector<std::string>{"Focus \u00b7 \u2013", "Off", "Classic", "Deep", "Crisp",
-                                        "Soft", "purr.wav", "Choose Audio File\u2026",
-                                        "Update to Quillory 1.4.0\u2026"}));
+                                        "Soft", "purr.wav", "Choose Audio File\u2026"}));
 }
 
 TEST(MenuToJson, SeparatorsAndEntriesWithSortedKeysAndNoActions) {
