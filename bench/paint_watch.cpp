@@ -3,6 +3,7 @@
 // enough of them are painted, and prints the milliseconds since the given start instant.
 //
 //   paint_watch TITLE START_NS [--share PERCENT] [--timeout S] [--dump DIR] [--count S]
+//               [--width PIXELS]
 //
 // START_NS is a CLOCK_MONOTONIC instant in nanoseconds (node's process.hrtime.bigint()). A pixel
 // counts as painted when it is neither black (nothing drawn, or a transparent window) nor the
@@ -10,6 +11,7 @@
 // with at least PERCENT (5) of its pixels painted. --dump keeps every distinct frame as a PPM.
 // Prints "window MS" when the window is found and "paint MS" at the first paint. With --count,
 // it instead counts for S seconds how often the window's pixels change, and prints "frames N".
+// --width picks, among windows of that title, the one that is that wide.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -32,6 +34,7 @@ struct Options {
     double timeout_s = 60.0;
     std::string dump;
     double count_s = 0; // 0: wait for the first paint
+    int width = 0;      // 0: any width
 };
 
 long long now_ns() {
@@ -68,7 +71,7 @@ std::string name_of(Display* display, Window window) {
     return name;
 }
 
-Window find_viewable(Display* display, Window parent, const std::string& title) {
+Window find_viewable(Display* display, Window parent, const std::string& title, int width) {
     Window root = 0, up = 0;
     Window* children = nullptr;
     unsigned count = 0;
@@ -79,10 +82,10 @@ Window find_viewable(Display* display, Window parent, const std::string& title) 
         if (!XGetWindowAttributes(display, children[i], &attributes) ||
             attributes.map_state != IsViewable)
             continue;
-        if (name_of(display, children[i]) == title)
+        if (name_of(display, children[i]) == title && (!width || attributes.width == width))
             found = children[i];
         else
-            found = find_viewable(display, children[i], title);
+            found = find_viewable(display, children[i], title, width);
     }
     if (children) XFree(children);
     return found;
@@ -130,6 +133,8 @@ std::optional<Options> parse(int argc, char** argv) {
             options.dump = argv[i + 1];
         else if (flag == "--count")
             options.count_s = std::atof(argv[i + 1]);
+        else if (flag == "--width")
+            options.width = std::atoi(argv[i + 1]);
         else
             return std::nullopt;
     }
@@ -147,7 +152,7 @@ int main(int argc, char** argv) {
     auto options = parse(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: paint_watch TITLE START_NS [--share PERCENT] [--timeout S] "
-                             "[--dump DIR] [--count S]\n");
+                             "[--dump DIR] [--count S] [--width PIXELS]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -160,7 +165,8 @@ int main(int argc, char** argv) {
     const auto pause = std::chrono::milliseconds(2);
 
     Window window = 0;
-    while (!(window = find_viewable(display, DefaultRootWindow(display), options->title))) {
+    while (!(window = find_viewable(display, DefaultRootWindow(display), options->title,
+                                    options->width))) {
         if (now_ns() > deadline) return 1;
         std::this_thread::sleep_for(pause);
     }

@@ -111,3 +111,13 @@ void handle_invoke(App& app, const BridgeHandlers& handlers, const shell::Invoca
 void eval_in_cat(App& app, const std::string& call) {
     app.shell.eval(cat_label, "window.WT && WT." + call);
 }
+
+std::string page_call(const std::string& function, const std::vector<json>& args) {
+    std::string call = function + "(";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i) call += ", ";
+        // ASCII only: U+2028 and U+2029 end a line in older script engines.
+        call += args[i].dump(-1, ' ', true, json::error_handler_t::replace);
+    }
+    return call + ")";
+}

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The handlers behind the five commands. A missing handler accepts its command and does nothing
 // (`native` then answers the empty text).
@@ -30,6 +31,10 @@ const std::string& bridge_script();
 // malformed arguments, and tasks the full queue cannot take.
 void handle_invoke(App& app, const BridgeHandlers& handlers, const shell::Invocation& invocation,
                    const shell::Reply& reply);
+
+// The one way to write a call into a page: `function` with each element of `args` as a JSON
+// value, so that no text from a page or a file is ever read as script.
+std::string page_call(const std::string& function, const std::vector<nlohmann::json>& args);
 
 // Evaluates "window.WT && WT." + `call` in the cat window; nothing when it does not exist.
 void eval_in_cat(App& app, const std::string& call);

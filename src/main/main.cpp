@@ -7,6 +7,7 @@
 #include "main/native_command.h"
 #include "main/startup.h"
 #include "main/threads.h"
+#include "menu/panel_command.h"
 #include "shell/platform.h"
 #include "shell/runner.h"
 
@@ -40,6 +41,7 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
     handlers.walk = handle_walk;
     handlers.walk_kit = handle_walk_kit;
     handlers.native = native_command;
+    handlers.panel = panel_command;
 
     shell::ShellConfig config;
     config.name = product_name;

@@ -15,6 +15,7 @@
 #include "menu/panel.h"
 #include "menu/tray.h"
 #include "update/autostart.h"
+#include "update/update_check.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,8 @@ void start_companion(App& app) {
     start_pointer_watch(app);
     start_input_relay(app);
     start_guard(app);
+    app.workers->updates =
+        start_thread([&app, &workers = *app.workers] { update_scheduler(app, workers); });
     if (!app.has_arg("--autostart")) open_panel(app);
     // Rewritten on every start so that the entry follows the program when it moves.
     if (autostart_enabled()) set_autostart(true);

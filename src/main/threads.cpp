@@ -46,9 +46,19 @@ void end_process(int code) {
     _exit(code);
 }
 
+bool Workers::rest(std::chrono::milliseconds time) {
+    std::unique_lock lock(stop_lock);
+    return !stop_signal.wait_for(lock, time, [this] { return stopping.load(); });
+}
+
 Workers::~Workers() {
-    stopping = true;
+    {
+        std::lock_guard lock(stop_lock);
+        stopping = true;
+    }
+    stop_signal.notify_all();
     if (guard.joinable()) guard.join();
+    if (updates.joinable()) updates.join();
     tasks.stop();
     if (input_hooks.joinable()) input_hooks.join();
     release_input_sender(input);

@@ -9,8 +9,11 @@
 #include "main/task_queue.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 // Starts a thread; ends the process with "failed to spawn thread" when it cannot be started.
@@ -34,10 +37,16 @@ struct Workers {
     std::thread input_hooks;
     std::thread input_relay;
     std::thread guard;                  // the guard's watch
+    std::thread updates;                // the update schedule
     std::atomic<bool> stopping = false; // read by the watch between passes
+    std::mutex stop_lock;               // with stop_signal, wakes a rest when the workers stop
+    std::condition_variable stop_signal;
 
-    // Stops the watch after its pass, ends the tasks, waits for the hook thread (its input source
-    // must have stopped delivering), gives up the hooks' sending end, closes the channel and joins
-    // the relay.
+    // Sleeps `time`, or less when the workers stop; false once they have stopped.
+    bool rest(std::chrono::milliseconds time);
+
+    // Stops the watch after its pass and the update schedule at once, ends the tasks, waits for
+    // the hook thread (its input source must have stopped delivering), gives up the hooks'
+    // sending end, closes the channel and joins the relay.
     ~Workers();
 };

@@ -13,6 +13,7 @@
 // Window labels.
 inline constexpr const char* cat_label = "cat";
 inline constexpr const char* onboarding_label = "onboarding";
+inline constexpr const char* panel_label = "panel";
 inline constexpr const char* sites_label = "sites";
 inline constexpr const char* walk_label = "walk";
 

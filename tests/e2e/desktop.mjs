@@ -69,9 +69,10 @@ export function readSettings(configHome) {
     return existsSync(path) ? JSON.parse(readFileSync(path, 'utf8')) : null;
 }
 
-// Starts Quillory; resolves `exited` with {code, stdout, stderr} when it ends.
-export function startQuillory({configHome, args = [], env = {}} = {}) {
-    const proc = spawn(BIN, args, {
+// Starts Quillory (or another build of it, `bin`); resolves `exited` with {code, stdout, stderr}
+// when it ends.
+export function startQuillory({configHome, args = [], env = {}, bin = BIN} = {}) {
+    const proc = spawn(bin, args, {
         env: {...process.env, XDG_CONFIG_HOME: configHome, ...env},
         stdio: ['ignore', 'pipe', 'pipe'],
     });
@@ -94,8 +95,7 @@ export function startQuillory({configHome, args = [], env = {}} = {}) {
 
 export function cleanup(configHome) { rmSync(configHome, {recursive: true, force: true}); }
 
-// The visible top-level windows titled "Quillory", as X window ids.
-export function quilloryWindows() {
+function titledQuillory() {
     try {
         return run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory$'])
             .trim()
@@ -104,6 +104,34 @@ export function quilloryWindows() {
     } catch {
         return []; // xdotool exits 1 when nothing matches
     }
+}
+
+// The settings panel is the one window of 780 x 540.
+function isPanel(id) {
+    try {
+        const g = geometry(id);
+        return g.width === 780 && g.height === 540;
+    } catch {
+        return false; // gone meanwhile
+    }
+}
+
+// The visible top-level windows titled "Quillory" other than the settings panel (which opens at
+// every start without "--autostart"), as X window ids: the cat, the overlays and message boxes.
+export function quilloryWindows() { return titledQuillory().filter((id) => !isPanel(id)); }
+
+// The visible settings panels, as X window ids.
+export function panelWindows() { return titledQuillory().filter(isPanel); }
+
+const PRESS_BUTTON = new URL('./press_button.py', import.meta.url).pathname;
+
+// Presses the control named `name` in the program's windows through the accessibility tree, as a
+// screen reader would; throws when it does not appear within the timeout.
+export function pressButton(pid, name, {role, timeout = 15} = {}) {
+    const args = [PRESS_BUTTON, '--pid', String(pid), '--timeout', String(timeout)];
+    if (role) args.push('--role', role);
+    return JSON.parse(execFileSync('/usr/bin/python3', [...args, name],
+                                   {encoding: 'utf8', timeout: (timeout + 10) * 1000}));
 }
 
 // Waits for a visible window of the given X class (a browser's, say); resolves to its id.

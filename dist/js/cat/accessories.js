@@ -269,6 +269,9 @@ const NECKWEAR_SVG = `
   <circle cx="160" cy="147" r="3.4" fill="#d4574e" stroke="#a8433c" stroke-width="1"/>
 </g>`;
 
+// The drawings alone, for pages that show them outside the cat (the panel's wardrobe).
+export function accessoryDefs() { return HEADWEAR_SVG + EYEWEAR_SVG + NECKWEAR_SVG; }
+
 export function mountAccessories() {
     const defs = document.querySelector('#cat defs');
     if (!defs || document.getElementById('beret')) return;

@@ -1,0 +1,130 @@
+// The settings panel's cost: how long it takes from the request (a second launch, as a user's
+// double click on the program would make it) to the panel's first paint, and the memory of the
+// whole program with the panel open and after it is closed, against the same program before it
+// opened, measured in the same run. A closed panel's web process must not stay behind.
+//
+//   node bench/panel.mjs [BUILD_DIR] [--runs N]        (BUILD_DIR defaults to build/)
+import {spawn} from 'node:child_process';
+import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+
+import {panelWindows, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
+
+import {buildDir, median, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
+import {byKind, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
+
+const SETTLE_MS = 5000;
+const PANEL_WIDTH = 780;
+
+function option(name, fallback) {
+    const at = process.argv.indexOf(name);
+    return at > 0 ? Number(process.argv[at + 1]) : fallback;
+}
+
+function watchPaint(build, startNs) {
+    return new Promise((resolve, reject) => {
+        const watch =
+            spawn(join(build, 'bench/paint_watch'),
+                  ['Quillory', String(startNs), '--width', String(PANEL_WIDTH), '--timeout', '60']);
+        let out = '';
+        watch.stdout.on('data', (d) => { out += d; });
+        watch.on('exit', (code) => {
+            const at = (what) => Number(out.match(new RegExp(`^${what} ([\\d.]+)`, 'm'))?.[1]);
+            if (code === 0)
+                resolve({mapped: at('window'), painted: at('paint')});
+            else
+                reject(new Error(`no first paint of the panel seen (${out.trim()})`));
+        });
+    });
+}
+
+function memory(pid) {
+    const tree = processTree(pid);
+    return {
+        pss: byKind(tree, pssKiB, 'quillory'),
+        own: byKind(tree, ownPssKiB, 'quillory'),
+        webProcesses: tree.filter((p) => p.name.startsWith('WebKitWebProces')).length,
+    };
+}
+
+async function measure(build) {
+    const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
+    mkdirSync(join(home, 'app.quillory.windows'));
+    writeFileSync(join(home, 'app.quillory.windows', 'settings.json'), '{"onboarded": true}\n');
+    const env = {...process.env, XDG_CONFIG_HOME: home};
+    const child = spawn(join(build, 'quillory'), ['--autostart'], {env, stdio: 'ignore'});
+    const exited = new Promise((r) => child.on('exit', r));
+    try {
+        await waitFor(() => quilloryWindows().length === 1, 30000, 'the cat window');
+        await sleep(SETTLE_MS);
+        const before = memory(child.pid);
+
+        const startNs = process.hrtime.bigint();
+        const paint = watchPaint(build, startNs);
+        const second = spawn(join(build, 'quillory'), [], {env, stdio: 'ignore'});
+        const times = await paint;
+        await new Promise((r) => (second.exitCode !== null ? r() : second.on('exit', r)));
+        await sleep(SETTLE_MS);
+        const open = memory(child.pid);
+
+        const [panel] = panelWindows();
+        run('wmctrl', ['-i', '-c', '0x' + Number(panel).toString(16)]);
+        await waitFor(() => panelWindows().length === 0, 10000, 'the panel closed');
+        await sleep(SETTLE_MS);
+        const closed = memory(child.pid);
+        return {...times, before, open, closed};
+    } finally {
+        killTree(child.pid);
+        await exited;
+        rmSync(home, {recursive: true, force: true});
+    }
+}
+
+const mib = (kib) => (kib / 1024).toFixed(1);
+const ms = (v) => v.toFixed(0);
+
+async function main() {
+    const build = buildDir();
+    const runs = option('--runs', 5);
+    await measure(build); // warms the file cache, not counted
+    const results = [];
+    for (let i = 0; i < runs; ++i) {
+        const r = await measure(build);
+        results.push(r);
+        console.log(`run ${i + 1}: panel mapped ${ms(r.mapped)} ms, first paint ${
+                        ms(r.painted)} ms; PSS before ${mib(r.before.pss.total)} MiB, open ${
+                        mib(r.open.pss.total)} MiB, closed ${mib(r.closed.pss.total)} MiB; ` +
+                    `web processes ${r.before.webProcesses} / ${r.open.webProcesses} / ${
+                        r.closed.webProcesses}`);
+    }
+    const m = (pick) => median(results.map(pick));
+    console.log(`\nMedians of ${runs} runs (memory ${SETTLE_MS / 1000} s after each step):\n`);
+    console.log(table([
+        ['', 'before', 'panel open', 'panel closed'],
+        [
+            'PSS total (MiB)', mib(m((r) => r.before.pss.total)), mib(m((r) => r.open.pss.total)),
+            mib(m((r) => r.closed.pss.total))
+        ],
+        [
+            '  host process', mib(m((r) => r.before.pss.host)), mib(m((r) => r.open.pss.host)),
+            mib(m((r) => r.closed.pss.host))
+        ],
+        [
+            '  web processes', mib(m((r) => r.before.pss.web)), mib(m((r) => r.open.pss.web)),
+            mib(m((r) => r.closed.pss.web))
+        ],
+        [
+            'PSS of its own memory (MiB)', mib(m((r) => r.before.own.total)),
+            mib(m((r) => r.open.own.total)), mib(m((r) => r.closed.own.total))
+        ],
+        [
+            'WebKitWebProcess count', String(m((r) => r.before.webProcesses)),
+            String(m((r) => r.open.webProcesses)), String(m((r) => r.closed.webProcesses))
+        ],
+    ]));
+    console.log(`\nPanel open time, from the second launch to the first paint: mapped ${
+        ms(m((r) => r.mapped))} ms, first paint ${ms(m((r) => r.painted))} ms (medians).`);
+}
+
+if (onHeadlessDesktop(import.meta.url)) await withDesktop(main);

@@ -1,0 +1,312 @@
+#include "menu/menu_model.h"
+
+#include "main/bridge.h"
+#include "update/autostart.h"
+
+#include <array>
+#include <limits>
+
+using nlohmann::json;
+using namespace menu_action;
+
+namespace {
+
+constexpr const char* dot = " \u00b7 ";
+constexpr const char* ellipsis = "\u2026";
+constexpr int64_t default_goal = 4;
+
+const json& member(const json& object, const char* key) {
+    static const json missing;
+    if (!object.is_object()) return missing;
+    auto it = object.find(key);
+    return it == object.end() ? missing : *it;
+}
+
+// A JSON integer in the signed 64-bit range; anything else reads as 0.
+int64_t integer_setting(const json& settings, const char* key) {
+    const json& value = member(settings, key);
+    // Unsigned first: the library counts an unsigned number as an integer too.
+    if (value.is_number_unsigned())
+        return value.get<uint64_t>() <= uint64_t(std::numeric_limits<int64_t>::max())
+                   ? int64_t(value.get<uint64_t>())
+                   : 0;
+    if (value.is_number_integer()) return value.get<int64_t>();
+    return 0;
+}
+
+bool bool_setting(const json& settings, const char* key) {
+    return member(settings, key) == json(true);
+}
+
+std::string text_setting(const json& settings, const char* key, const std::string& fallback) {
+    const json& value = member(settings, key);
+    return value.is_string() ? value.get<std::string>() : fallback;
+}
+
+std::string mode_label(const std::string& id) {
+    if (id == "long") return "Long break";
+    if (id == "short") return "Short break";
+    return "Focus";
+}
+
+MenuEntry separator() {
+    MenuEntry entry = menu_entry("", false, std::nullopt);
+    entry.sep = true;
+    return entry;
+}
+
+MenuEntry switch_entry(std::string label, bool on, MenuAction action) {
+    MenuEntry entry = menu_entry(std::move(label), on, std::move(action));
+    entry.toggle = true;
+    return entry;
+}
+
+MenuEntry disabled(MenuEntry entry) {
+    entry.en = false;
+    return entry;
+}
+
+MenuEntry js_entry(std::string label, bool on, const std::string& function,
+                   const std::vector<json>& args) {
+    return menu_entry(std::move(label), on, Js{page_call(function, args)});
+}
+
+MenuEntry settings_switch(const json& settings, std::string label, const char* key) {
+    bool on = bool_setting(settings, key);
+    return switch_entry(std::move(label), on, Js{page_call("set", {key, !on})});
+}
+
+struct Accessory {
+    const char* id;
+    const char* label;
+};
+using Slot = std::array<Accessory, 9>;
+
+constexpr Slot headwear = {{{"", "None"},
+                            {"beret", "Berry beret"},
+                            {"flower", "Daisy clip"},
+                            {"crown", "Honey crown"},
+                            {"tophat", "Tiny top hat"},
+                            {"beanie", "Cable-knit beanie"},
+                            {"bucket", "Bucket hat"},
+                            {"chef", "Chef hat"},
+                            {"sunhat", "Straw sunhat"}}};
+constexpr Slot eyewear = {{{"", "None"},
+                           {"glasses", "Round glasses"},
+                           {"square", "Tortoiseshell frames"},
+                           {"shades", "Ink sunglasses"},
+                           {"catseye", "Cherry cat-eyes"},
+                           {"hexframes", "Lilac hex frames"},
+                           {"monocle", "Brass monocle"},
+                           {"goggles", "Aviator goggles"},
+                           {"eyepatch", "Pirate eyepatch"}}};
+constexpr Slot neckwear = {{{"", "None"},
+                            {"bow", "Rose bow"},
+                            {"bandana", "Denim bandana"},
+                            {"scarf", "Striped scarf"},
+                            {"bell", "Bell collar"},
+                            {"tie", "Pinstripe tie"},
+                            {"pearls", "Pearl necklace"},
+                            {"moon", "Crescent pendant"},
+                            {"sailor", "Sailor collar"}}};
+
+MenuEntry accessory_submenu(const json& settings, const std::string& title, const char* slot,
+                            const Slot& items) {
+    std::string current = text_setting(settings, slot, "");
+    std::vector<MenuEntry> children;
+    for (const Accessory& item : items)
+        children.push_back(js_entry(item.label, current == item.id, "accessory", {slot, item.id}));
+    return menu_submenu(title, std::move(children));
+}
+
+MenuEntry coat_submenu(const json& settings,
+                       const std::vector<std::pair<std::string, std::string>>& coats) {
+    std::string current = text_setting(settings, "coat", "black");
+    std::vector<MenuEntry> children;
+    for (const auto& [id, name] : coats)
+        children.push_back(js_entry(name, id == current, "coat", {id}));
+    return menu_submenu("Coat", std::move(children));
+}
+
+MenuEntry goal_submenu(int64_t goal) {
+    std::vector<MenuEntry> children;
+    for (int64_t n : {2, 3, 4, 5, 6, 8, 10, 12})
+        children.push_back(menu_entry(std::to_string(n) + " sessions", n == goal, SetGoal{n}));
+    return menu_submenu("Daily goal: " + std::to_string(goal) + " sessions", std::move(children));
+}
+
+MenuEntry keyboard_submenu(const std::optional<std::string>& keyboard) {
+    static const std::string builtin = "builtin:";
+    std::vector<MenuEntry> children;
+    children.push_back(menu_entry("Off", !keyboard, SetKeyboardSound{}));
+    for (const auto& [label, id] : std::array<std::pair<const char*, const char*>, 4>{
+             {{"Classic", "classic"}, {"Deep", "deep"}, {"Crisp", "crisp"}, {"Soft", "soft"}}})
+        children.push_back(
+            menu_entry(label, keyboard == builtin + id, SetKeyboardSound{std::string(id)}));
+    if (keyboard && !keyboard->starts_with(builtin))
+        children.push_back(disabled(menu_entry(*keyboard, true, std::nullopt)));
+    children.push_back(
+        menu_entry(std::string("Choose Audio File") + ellipsis, false, ChooseKeyboardFile{}));
+    return menu_submenu("Keyboard Sound", std::move(children));
+}
+
+MenuEntry guard_submenu(const Prefs& prefs) {
+    bool guard_on = prefs.swat_on != false;
+    std::string style = prefs.swat_style.value_or("warn");
+    std::vector<MenuEntry> children;
+    children.push_back(switch_entry("Swat distracting tabs during focus", guard_on, ToggleGuard{}));
+    children.push_back(separator());
+    for (const auto& [label, id] : std::array<std::pair<const char*, const char*>, 3>{
+             {{"Warn first, then close the tab", "warn"},
+              {"Strict: close right away", "strict"},
+              {"Gentle: warn only, close nothing", "gentle"}}}) {
+        MenuEntry entry = menu_entry(label, style == id, SetGuardStyle{id});
+        entry.en = guard_on;
+        children.push_back(std::move(entry));
+    }
+    children.push_back(separator());
+    children.push_back(
+        menu_entry(std::string("Edit distracting sites") + ellipsis, false, EditSites{}));
+    return menu_submenu("Doom-scroll guard", std::move(children));
+}
+
+MenuEntry update_entry(const UpdateStatus& status) {
+    if (std::holds_alternative<UpdateInstalling>(status))
+        return disabled(menu_entry(std::string("Updating") + ellipsis, false, std::nullopt));
+    if (const auto* available = std::get_if<UpdateAvailable>(&status))
+        return menu_entry("Update to Quillory " + available->release.version + ellipsis, false,
+                          InstallUpdate{});
+    return menu_entry(std::string("Check for Updates") + ellipsis, false, CheckForUpdates{});
+}
+
+// Entries whose action this build cannot run yet are shown, but disabled.
+void disable_unavailable(std::vector<MenuEntry>& entries) {
+    for (MenuEntry& entry : entries) {
+        if (entry.action && !action_available(*entry.action)) entry.en = false;
+        disable_unavailable(entry.children);
+    }
+}
+
+} // namespace
+
+MenuEntry menu_entry(std::string label, bool on, std::optional<MenuAction> action) {
+    MenuEntry entry;
+    entry.label = std::move(label);
+    entry.on = on;
+    entry.action = std::move(action);
+    return entry;
+}
+
+MenuEntry menu_submenu(std::string label, std::vector<MenuEntry> children) {
+    MenuEntry entry = menu_entry(std::move(label), false, std::nullopt);
+    entry.children = std::move(children);
+    return entry;
+}
+
+MenuEntry add_minutes_submenu(const json& settings, const std::string& title,
+                              const std::string& key, const std::vector<int64_t>& minutes) {
+    int64_t current = integer_setting(settings, key.c_str());
+    std::vector<MenuEntry> children;
+    for (int64_t n : minutes)
+        children.push_back(js_entry(std::to_string(n) + " minutes", n == current, "set", {key, n}));
+    return menu_submenu(title + ": " + std::to_string(current) + " min", std::move(children));
+}
+
+void long_break_every_entries(const json& settings, int64_t n, std::vector<MenuEntry>& children) {
+    children.push_back(js_entry(std::to_string(n) + " sessions",
+                                n == integer_setting(settings, "every"), "set", {"every", n}));
+}
+
+bool action_available(const MenuAction& action) {
+    // Keyboard sounds come with their own feature; the panel lists them already.
+    return !std::holds_alternative<SetKeyboardSound>(action) &&
+           !std::holds_alternative<ChooseKeyboardFile>(action);
+}
+
+std::vector<MenuEntry> menu_model(const HostState& host, bool open_at_login) {
+    const json& state = host.last_state;
+    const json& settings = member(state, "settings");
+    const Prefs& prefs = host.prefs;
+
+    std::string mode =
+        member(state, "mode").is_string() ? member(state, "mode").get<std::string>() : "focus";
+    bool running = member(state, "running") == json(true);
+    bool fresh = member(state, "fresh").is_boolean() ? member(state, "fresh").get<bool>() : true;
+    std::string time =
+        member(state, "time").is_string() ? member(state, "time").get<std::string>() : "\u2013";
+
+    std::vector<MenuEntry> entries;
+    entries.reserve(menu_top_level_count);
+    MenuEntry status = disabled(menu_entry(
+        mode_label(mode) + dot + time + (!running && !fresh ? std::string(dot) + "paused" : ""),
+        false, std::nullopt));
+    entries.push_back(std::move(status));
+    entries.push_back(menu_entry(running ? "Pause"
+                                 : fresh ? "Start"
+                                         : "Resume",
+                                 false, Js{"toggle()"}));
+    entries.push_back(menu_entry("Reset", false, Js{"reset()"}));
+    entries.push_back(
+        menu_entry(mode == "focus" ? "Skip to break" : "Skip to focus", false, Js{"skip()"}));
+    std::vector<MenuEntry> modes;
+    for (const char* id : {"focus", "short", "long"})
+        modes.push_back(js_entry(mode_label(id), mode == id, "mode", {id}));
+    entries.push_back(menu_submenu("Switch to", std::move(modes)));
+    entries.push_back(separator());
+    entries.push_back(switch_entry("Show cat on desktop", !prefs.cat_hidden, ToggleCat{}));
+    entries.push_back(menu_entry("Move cat to bottom-right corner", false, MoveCatToCorner{}));
+    entries.push_back(coat_submenu(settings, host.coats));
+    entries.push_back(accessory_submenu(settings, "Headwear", "headwear", headwear));
+    entries.push_back(accessory_submenu(settings, "Eyewear", "eyewear", eyewear));
+    entries.push_back(accessory_submenu(settings, "Neckwear", "neckwear", neckwear));
+    entries.push_back(
+        menu_entry("Remove all accessories", false, Js{page_call("accessory", {"clear"})}));
+    entries.push_back(separator());
+    entries.push_back(
+        add_minutes_submenu(settings, "Focus", "focus", {15, 20, 25, 30, 45, 50, 60, 90}));
+    entries.push_back(add_minutes_submenu(settings, "Short break", "short", {3, 5, 10, 15}));
+    entries.push_back(add_minutes_submenu(settings, "Long break", "long", {10, 15, 20, 30}));
+    entries.push_back(goal_submenu(prefs.goal.value_or(default_goal)));
+    std::vector<MenuEntry> every;
+    for (int64_t n = 2; n <= 6; ++n)
+        long_break_every_entries(settings, n, every);
+    entries.push_back(menu_submenu(
+        "Long break every: " + std::to_string(integer_setting(settings, "every")) + " sessions",
+        std::move(every)));
+    entries.push_back(
+        settings_switch(settings, "Cat lies across the screen on breaks", "takeover"));
+    entries.push_back(settings_switch(settings, "Sounds", "sound"));
+    entries.push_back(keyboard_submenu(prefs.keyboard));
+    entries.push_back(settings_switch(settings, "Start next focus on its own", "auto"));
+    entries.push_back(settings_switch(settings, "Show the key the cat presses", "keypop"));
+    entries.push_back(guard_submenu(prefs));
+    entries.push_back(switch_entry("Open at login", open_at_login, ToggleOpenAtLogin{}));
+    entries.push_back(separator());
+    entries.push_back(update_entry(host.update_status));
+    entries.push_back(menu_entry("Quit Quillory", false, Quit{}));
+    disable_unavailable(entries);
+    return entries;
+}
+
+std::vector<MenuEntry> build_menu_model(App& app) {
+    // A file read: before the lock, which the main thread's handlers take.
+    bool open_at_login = autostart_enabled();
+    std::lock_guard lock(app.shared->host_lock);
+    return menu_model(app.shared->host, open_at_login);
+}
+
+json menu_to_json(const std::vector<MenuEntry>& entries) {
+    json list = json::array();
+    for (const MenuEntry& entry : entries) {
+        if (entry.sep) {
+            list.push_back({{"sep", true}});
+            continue;
+        }
+        json object = {
+            {"t", entry.label}, {"on", entry.on}, {"en", entry.en}, {"toggle", entry.toggle}};
+        if (!entry.children.empty() || entry.label == "Coat")
+            object["sub"] = menu_to_json(entry.children);
+        list.push_back(std::move(object));
+    }
+    return list;
+}

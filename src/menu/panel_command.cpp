@@ -1,0 +1,136 @@
+#include "menu/panel_command.h"
+
+#include "guard/sites_editor.h"
+#include "main/bridge.h"
+#include "main/placement.h"
+#include "main/startup.h"
+#include "main/threads.h"
+#include "main/windows.h"
+#include "menu/panel.h"
+#include "update/autostart.h"
+#include "update/install.h"
+#include "update/update_check.h"
+
+using nlohmann::json;
+using namespace menu_action;
+
+namespace {
+
+template <class... Ts> struct overloaded : Ts... { using Ts::operator()...; };
+
+void change_prefs(App& app, const std::function<void(Prefs&)>& change) {
+    Shared& shared = *app.shared;
+    std::lock_guard lock(shared.host_lock);
+    change(shared.host.prefs);
+    save_prefs(shared, shared.host.prefs);
+}
+
+} // namespace
+
+std::optional<MenuPath> panel_path(const json& msg) {
+    if (!msg.is_object()) return std::nullopt;
+    auto path = msg.find("path");
+    if (path == msg.end() || !path->is_array()) return std::nullopt;
+    MenuPath indices;
+    for (const json& element : *path) {
+        // The parser keeps "2.0" and "2e0" as floating numbers, so only plain integers pass.
+        if (element.is_number_unsigned())
+            indices.push_back(element.get<std::uint64_t>());
+        else if (element.is_number_integer() && element.get<std::int64_t>() >= 0)
+            indices.push_back(std::uint64_t(element.get<std::int64_t>()));
+    }
+    return indices;
+}
+
+std::optional<MenuAction> selected_action(const std::vector<MenuEntry>& entries,
+                                          const MenuPath& path) {
+    if (path.empty()) return std::nullopt;
+    const std::vector<MenuEntry>* list = &entries;
+    const MenuEntry* entry = nullptr;
+    for (std::uint64_t index : path) {
+        if (entry) list = &entry->children;
+        if (index >= list->size()) return std::nullopt;
+        entry = &(*list)[index];
+    }
+    // Only the chosen entry's own switch counts, not those of the submenus passed on the way.
+    if (!entry->en) return std::nullopt;
+    return entry->action;
+}
+
+void run_menu_action(App& app, const MenuPath& path) {
+    std::optional<MenuAction> action = selected_action(build_menu_model(app), path);
+    if (action) run_action(app, *action);
+}
+
+std::optional<Release> claim_release(App& app) {
+    std::lock_guard lock(app.shared->host_lock);
+    UpdateStatus& status = app.shared->host.update_status;
+    auto* available = std::get_if<UpdateAvailable>(&status);
+    if (!available) return std::nullopt;
+    Release release = available->release;
+    status = UpdateInstalling{};
+    return release;
+}
+
+void run_action(App& app, const MenuAction& action) {
+    std::visit(
+        overloaded{
+            [&](const Js& js) { eval_in_cat(app, js.call); },
+            [&](const ToggleCat&) {
+                bool cat_hidden;
+                {
+                    std::lock_guard lock(app.shared->host_lock);
+                    cat_hidden = app.shared->host.prefs.cat_hidden;
+                }
+                set_cat_visible(app, cat_hidden); // a hidden cat is shown, a shown one hidden
+            },
+            [&](const MoveCatToCorner&) {
+                bool in_takeover;
+                {
+                    std::lock_guard lock(app.shared->host_lock);
+                    in_takeover = app.shared->host.takeover.has_value();
+                }
+                if (!in_takeover && app.shell.window_exists(cat_label))
+                    snap_cat_to_corner(app, cat_label);
+            },
+            [&](const SetGoal& goal) {
+                change_prefs(app, [&](Prefs& prefs) { prefs.goal = goal.sessions; });
+            },
+            [&](const ToggleGuard&) {
+                // A missing value counts as on, so it becomes off.
+                change_prefs(app, [](Prefs& prefs) { prefs.swat_on = prefs.swat_on == false; });
+            },
+            [&](const SetGuardStyle& style) {
+                change_prefs(app, [&](Prefs& prefs) { prefs.swat_style = style.style; });
+            },
+            [&](const EditSites&) { open_sites(app); },
+            // Keyboard sounds come with their own feature: set keyboard, then preset __kb.
+            [&](const SetKeyboardSound&) {},
+            // Keyboard sounds come with their own feature: pick_keyboard_sound on a thread.
+            [&](const ChooseKeyboardFile&) {},
+            [&](const ToggleOpenAtLogin&) { set_autostart(!autostart_enabled()); },
+            [&](const CheckForUpdates&) { spawn_update_check(app, true); },
+            [&](const InstallUpdate&) {
+                if (auto release = claim_release(app))
+                    start_thread([&app, release = std::move(*release)]() mutable {
+                        install_update(app, std::move(release));
+                    }).detach();
+            },
+            [&](const Quit&) {
+                close_window(app, panel_label);
+                exit_app(app, 0);
+            },
+        },
+        action);
+}
+
+void panel_command(App& app, const json& msg) {
+    if (msg.is_object() && msg.contains("ready") && msg["ready"] == json(true)) {
+        render_panel(app);
+        return;
+    }
+    std::optional<MenuPath> path = panel_path(msg);
+    if (!path) return;
+    run_menu_action(app, *path);
+    refresh_panel_later(app);
+}

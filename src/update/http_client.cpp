@@ -1,0 +1,141 @@
+#include "update/http_client.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+bool CappedBody::take(std::string_view chunk) {
+    std::size_t room = limit - bytes.size();
+    if (chunk.size() <= room) {
+        bytes.append(chunk);
+        return true;
+    }
+    bytes.append(chunk.substr(0, room));
+    full = true;
+    return false;
+}
+
+namespace {
+
+CURL* curl(void* handle) {
+    return static_cast<CURL*>(handle);
+}
+
+// What the callbacks of one request share.
+struct Transfer {
+    CURL* handle;
+    const HttpGet* request;
+    CappedBody body;
+    std::string refused_address; // an address off the allowed prefix, not asked
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    std::size_t length = size * count;
+    // Fewer bytes than given ends the transfer (a write error, read as the end of the body).
+    return transfer->body.take({data, length}) ? length : 0;
+}
+
+// Called once a connection stands and before its request goes out, for the first address and
+// for each redirect's: a request that would leave the vendor's host is never sent.
+int before_request(void* user, char*, char*, int, int) {
+    auto* transfer = static_cast<Transfer*>(user);
+    char* address = nullptr;
+    curl_easy_getinfo(transfer->handle, CURLINFO_EFFECTIVE_URL, &address);
+    std::string_view url = address ? address : "";
+    if (url.starts_with(transfer->request->allowed_prefix)) return CURL_PREREQFUNC_OK;
+    transfer->refused_address = std::string(url);
+    return CURL_PREREQFUNC_ABORT;
+}
+
+std::string sentence(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '.' || text.back() == ' '))
+        text.pop_back();
+    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
+        text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    return text + ".";
+}
+
+bool init_curl() {
+    static bool ready = false;
+    static std::once_flag once;
+    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ready;
+}
+
+bool has_tls() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info && (info->features & CURL_VERSION_SSL) && info->ssl_version;
+}
+
+} // namespace
+
+HttpClient::~HttpClient() {
+    curl_easy_cleanup(curl(handle_));
+}
+
+std::unique_ptr<HttpClient> new_http_client(const char* ca_file) {
+    if (!init_curl() || !has_tls()) return nullptr;
+    CURL* handle = curl_easy_init();
+    if (!handle) return nullptr;
+    std::unique_ptr<HttpClient> client(new HttpClient(handle));
+    bool ok = curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_MAXREDIRS, http_max_redirects) == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT,
+                               long(http_connect_timeout.count())) == CURLE_OK &&
+              // An empty proxy is none, whatever https_proxy, all_proxy and the like say.
+              curl_easy_setopt(handle, CURLOPT_PROXY, "") == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+              curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
+              // Several threads may run requests; no signals for the resolver's time-outs.
+              curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    if (ok && ca_file && ca_file[0] != '\0') {
+        // Only these authorities: the system's folder of certificates is left out too.
+        ok = curl_easy_setopt(handle, CURLOPT_CAINFO, ca_file) == CURLE_OK &&
+             curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr) == CURLE_OK;
+    }
+    if (!ok) return nullptr;
+    return client;
+}
+
+HttpAnswer HttpClient::get(const HttpGet& request) {
+    if (!request.url.starts_with(request.allowed_prefix))
+        return HttpTransportError{"The address " + request.url + " is not on the vendor's host."};
+    CURL* handle = curl(handle_);
+    Transfer transfer{handle, &request, CappedBody{request.max_bytes, {}}, {}};
+    char error[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT,
+                     request.timeout ? long(request.timeout->count()) : 0L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, before_request);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+    CURLcode result = curl_easy_perform(handle);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+
+    if (!transfer.refused_address.empty())
+        return HttpTransportError{"The server sent the request on to another host (" +
+                                  transfer.refused_address + ")."};
+    if (result == CURLE_HTTP_RETURNED_ERROR) {
+        long code = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+        return HttpStatusError{code,
+                               "The server answered with status " + std::to_string(code) + "."};
+    }
+    if (result == CURLE_WRITE_ERROR && transfer.body.full) result = CURLE_OK;
+    if (result != CURLE_OK)
+        return HttpTransportError{sentence(error[0] ? error : curl_easy_strerror(result))};
+    // The callback saw every address asked; the final one is checked once more all the same.
+    char* final_address = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &final_address);
+    if (!final_address || !std::string_view(final_address).starts_with(request.allowed_prefix))
+        return HttpTransportError{"The answer came from another host (" +
+                                  std::string(final_address ? final_address : "") + ")."};
+    return HttpBody{std::move(transfer.body.bytes)};
+}

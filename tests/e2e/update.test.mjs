@@ -1,0 +1,242 @@
+// Updates against a local stand-in for the vendor's host, with the build of Quillory that was
+// made for it (its host is 127.0.0.1 and the port below; it trusts only the authority made here).
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {createHash} from 'node:crypto';
+import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {
+    cleanup,
+    freshConfigHome,
+    geometry,
+    pressButton,
+    quilloryWindows,
+    readSettings,
+    run,
+    seedSettings,
+    startDesktop,
+    startQuillory,
+    stopDesktop,
+    waitFor,
+} from './desktop.mjs';
+import {
+    makeCertificates,
+    MANIFEST_PATH,
+    ORIGIN,
+    startVendor,
+    VENDOR_BIN,
+    VENDOR_DIR,
+    VENDOR_PORT,
+} from './vendor.mjs';
+
+before(async () => {
+    makeCertificates();
+    await startDesktop();
+});
+after(stopDesktop);
+
+const DEAD_PROXY = 'http://127.0.0.1:9'; // nothing listens there
+const proxyEnv = {
+    https_proxy: DEAD_PROXY,
+    HTTPS_PROXY: DEAD_PROXY,
+    all_proxy: DEAD_PROXY,
+    ALL_PROXY: DEAD_PROXY,
+    no_proxy: '',
+    NO_PROXY: '',
+};
+
+const newerManifest = {
+    version: '1.4.0',
+    build: 5,
+    sha256: 'a'.repeat(64),
+    url: `${ORIGIN}/downloads/linux/Quillory-setup-5.run`,
+};
+
+test('the scheduled check asks the vendor for the manifest 20 s after start, past proxy variables',
+     async () => {
+         const vendor =
+             await startVendor({routes: {[MANIFEST_PATH]: {body: JSON.stringify(newerManifest)}}});
+         const home = freshConfigHome();
+         seedSettings(home, {});
+         const started = Date.now();
+         const q = startQuillory(
+             {configHome: home, args: ['--autostart'], env: proxyEnv, bin: VENDOR_BIN});
+         try {
+             const [request] =
+                 await waitFor(() => vendor.requests().length > 0 && vendor.requests(), 60000,
+                               'the manifest request');
+             assert.equal(request.path, MANIFEST_PATH);
+             assert.equal(request.host, `127.0.0.1:${VENDOR_PORT}`);
+             // No headers of the program's own; the client's own are the host and what it takes.
+             assert.deepEqual(Object.keys(request.headers).sort(), ['accept', 'host']);
+             assert.ok(request.time * 1000 - started >= 20000,
+                       `the check came ${request.time * 1000 - started} ms after the start`);
+             assert.equal(q.proc.exitCode, null, 'a silent check ends nothing');
+         } finally {
+             await q.stop();
+             await vendor.stop();
+             cleanup(home);
+         }
+     });
+
+test('a server certificate from another authority is refused and nothing is installed',
+     async () => {
+         const vendor = await startVendor({
+             otherAuthority: true,
+             routes: {[MANIFEST_PATH]: {body: JSON.stringify(newerManifest)}},
+         });
+         const home = freshConfigHome();
+         seedSettings(home, {});
+         const tmp = mkdtempSync(join(tmpdir(), 'quillory-update-tmp-'));
+         // The environment's certificate settings must add no trust.
+         const other = join(VENDOR_DIR, 'other-ca.pem');
+         const q = startQuillory({
+             configHome: home,
+             args: ['--autostart'],
+             env: {TMPDIR: tmp, SSL_CERT_FILE: other, CURL_CA_BUNDLE: other},
+             bin: VENDOR_BIN
+         });
+         try {
+             await waitFor(() => vendor.log().some((e) => e.event === 'handshake_failed'), 60000,
+                           'the refused handshake');
+             assert.deepEqual(vendor.requests(), []);
+             assert.deepEqual(readdirSync(tmp), [], 'nothing was downloaded or written');
+             assert.equal(q.proc.exitCode, null);
+         } finally {
+             await q.stop();
+             await vendor.stop();
+             cleanup(home);
+             rmSync(tmp, {recursive: true, force: true});
+         }
+     });
+
+// What the settings panel and the message boxes show, as a screen reader reads it.
+const PRESS_BUTTON = new URL('./press_button.py', import.meta.url).pathname;
+const labels = (pid) =>
+    JSON.parse(execFileSync('/usr/bin/python3',
+                            [PRESS_BUTTON, '--pid', String(pid), '--list', '--role', 'label'],
+                            {encoding: 'utf8', timeout: 30000}))
+        .map((c) => c.name);
+const dialogSays = (pid, text) =>
+    waitFor(() => labels(pid).includes(text), 30000, `a dialog saying "${text}"`);
+const dismiss = (pid) => pressButton(pid, 'OK', {role: 'push button'});
+
+const UP_TO_DATE = 'You\u2019re up to date (Quillory 1.3.0).';
+const READY =
+    'Quillory 1.4.0 is ready. Pick \u201cUpdate to Quillory 1.4.0\u201d in Settings to install it.';
+const CHECKSUM =
+    'The update didn\u2019t install. The download didn\u2019t match (checksum). Nothing was installed.';
+
+// Quillory of the local-vendor build with its panel open, and a private temporary folder.
+async function startWithPanel(prefs = {}) {
+    const home = freshConfigHome();
+    seedSettings(home, prefs);
+    const tmp = mkdtempSync(join(tmpdir(), 'quillory-update-tmp-'));
+    const q = startQuillory({configHome: home, env: {TMPDIR: tmp}, bin: VENDOR_BIN});
+    await waitFor(() => quilloryWindows().length >= 1, 30000, 'the cat window');
+    return {home, tmp, q};
+}
+
+test('a manual check answered 404 says the program is up to date', {timeout: 120000}, async () => {
+    const vendor = await startVendor({routes: {}});
+    const {home, tmp, q} = await startWithPanel();
+    try {
+        pressButton(q.proc.pid, 'Check for Updates');
+        await dialogSays(q.proc.pid, UP_TO_DATE);
+        assert.deepEqual(vendor.requests().map((r) => r.path), [MANIFEST_PATH]);
+        dismiss(q.proc.pid);
+        pressButton(q.proc.pid, 'Check for Updates'); // still offered: nothing was found
+    } finally {
+        await q.stop();
+        await vendor.stop();
+        cleanup(home);
+        rmSync(tmp, {recursive: true, force: true});
+    }
+});
+
+test('a download with the wrong digest is refused and the release offered again', {timeout: 120000},
+     async () => {
+         const installer = '#!/bin/sh\nexit 0\n';
+         const vendor = await startVendor({
+             routes: {
+                 [MANIFEST_PATH]: {body: JSON.stringify(newerManifest)}, // digest of another file
+                 '/downloads/linux/Quillory-setup-5.run': {body: installer},
+             }
+         });
+         const {home, tmp, q} = await startWithPanel();
+         try {
+             pressButton(q.proc.pid, 'Check for Updates');
+             await dialogSays(q.proc.pid, READY);
+             dismiss(q.proc.pid);
+             pressButton(q.proc.pid, 'Update to Quillory 1.4.0');
+             await dialogSays(q.proc.pid, CHECKSUM);
+             assert.ok(vendor.requests().some((r) => r.path.endsWith('Quillory-setup-5.run')));
+             assert.deepEqual(readdirSync(tmp), [], 'nothing was written');
+             assert.equal(q.proc.exitCode, null, 'the program goes on');
+             dismiss(q.proc.pid);
+             pressButton(q.proc.pid, 'Update to Quillory 1.4.0'); // offered again
+         } finally {
+             await q.stop();
+             await vendor.stop();
+             cleanup(home);
+             rmSync(tmp, {recursive: true, force: true});
+         }
+     });
+
+test('the right digest hands over: the program ends with 0, the installer runs with /S, ' +
+         'the program starts again with its settings',
+     {timeout: 180000}, async () => {
+         const marks = mkdtempSync(join(tmpdir(), 'quillory-installer-'));
+         const installer = `#!/bin/sh\ndate +%s.%N > '${marks}/ran-at'\n` +
+                           `printf '%s\\n' "$@" > '${marks}/args'\n`;
+         const vendor = await startVendor({
+             routes: {
+                 [MANIFEST_PATH]: {
+                     body: JSON.stringify({
+                         ...newerManifest,
+                         sha256: createHash('sha256').update(installer).digest('hex').toUpperCase()
+                     })
+                 },
+                 '/downloads/linux/Quillory-setup-5.run': {body: installer},
+             }
+         });
+         const {home, tmp, q} = await startWithPanel({goal: 7, cat_pos: [100, 120]});
+         let restarted;
+         try {
+             pressButton(q.proc.pid, 'Check for Updates');
+             await dialogSays(q.proc.pid, READY);
+             dismiss(q.proc.pid);
+             const pressed = Date.now();
+             pressButton(q.proc.pid, 'Update to Quillory 1.4.0');
+             const {code} = await q.exited;
+             const ended = Date.now();
+             assert.equal(code, 0);
+
+             await waitFor(() => existsSync(join(marks, 'args')), 30000, 'the installer run');
+             assert.equal(readFileSync(join(marks, 'args'), 'utf8'), '/S\n');
+             const ranAt = Number(readFileSync(join(marks, 'ran-at'), 'utf8')) * 1000;
+             assert.ok(ranAt - pressed >= 2000, `the installer ran ${ranAt - pressed} ms after`);
+             assert.ok(ranAt >= ended, 'the installer ran after the program had ended');
+             assert.ok(existsSync(
+                 join(tmp, `app.quillory.windows-${process.getuid()}`, 'Quillory-setup-5.run')));
+
+             // A new instance, started by the hand-over, with the same settings.
+             const [cat] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(),
+                                         30000, 'the restarted cat');
+             restarted = Number(run('xdotool', ['getwindowpid', cat]).trim());
+             assert.notEqual(restarted, q.proc.pid);
+             const g = geometry(cat);
+             assert.deepEqual([g.x, g.y], [100, 120]);
+             assert.equal(readSettings(home).goal, 7);
+         } finally {
+             if (restarted) process.kill(restarted, 'SIGKILL');
+             await q.stop();
+             await vendor.stop();
+             cleanup(home);
+             rmSync(tmp, {recursive: true, force: true});
+             rmSync(marks, {recursive: true, force: true});
+         }
+     });

@@ -1,0 +1,232 @@
+#include "fake_shell.h"
+
+#include "update/digest.h"
+#include "update/handover.h"
+#include "update/install.h"
+#include "update/installer_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <variant>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+unsigned mode_of(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// A fresh folder for one test, removed at its end.
+struct Scratch {
+    fs::path dir;
+    Scratch() {
+        dir = fs::temp_directory_path() /
+              ("quillory-install-" + std::to_string(::getpid()) + "-" + std::to_string(count()++));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir, ignored);
+    }
+    static int& count() {
+        static int n = 0;
+        return n;
+    }
+};
+
+// Waits up to 10 s for a file to appear.
+bool appears(const fs::path& path) {
+    for (int i = 0; i < 1000; ++i) {
+        if (fs::exists(path)) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+double now_seconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+TEST(Digest, Sha256IsWrittenAs64LowerCaseDigits) {
+    EXPECT_EQ(sha256_hex("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(Digest, CaseAndSurroundingWhiteSpaceAreForgivenNothingElse) {
+    const std::string right = sha256_hex("installer");
+    std::string upper = right;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    for (const std::string& expected :
+         {right, upper, right + "\n", right + "\r\n", "  " + right + " \t", "\n" + upper + "\n"})
+        EXPECT_TRUE(digest_matches(right, expected)) << expected;
+    std::string other = right;
+    other[10] = other[10] == '0' ? '1' : '0';
+    for (const std::string& expected : {"sha256:" + right, right + "00", right.substr(0, 63),
+                                        right.substr(0, 32) + " " + right.substr(32), other,
+                                        std::string(), std::string(64, 'g'), right + "\n."})
+        EXPECT_FALSE(digest_matches(right, expected)) << expected;
+    EXPECT_FALSE(digest_matches("", "")); // a digest that could not be computed matches nothing
+}
+
+TEST(InstallerFile, IsWrittenIntoAFolderOfTheUsersAlone) {
+    Scratch scratch;
+    fs::path folder = scratch.dir / "updates";
+    auto written = write_installer(folder, 5, "#!/bin/sh\necho one\n");
+    ASSERT_TRUE(std::holds_alternative<fs::path>(written)) << std::get<std::string>(written);
+    EXPECT_EQ(std::get<fs::path>(written), folder / "Quillory-setup-5.run");
+    EXPECT_EQ(mode_of(folder), 0700u);
+    EXPECT_EQ(mode_of(folder / "Quillory-setup-5.run") & 077, 0u);
+    EXPECT_EQ(read_text(folder / "Quillory-setup-5.run"), "#!/bin/sh\necho one\n");
+
+    // An older file of the same build is replaced; a folder left open to others is closed.
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_exec);
+    written = write_installer(folder, 5, "two");
+    ASSERT_TRUE(std::holds_alternative<fs::path>(written));
+    EXPECT_EQ(read_text(folder / "Quillory-setup-5.run"), "two");
+    EXPECT_EQ(mode_of(folder), 0700u);
+}
+
+TEST(InstallerFile, FollowsNoLinkInPlaceOfTheFolderOrTheFile) {
+    Scratch scratch;
+    fs::path elsewhere = scratch.dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, scratch.dir / "linked");
+    auto written = write_installer(scratch.dir / "linked", 5, "payload");
+    EXPECT_TRUE(std::holds_alternative<std::string>(written));
+    EXPECT_FALSE(fs::exists(elsewhere / "Quillory-setup-5.run"));
+
+    // A link planted under the installer's name is replaced, its target left alone.
+    fs::path folder = scratch.dir / "updates";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(elsewhere / "victim") << "keep";
+    fs::create_symlink(elsewhere / "victim", folder / "Quillory-setup-6.run");
+    written = write_installer(folder, 6, "payload");
+    ASSERT_TRUE(std::holds_alternative<fs::path>(written)) << std::get<std::string>(written);
+    EXPECT_EQ(read_text(elsewhere / "victim"), "keep");
+    EXPECT_FALSE(fs::is_symlink(folder / "Quillory-setup-6.run"));
+    EXPECT_EQ(read_text(folder / "Quillory-setup-6.run"), "payload");
+}
+
+TEST(InstallerFile, AFolderThatCannotBeMadeIsReportedNotIgnored) {
+    Scratch scratch;
+    std::ofstream(scratch.dir / "file") << "in the way";
+    auto written = write_installer(scratch.dir / "file" / "updates", 5, "payload");
+    ASSERT_TRUE(std::holds_alternative<std::string>(written));
+    EXPECT_NE(std::get<std::string>(written).find("updates"), std::string::npos);
+}
+
+TEST(InstallerFile, AFolderOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    Scratch scratch;
+    fs::path folder = scratch.dir / "updates";
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    auto written = write_installer(folder, 5, "payload");
+    ASSERT_TRUE(std::holds_alternative<std::string>(written));
+    EXPECT_NE(std::get<std::string>(written).find("another user"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / "Quillory-setup-5.run"));
+}
+
+TEST(InstallerFile, TheFolderIsInTheTemporaryFolderNamedForTheUser) {
+    const char* before = std::getenv("TMPDIR");
+    std::string saved = before ? before : "";
+    ::setenv("TMPDIR", "/var/tmp/x", 1);
+    EXPECT_EQ(installer_folder(),
+              fs::path("/var/tmp/x/app.quillory.windows-" + std::to_string(::geteuid())));
+    ::setenv("TMPDIR", "relative", 1);
+    EXPECT_EQ(installer_folder().parent_path(), fs::path("/tmp"));
+    if (before)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(installer_name(5), "Quillory-setup-5.run");
+}
+
+// The installer and the program start as /bin/sh's arguments: paths full of shell syntax reach
+// them as they are. The installer runs with "/S" no sooner than 2 s after the start, and the
+// program after it; nothing of this process's open descriptors reaches them.
+TEST(Handover, RunsTheInstallerSilentlyAfterTwoSecondsThenTheProgram) {
+    Scratch scratch;
+    fs::path odd = scratch.dir / "a 'b' \"c\" $(touch pwned) ; `touch pwned2` &";
+    fs::create_directories(odd);
+    fs::path log = scratch.dir / "log";
+    fs::path installer = odd / "Quillory-setup-5.run";
+    std::ofstream(installer) << "date +%s.%N > '" << (scratch.dir / "installer-ran").string()
+                             << "'\nprintf '%s|' \"$@\" >> '" << log.string()
+                             << "'\n[ -e /proc/$$/fd/57 ] && echo leaked >> '" << log.string()
+                             << "'\nexit 3\n";
+    fs::path program = odd / "quillory";
+    std::ofstream(program) << "#!/bin/sh\nprintf 'program:%s' \"$#\" >> '" << log.string()
+                           << "'\ntouch '" << (scratch.dir / "program-ran").string() << "'\n";
+    fs::permissions(program, fs::perms::owner_all);
+    int fd = ::open("/dev/null", O_RDONLY); // without close-on-exec, as a library might leave one
+    ASSERT_EQ(::dup2(fd, 57), 57);
+    ::close(fd);
+
+    double started = now_seconds();
+    EXPECT_EQ(start_handover(installer, program.string()), std::nullopt);
+    ::close(57);
+    ASSERT_TRUE(appears(scratch.dir / "program-ran"));
+    double installer_ran = std::stod(read_text(scratch.dir / "installer-ran"));
+    EXPECT_GE(installer_ran - started, 2.0);
+    EXPECT_EQ(read_text(log), "/S|program:0"); // even though the installer failed
+    EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+    EXPECT_FALSE(fs::exists(odd.parent_path() / "pwned2"));
+}
+
+TEST(Install, AFailureOffersTheReleaseAgainAndSaysWhy) {
+    TestApp t;
+    Release release{"1.4.0", 5, "ab", "https://quillory.app/x.run"};
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.update_status = UpdateInstalling{};
+    }
+    fail_install(t.app, release, std::string(checksum_reason));
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        const auto* status = std::get_if<UpdateAvailable>(&t.app.shared->host.update_status);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->release, release);
+    }
+    auto shown = [&t] {
+        std::lock_guard lock(t.shell.messages_lock);
+        return !t.shell.messages.empty();
+    };
+    for (int i = 0; i < 500 && !shown(); ++i)
+        std::this_thread::sleep_for(10ms); // the message box is a task of the queue
+    t.app.workers.reset();
+    EXPECT_EQ(t.shell.messages,
+              (std::vector<std::string>{"The update didn\u2019t install. The download didn\u2019t "
+                                        "match (checksum). Nothing was installed."}));
+    EXPECT_EQ(t.shell.exit_code, std::nullopt);
+}
