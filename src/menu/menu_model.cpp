@@ -179,14 +179,6 @@ MenuEntry update_entry(const UpdateStatus& status) {
     return menu_entry(std::string("Check for Updates") + ellipsis, false, CheckForUpdates{});
 }
 
-// Entries whose action this build cannot run yet are shown, but disabled.
-void disable_unavailable(std::vector<MenuEntry>& entries) {
-    for (MenuEntry& entry : entries) {
-        if (entry.action && !action_available(*entry.action)) entry.en = false;
-        disable_unavailable(entry.children);
-    }
-}
-
 } // namespace
 
 MenuEntry menu_entry(std::string label, bool on, std::optional<MenuAction> action) {
@@ -215,12 +207,6 @@ MenuEntry add_minutes_submenu(const json& settings, const std::string& title,
 void long_break_every_entries(const json& settings, int64_t n, std::vector<MenuEntry>& children) {
     children.push_back(js_entry(std::to_string(n) + " sessions",
                                 n == integer_setting(settings, "every"), "set", {"every", n}));
-}
-
-bool action_available(const MenuAction& action) {
-    // Keyboard sounds come with their own feature; the panel lists them already.
-    return !std::holds_alternative<SetKeyboardSound>(action) &&
-           !std::holds_alternative<ChooseKeyboardFile>(action);
 }
 
 std::vector<MenuEntry> menu_model(const HostState& host, bool open_at_login) {
@@ -284,7 +270,6 @@ std::vector<MenuEntry> menu_model(const HostState& host, bool open_at_login) {
     entries.push_back(separator());
     entries.push_back(update_entry(host.update_status));
     entries.push_back(menu_entry("Quit Quillory", false, Quit{}));
-    disable_unavailable(entries);
     return entries;
 }
 

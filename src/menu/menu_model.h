@@ -99,6 +99,3 @@ MenuEntry add_minutes_submenu(const nlohmann::json& settings, const std::string&
 // Appends the "Long break every" child for n sessions.
 void long_break_every_entries(const nlohmann::json& settings, int64_t n,
                               std::vector<MenuEntry>& children);
-
-// False for actions whose feature this build does not have yet: their entries are shown disabled.
-bool action_available(const MenuAction& action);

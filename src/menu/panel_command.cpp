@@ -2,6 +2,7 @@
 
 #include "guard/sites_editor.h"
 #include "main/bridge.h"
+#include "main/keyboard_sound.h"
 #include "main/placement.h"
 #include "main/startup.h"
 #include "main/threads.h"
@@ -104,10 +105,20 @@ void run_action(App& app, const MenuAction& action) {
                 change_prefs(app, [&](Prefs& prefs) { prefs.swat_style = style.style; });
             },
             [&](const EditSites&) { open_sites(app); },
-            // Keyboard sounds come with their own feature: set keyboard, then preset __kb.
-            [&](const SetKeyboardSound&) {},
-            // Keyboard sounds come with their own feature: pick_keyboard_sound on a thread.
-            [&](const ChooseKeyboardFile&) {},
+            [&](const SetKeyboardSound& sound) {
+                change_prefs(app, [&](Prefs& prefs) {
+                    if (sound.preset)
+                        prefs.keyboard = "builtin:" + *sound.preset;
+                    else
+                        prefs.keyboard.reset();
+                });
+                if (!app.shell.window_exists(cat_label)) return;
+                // The player is the page's own `__kb`, not part of `WT`.
+                app.shell.eval(cat_label, sound.preset ? page_call("__kb.preset", {*sound.preset}) +
+                                                             ".then(() => __kb.play())"
+                                                       : "__kb.off()");
+            },
+            [&](const ChooseKeyboardFile&) { start_pick_keyboard_sound(app); },
             [&](const ToggleOpenAtLogin&) { set_autostart(!autostart_enabled()); },
             [&](const CheckForUpdates&) { spawn_update_check(app, true); },
             [&](const InstallUpdate&) {

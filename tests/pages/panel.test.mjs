@@ -257,6 +257,12 @@ test('coats, and the wardrobe tab kept across pages and pushes', async () => {
                               {}, AFTERNOON, 'cat');
     assert.deepEqual(await texts(p.page, '.coats .tile span'), ['Black', 'Ginger', 'Mystery']);
     assert.equal(await p.page.getAttribute('[aria-label="Coat Ginger"]', 'aria-pressed'), 'true');
+    // Each coat shows its own picture; a name without one shows the black cat's.
+    assert.deepEqual(
+        await p.page.$$eval('.coats .tile img', (els) => els.map((e) => e.getAttribute('src'))),
+        ['coats/cat.webp', 'coats/ginger.webp', 'coats/cat.webp']);
+    await p.page.waitForFunction(() => [...document.querySelectorAll('.coats .tile img')].every(
+                                     (img) => img.complete && img.naturalWidth > 0));
     await p.page.click('[role="tab"]:has-text("Glasses")');
     assert.equal(await p.page.isVisible('[aria-label="Eyewear Brass monocle"]'), true);
     assert.equal(await p.page.isVisible('[aria-label="Headwear Berry beret"]'), false);

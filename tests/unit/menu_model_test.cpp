@@ -308,7 +308,7 @@ TEST(MenuModel, CatAndLoginSwitchesAndTheUpdateEntry) {
 
 // Keyboard sounds are listed before their feature exists, but cannot be chosen; an available
 // update can.
-TEST(MenuModel, EntriesOfFeaturesNotBuiltAreDisabledAndTheRestEnabled) {
+TEST(MenuModel, OnlyTheStatusLineAndTheOwnSampleLineAreDisabled) {
     Prefs prefs;
     prefs.keyboard = "purr.wav";
     auto model = model_for(nullptr, prefs, false, UpdateAvailable{{"1.4.0", 140, "ab", "u"}});
@@ -320,9 +320,7 @@ TEST(MenuModel, EntriesOfFeaturesNotBuiltAreDisabledAndTheRestEnabled) {
         }
     };
     walk(model);
-    EXPECT_EQ(disabled,
-              (std::vector<std::string>{"Focus \u00b7 \u2013", "Off", "Classic", "Deep", "Crisp",
-                                        "Soft", "purr.wav", "Choose Audio File\u2026"}));
+    EXPECT_EQ(disabled, (std::vector<std::string>{"Focus \u00b7 \u2013", "purr.wav"}));
 }
 
 TEST(MenuToJson, SeparatorsAndEntriesWithSortedKeysAndNoActions) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 using nlohmann::json;
@@ -185,6 +186,35 @@ TEST(PanelActions, SettingsChangesAreSaved) {
     EXPECT_EQ(saved.swat_on, true);
     EXPECT_EQ(saved.swat_style, "strict");
     EXPECT_EQ(saved, t.app.shared->host.prefs);
+}
+
+TEST(PanelActions, KeyboardSoundPresetsAreSavedAndLoadedIntoThePlayer) {
+    PanelApp t;
+    t.send({{"path", {21, 2}}}); // Deep
+    EXPECT_EQ(t.app.shared->host.prefs.keyboard, "builtin:deep");
+    t.send({{"path", {21, 0}}}); // Off
+    EXPECT_EQ(t.app.shared->host.prefs.keyboard, std::nullopt);
+    EXPECT_EQ(t.cat_evals(), (std::vector<std::string>{
+                                 R"(__kb.preset("deep").then(() => __kb.play()))", "__kb.off()"}));
+
+    t.shell.close_window(cat_label);
+    t.send({{"path", {21, 1}}}); // Classic, with no cat window to play it
+    flush_prefs(*t.app.shared);
+    EXPECT_EQ(load_prefs(t.dir).keyboard, "builtin:classic");
+    EXPECT_EQ(t.cat_evals().size(), 2u);
+}
+
+TEST(PanelActions, ChoosingAnAudioFileAsksOffTheCallersThread) {
+    PanelApp t;
+    std::promise<std::thread::id> asked;
+    t.shell.on_choose_file = [&](const shell::FileChoice&) -> std::optional<std::string> {
+        asked.set_value(std::this_thread::get_id());
+        return std::nullopt; // the user cancels
+    };
+    t.send({{"path", {21, 5}}}); // "Choose Audio File…" while no own sample is stored
+    auto answer = asked.get_future();
+    ASSERT_EQ(answer.wait_for(5s), std::future_status::ready);
+    EXPECT_NE(answer.get(), std::this_thread::get_id());
 }
 
 TEST(PanelActions, ShowCatSwitchHidesAndShowsTheCat) {

@@ -1,4 +1,4 @@
-// The sidebar's page glyphs (white, 24 units) and the small coat faces drawn in a coat's colours.
+// The sidebar's page glyphs (white, 24 units).
 
 const stroke = (d) =>
     `<svg viewBox="0 0 24 24" aria-hidden="true"><path d="${d}" fill="none" stroke="#fff" ` +
@@ -16,19 +16,3 @@ export const GLYPHS = {
     shield: stroke(
         'M12 3l8 3v6c0 5-3.5 8-8 9-4.5-1-8-4-8-9V6z M12 16.5c-1.5 0-2.5-.8-2.5-1.8S10.6 13 12 13s2.5.7 2.5 1.7-1 1.8-2.5 1.8z M9 11.2v.1 M12 10v.1 M15 11.2v.1'),
 };
-
-// A cat's face in the coat's own colours, until pictures of the coats are there.
-export function coatFace(coat) {
-    const c = (k, fallback) => (coat && coat[k]) || fallback;
-    return `<svg class="face" viewBox="0 0 64 56" aria-hidden="true">` +
-           `<path d="M10 50 L8 10 L24 20 L40 20 L56 10 L54 50 Z" fill="${c('coat', '#141318')}" ` +
-           `stroke="${c('line', '#2A2830')}" stroke-width="1.5" stroke-linejoin="round"/>` +
-           `<path d="M12 15 L21 21 L13 27 Z M52 15 L43 21 L51 27 Z" fill="${
-               c('earin', '#F5A9A0')}"/>` +
-           `<ellipse cx="32" cy="40" rx="13" ry="9" fill="${c('mask', '#141318')}"/>` +
-           `<circle cx="23" cy="32" r="4" fill="${c('iris', '#C6EE3A')}"/>` +
-           `<circle cx="41" cy="32" r="4" fill="${c('iris', '#C6EE3A')}"/>` +
-           `<circle cx="23" cy="32" r="1.6" fill="${c('pupil', '#0B0A0D')}"/>` +
-           `<circle cx="41" cy="32" r="1.6" fill="${c('pupil', '#0B0A0D')}"/>` +
-           `<path d="M30 39 L34 39 L32 41.5 Z" fill="${c('nose', '#2A2830')}"/></svg>`;
-}

@@ -1,9 +1,6 @@
 // The panel's six pages, each one HTML text built from the model (and the history for Stats).
 
-import {COATS} from '../cat/coats.js';
-
 import {card, heading, lengthRow, pill, row, switchRow} from './controls.js';
-import {coatFace} from './glyphs.js';
 import {children, esc, find, pathAttr, pick} from './model.js';
 import {bestRun, dateKey, dayAt, dayRecord, duration, plural, streak, week} from './stats.js';
 
@@ -190,13 +187,15 @@ function breaksPage(model) {
                           'No click needed when a break ends'));
 }
 
-function coatByName(name) { return Object.values(COATS).find((c) => c.name === name); }
+function coatPicture(name) {
+    return `<img class="face" src="coats/${COATIMG[name] ?? 'cat'}.webp" alt="">`;
+}
 
 function catPage(model) {
     const coats = children(find(model, 'Coat'))
                       .map((c) => `<button class="tile coat${c.e.on ? ' on' : ''}" aria-pressed="${
                                       !!c.e.on}" aria-label="${esc('Coat ' + c.e.t)}"${
-                                      pathAttr(c.path)}>${coatFace(coatByName(c.e.t))}<span>${
+                                      pathAttr(c.path)}>${coatPicture(c.e.t)}<span>${
                                       esc(c.e.t)}</span></button>`)
                       .join('');
                                       const slots =
