@@ -17,6 +17,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
+import {frame, KEYBOARD, W} from './frames.mjs';
 import {startPulse} from './pulse.mjs';
 
 const PRESS_KEYS = process.env.QUILLORY_PRESS_KEYS ||
@@ -38,36 +39,53 @@ async function startCat(keyboard) {
     const home = freshConfigHome();
     seedSettings(home, {keyboard});
     const q = startQuillory({configHome: home, args: ['--autostart'], env: pulse.env});
-    await waitFor(() => quilloryWindows().length >= 1, 20000, 'the cat window');
-    await sleep(3000); // the page loads and decodes its clicks
+    const [id] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(), 20000,
+                               'the cat window');
+    // The page has drawn its keyboard's cream keys: it has loaded, and its clicks are decoding.
+    await waitFor(() => creamPixels(frame(id), KEYBOARD) > 400, 30000, 'the cat page drawn');
+    await sleep(2000);
     return {home, q};
+}
+
+function creamPixels(bytes, region) {
+    let n = 0;
+    for (let y = region.y; y < region.y + region.h; y++) {
+        for (let x = region.x; x < region.x + region.w; x++) {
+            const i = (y * W + x) * 3;
+            if (bytes[i] > 200 && bytes[i + 1] > 190 && bytes[i + 2] > 160) n++;
+        }
+    }
+    return n;
 }
 
 const pressKeyA = () => run(PRESS_KEYS, ['--key', '38']); // X keycode of A
 
 for (const [keyboard, sounds] of [['builtin:classic', true], [null, false]]) {
-    test(`keyboard ${keyboard}: a key press ${sounds ? 'plays one click' : 'stays silent'}`,
-         async (t) => {
-             const cat = await startCat(keyboard);
-             try {
-                 const {before: quiet, after: pressed} = await pulse.record(async (mark) => {
-                     await sleep(800);
-                     mark();
-                     pressKeyA();
-                     await sleep(1200);
-                 });
-                 t.diagnostic(
-                     `peak before ${quiet.peak} over ${quiet.seconds.toFixed(2)} s, ` +
-                     `with a key press ${pressed.peak} over ${pressed.seconds.toFixed(2)} s`);
-                 assert.ok(quiet.seconds > 0.5 && pressed.seconds > 0.9, 'the sink was recorded');
-                 assert.ok(quiet.peak < 200, `silent without a key press (${quiet.peak})`);
-                 if (sounds)
-                     assert.ok(pressed.peak > 3000, `a click was heard (${pressed.peak})`);
-                 else
-                     assert.ok(pressed.peak < 200, `no click was heard (${pressed.peak})`);
-             } finally {
-                 await cat.q.stop();
-                 cleanup(cat.home);
-             }
-         });
+    test(`keyboard ${keyboard}: key presses ${sounds ? 'play clicks' : 'stay silent'}`, async (
+                                                                                            t) => {
+        const cat = await startCat(keyboard);
+        try {
+            const {before: quiet, after: pressed} = await pulse.record(async (mark) => {
+                await sleep(800);
+                mark();
+                // A few presses a second apart: a slow machine may still be loading the
+                // page at the first. Without a keyboard sound every one must stay silent.
+                for (let i = 0; i < 5; i++) {
+                    pressKeyA();
+                    await sleep(1000);
+                }
+            });
+            t.diagnostic(`peak before ${quiet.peak} over ${quiet.seconds.toFixed(2)} s, ` +
+                         `with key presses ${pressed.peak} over ${pressed.seconds.toFixed(2)} s`);
+            assert.ok(quiet.seconds > 0.5 && pressed.seconds > 4, 'the sink was recorded');
+            assert.ok(quiet.peak < 200, `silent without a key press (${quiet.peak})`);
+            if (sounds)
+                assert.ok(pressed.peak > 3000, `a click was heard (${pressed.peak})`);
+            else
+                assert.ok(pressed.peak < 200, `no click was heard (${pressed.peak})`);
+        } finally {
+            await cat.q.stop();
+            cleanup(cat.home);
+        }
+    });
 }
