@@ -55,7 +55,7 @@ function click(id, [x, y]) {
 
 // The page has drawn itself once its main button shows in the accent colour.
 function buttonPainted(id) {
-    const [x, y] = AT.next;
+    const [x, y] = [684, 484]; // the main button's right end, clear of its text
     const out = run('import', ['-window', id, '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']);
     const [r, g, b] = out.match(/\((\d+),(\d+),(\d+)/).slice(1).map(Number);
     return r > 200 && g > 90 && g < 190 && b < 140;
