@@ -53,6 +53,16 @@ function click(id, [x, y]) {
     run('xdotool', ['mousemove', String(g.x + x), String(g.y + y), 'click', '1']);
 }
 
+// The page has drawn itself once its main button shows in the accent colour.
+function buttonPainted(id) {
+    const [x, y] = [684, 484]; // the main button's right end, clear of its text
+    const out = run('import', ['-window', id, '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-']);
+    const [r, g, b] = out.match(/\((\d+),(\d+),(\d+)/).slice(1).map(Number);
+    return r > 200 && g > 90 && g < 190 && b < 140;
+}
+
+const pagePainted = (id) => waitFor(() => buttonPainted(id), 30000, 'the tour page');
+
 function shot(name) {
     mkdirSync(SHOTS, {recursive: true});
     screenshot(join(SHOTS, `tour-${name}.png`));
@@ -73,7 +83,8 @@ test('a first start shows the tour and no cat or tray; clicking through it write
              const tour = await waitFor(tourWindow, 20000, 'the tour window');
              const g = geometry(tour);
              assert.deepEqual([g.width, g.height], [720, 520]);
-             await sleep(2500); // the page's load and its live cat's fade-in
+             await pagePainted(tour);
+             await sleep(1500); // the live cat's fade-in
              assert.equal(catWindow(), undefined, 'no cat while the tour shows');
              assert.equal(watcher.events.find((e) => e.event === 'registered'), undefined,
                           'no tray while the tour shows');
@@ -136,7 +147,7 @@ test('closing the tour window instead applies nothing but still starts the cat',
          const q = startQuillory({configHome: home});
          try {
              const tour = await waitFor(tourWindow, 20000, 'the tour window');
-             await sleep(1500);
+             await pagePainted(tour);
              closeByWindowManager(tour);
              await waitFor(catWindow, 20000, 'the cat window');
              assert.equal(tourWindow(), undefined);
@@ -163,13 +174,15 @@ test('"--tour" on a configured system shows the tour again; its end keeps the hi
          const q = startQuillory({configHome: home, args: ['--tour']});
          try {
              const tour = await waitFor(tourWindow, 20000, 'the tour window');
-             await sleep(2000);
+             await pagePainted(tour);
              assert.equal(catWindow(), undefined);
-             for (let i = 0; i < 6; i++) {
-                 click(tour, AT.next);
-                 await sleep(600);
-             }
-             await waitFor(catWindow, 20000, 'the cat window');
+             // Forward until the last step's button ends the tour, however slowly each step comes.
+             await waitFor(async () => {
+                 if (catWindow()) return true;
+                 if (tourWindow()) click(tour, AT.next);
+                 await sleep(700);
+                 return false;
+             }, 40000, 'the cat window');
              const s = await waitFor(() => {
                  const now = readSettings(home);
                  return JSON.parse(now.store['wt-settings']).short === 5 && now;

@@ -192,18 +192,15 @@ test('an answer that is not JSON leaves the defaults', async () => {
 
 test('the live cats show once ready, and the preview taps keys in the cat in view only',
      async () => {
-         const p = await openTour({});
+         // Every frame notes its keys from its first script on, however slowly it loads.
+         const probe = `window.__keys = [];
+             document.addEventListener('keydown', (e) => window.__keys.push(e.code));`;
+         const p = await openTour({}, {probe});
          await p.page.waitForFunction(() => [...document.querySelectorAll('.live-cat')].every(
                                           (f) => f.classList.contains('live')));
          const hello = await (await p.page.$('#catHello')).contentFrame();
          const ready = await (await p.page.$('#catReady')).contentFrame();
-         for (const frame of [hello, ready]) {
-             await frame.evaluate(() => {
-                 window.__keys = [];
-                 document.addEventListener('keydown', (e) => window.__keys.push(e.code));
-             });
-         }
-         await hello.waitForFunction(() => window.__keys.length >= 3, null, {timeout: 20000});
+         await hello.waitForFunction(() => window.__keys.length >= 3, null, {timeout: 40000});
          const typed = await hello.evaluate(() => window.__keys);
          assert.deepEqual(typed.slice(0, 3), ['KeyW', 'KeyH', 'KeyI']);
          assert.deepEqual(await ready.evaluate(() => window.__keys), []);

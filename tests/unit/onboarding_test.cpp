@@ -321,4 +321,12 @@ TEST_F(Tour, AFirstStartShowsTheTourInsteadOfTheCompanion) {
     }
 }
 
+TEST_F(Tour, ASecondLaunchWhileTheTourShowsChangesNothing) {
+    TestApp t;
+    ASSERT_EQ(open_onboarding(t.app), std::nullopt);
+    on_second_instance(t.app);
+    EXPECT_EQ(t.shell.calls, std::vector<std::string>{"create onboarding"});
+    EXPECT_FALSE(memory(t).onboarded);
+}
+
 } // namespace
