@@ -21,7 +21,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {registered, startWatcher, tooltip} from './tray_host.mjs';
+import {clickItem, registered, startWatcher, tooltip} from './tray_host.mjs';
 
 before(startDesktop);
 after(stopDesktop);
@@ -114,45 +114,51 @@ test('the panel opens at start, 780 x 540 and titled Quillory, and its presses a
          }
      });
 
-test('the tray and a second launch bring the one panel forward', {timeout: 180000}, async () => {
-    const watcher = startWatcher();
-    await waitFor(() => watcher.events.find((e) => e.event === 'ready'), 10000, 'the watcher');
-    const home = freshConfigHome();
-    seedSettings(home, {});
-    const q = startQuillory({configHome: home, args: ['--autostart']});
-    try {
-        const {service} = await registered(watcher);
-        await waitFor(() => quilloryWindows().length === 1, 20000, 'the cat');
-        await sleep(3000);
-        assert.deepEqual(panelWindows(), [], 'no panel with --autostart');
+test('the tray icon, its menu and a second launch bring the one panel forward', {timeout: 180000},
+     async () => {
+         const watcher = startWatcher();
+         await waitFor(() => watcher.events.find((e) => e.event === 'ready'), 10000, 'the watcher');
+         const home = freshConfigHome();
+         seedSettings(home, {});
+         const q = startQuillory({configHome: home, args: ['--autostart']});
+         try {
+             const {service} = await registered(watcher);
+             await waitFor(() => quilloryWindows().length === 1, 20000, 'the cat');
+             await sleep(3000);
+             assert.deepEqual(panelWindows(), [], 'no panel with --autostart');
 
-        // A left click on the tray icon opens it; another brings it back from the taskbar.
-        await watcher.request('Activate', {service});
-        const panel = await onePanel('the panel from the tray');
-        run('xdotool', ['windowminimize', '--sync', panel]);
-        await waitFor(() => panelWindows().length === 0, 10000, 'the panel minimised');
-        await watcher.request('Activate', {service});
-        assert.equal(await onePanel('the panel restored'), panel);
-        await waitFor(() => activeWindow() === panel, 10000, 'the panel focused');
+             // A left click on the tray icon opens it; another brings it back from the taskbar.
+             await watcher.request('Activate', {service});
+             const panel = await onePanel('the panel from the tray');
+             run('xdotool', ['windowminimize', '--sync', panel]);
+             await waitFor(() => panelWindows().length === 0, 10000, 'the panel minimised');
+             await watcher.request('Activate', {service});
+             assert.equal(await onePanel('the panel restored'), panel);
+             await waitFor(() => activeWindow() === panel, 10000, 'the panel focused');
+             // So does the tray menu's entry.
+             run('xdotool', ['windowminimize', '--sync', panel]);
+             await waitFor(() => panelWindows().length === 0, 10000, 'the panel minimised again');
+             await clickItem(watcher, service, 'Settings and stats\u2026');
+             assert.equal(await onePanel('the panel from the tray menu'), panel);
 
-        // Closed, a second launch opens it again, and a third only focuses it.
-        run('wmctrl', ['-i', '-c', '0x' + Number(panel).toString(16)]);
-        await waitFor(() => panelWindows().length === 0, 10000, 'the panel closed');
-        for (let launch = 0; launch < 2; ++launch) {
-            const second = startQuillory({configHome: home});
-            assert.equal((await second.exited).code, 0);
-            const again = await onePanel('the panel from a second launch');
-            await waitFor(() => activeWindow() === again, 10000, 'the panel focused');
-            if (launch === 0) {
-                // Another window on top, so the next launch has to bring it forward.
-                run('xdotool', ['windowactivate', '--sync', quilloryWindows()[0]]);
-            }
-        }
-        await sleep(1000);
-        assert.equal(panelWindows().length, 1, 'one panel');
-    } finally {
-        await q.stop();
-        await watcher.stop();
-        cleanup(home);
-    }
-});
+             // Closed, a second launch opens it again, and a third only focuses it.
+             run('wmctrl', ['-i', '-c', '0x' + Number(panel).toString(16)]);
+             await waitFor(() => panelWindows().length === 0, 10000, 'the panel closed');
+             for (let launch = 0; launch < 2; ++launch) {
+                 const second = startQuillory({configHome: home});
+                 assert.equal((await second.exited).code, 0);
+                 const again = await onePanel('the panel from a second launch');
+                 await waitFor(() => activeWindow() === again, 10000, 'the panel focused');
+                 if (launch === 0) {
+                     // Another window on top, so the next launch has to bring it forward.
+                     run('xdotool', ['windowactivate', '--sync', quilloryWindows()[0]]);
+                 }
+             }
+             await sleep(1000);
+             assert.equal(panelWindows().length, 1, 'one panel');
+         } finally {
+             await q.stop();
+             await watcher.stop();
+             cleanup(home);
+         }
+     });

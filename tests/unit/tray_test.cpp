@@ -132,6 +132,26 @@ TEST(TraySetup, StartOfTheCompanionBuildsTheTrayOrExitsWithOne) {
     EXPECT_EQ(failing.shell.exit_code, 1);
 }
 
+TEST(TraySetup, TheCompanionsStartOpensThePanelUnlessStartedAtLogin) {
+    TrayTestApp at_start;
+    start_companion(at_start.app);
+    ASSERT_TRUE(at_start.shell.find(panel_label));
+    EXPECT_EQ(at_start.shell.find(panel_label)->look.page, "panel.html");
+
+    TrayTestApp at_login;
+    at_login.app.args.push_back("--autostart");
+    start_companion(at_login.app);
+    EXPECT_TRUE(at_login.shell.find(cat_label));
+    EXPECT_FALSE(at_login.shell.find(panel_label));
+    // Its tray entry and a left click on the icon open it then.
+    handle_menu_event(at_login.app, "panel");
+    EXPECT_TRUE(at_login.shell.find(panel_label));
+    at_login.shell.close_window(panel_label);
+    handle_tray_click(at_login.app, {shell::TrayEventKind::Click, shell::MouseButton::Left,
+                                     shell::ButtonState::Up});
+    EXPECT_TRUE(at_login.shell.find(panel_label));
+}
+
 // Everything the companion's start leaves running ends with its app: another app in the same
 // process starts its own, with the hooks' sending end free again.
 TEST(TraySetup, TheCompanionsThreadsEndWithItsApp) {
@@ -139,6 +159,7 @@ TEST(TraySetup, TheCompanionsThreadsEndWithItsApp) {
     for (int round = 0; round < 3; ++round) {
         {
             TrayTestApp t;
+            t.app.args.push_back("--autostart"); // no panel, whose refresh is a timer too
             FakeInputSource input;
             input.script = {key_down(30), key_up(30)};
             t.app.input = &input;
