@@ -1,7 +1,8 @@
 // Idle CPU: the CPU time Quillory's processes use during a running focus session, once while
 // nothing happens and once while keys arrive at typing speed (10 a second).
 //
-//   node bench/idle_cpu.mjs [BUILD_DIR] [--seconds N]     (BUILD_DIR defaults to build/; N = 60)
+//   node bench/idle_cpu.mjs [BUILD_DIR] [--seconds N] [--no-break]
+//                                          (BUILD_DIR defaults to build/; N = 60)
 //
 // Quillory starts as a returning user at login with a fresh config folder; a click on the desk
 // clock starts a focus session and the pointer moves away. After 15 s to settle, the user plus
@@ -18,7 +19,8 @@
 //
 // Then a running break (bench/break_cpu.mjs): the cat asleep across the screen, nobody touching
 // anything, against a bare transparent full-screen window whose 150 px text changes once a second
-// (`minimal_webview --ticking --screen`). With --break only that part runs.
+// (`minimal_webview --ticking --screen`). With --break only that part runs; with --no-break
+// everything but that part.
 import {execFileSync, spawn} from 'node:child_process';
 import {join} from 'node:path';
 
@@ -197,7 +199,7 @@ async function main() {
     } finally {
         quillory.stop();
     }
-    await measureBreak(build, seconds);
+    if (!process.argv.includes('--no-break')) await measureBreak(build, seconds);
 }
 
 if (onHeadlessDesktop(import.meta.url)) await withDesktop(main);

@@ -194,13 +194,13 @@ test('--demo-typing: the cat types from 2 s after start, eleven keys 160 ms apar
     try {
         await sleep(1200); // the page draws itself
         const moved = await keyboardMoves(cat, 9000);
-        // A typing cat is drawn four times a second.
-        assert.ok(moved.length >= 4, `the keyboard moved in several frames (${moved.length})`);
-        // Typing is one burst: no pause of half a second within it.
+        // A typing cat is drawn twice a second.
+        assert.ok(moved.length >= 3, `the keyboard moved in several frames (${moved.length})`);
+        // Typing is one burst: no pause longer than a frame and a half within it.
         const first = moved[0];
         let last = first;
         for (const t of moved.slice(1)) {
-            if (t - last > 500) break;
+            if (t - last > 750) break;
             last = t;
         }
         t.diagnostic(`keyboard moving from ${first} to ${last} ms after start`);

@@ -25,10 +25,13 @@ async function framesDuring(page, ms) {
     return (await page.evaluate(() => window.__frames)) - before;
 }
 
-// A typing cat's frames come every 250 ms, each after the screen's next refresh; key presses
+// A typing cat's frames come every 500 ms, each after the screen's next refresh; key presses
 // and captions reach the page in the next frame.
-const TYPING_FRAME_MS = 250;
+const TYPING_FRAME_MS = 500;
 const A_FRAME_MS = TYPING_FRAME_MS + 40;
+// A pressed key shows for 190 ms and at least until the next frame, which may put it on the
+// page up to a frame after the press: it is gone two frames after the press at the latest.
+const KEY_GONE_MS = 2 * A_FRAME_MS;
 
 const pressed = (page) =>
     page.evaluate(() => [...document.querySelectorAll('#keyHi .key.down')].map(
@@ -67,7 +70,7 @@ describe('typing', () => {
             assert.equal(keys.length, 1, c.code);
             if (c.key) assert.equal(keys[0], c.key, c.code);
             assert.equal(await caption(p.page), c.caption, c.code);
-            await p.page.clock.runFor(300);
+            await p.page.clock.runFor(KEY_GONE_MS);
             assert.deepEqual(await pressed(p.page), [], c.code);
         }
         // A strange code always lands on the same letter.
@@ -75,7 +78,7 @@ describe('typing', () => {
         for (let i = 0; i < 2; i++) {
             await wt(p.page, 'key("Key42")');
             twice.push((await pressedNext(p.page))[0]);
-            await p.page.clock.runFor(300);
+            await p.page.clock.runFor(KEY_GONE_MS);
         }
         assert.equal(twice[0], twice[1]);
         assert.match(twice[0], /^Key[A-Z]$/);
@@ -90,7 +93,7 @@ describe('typing', () => {
         await wt(p.page, 'key("KeyJ")');
         assert.deepEqual(await pressedNext(p.page), ['KeyJ']);
         // Lifted by the first frame after its time is up.
-        await p.page.clock.runFor(A_FRAME_MS);
+        await p.page.clock.runFor(KEY_GONE_MS);
         assert.deepEqual(await pressed(p.page), []);
         await p.close();
     });
@@ -112,7 +115,7 @@ describe('typing', () => {
         assert.deepEqual([got.L.tx, got.L.ty], [got.J.x, got.J.y + 1.5]);
         assert.deepEqual([got.R.tx, got.R.ty], [got.A.x, got.A.y + 1.5]);
         assert.equal((await posted(p.page, 'keyboardSound')).length, 4);
-        await p.page.clock.runFor(300);
+        await p.page.clock.runFor(KEY_GONE_MS);
         assert.deepEqual(await pressed(p.page), []);
         // Anything but a list of names presses nothing.
         await wt(p.page, 'keys("KeyA")');
@@ -125,7 +128,7 @@ describe('typing', () => {
     test('the paw on the key follows its side; the caption shows only with keypop on', async () => {
         const p = await openCat();
         await wt(p.page, 'key("KeyJ")');
-        await p.page.clock.runFor(A_FRAME_MS);
+        await pressedNext(p.page); // the frame that shows the key and its caption
         const paw = await p.page.evaluate(() => ({
                                               L: {...__hooks.PAWS.L},
                                               R: {...__hooks.PAWS.R},
@@ -265,7 +268,7 @@ describe('frame loop', () => {
              await wt(p.page, 'key("KeyA")'); // busy for 2.5 s, typing for 1 s
              // Each frame waits for its timer and then for the screen's next refresh.
              const typing = await framesDuring(p.page, 1000);
-             assert.ok(typing >= 3 && typing <= 5, `typing frames ${typing}`);
+             assert.ok(typing >= 2 && typing <= 3, `typing frames ${typing}`);
              const busy = await framesDuring(p.page, 1000);
              assert.ok(busy >= 7 && busy <= 11, `busy frames ${busy}`);
              await p.page.clock.runFor(1000);
@@ -282,6 +285,42 @@ describe('frame loop', () => {
              await wt(p.page, 'swat("calm")');
              assert.ok((await framesDuring(p.page, 1000)) >= 8);
              assert.ok(!(await moods(p.page)).includes('still'));
+             assert.deepEqual(p.errors, []);
+             await p.close();
+         });
+
+    test('a typing cat draws on the clock\'s tick and halfway between, twice a second',
+         async () => {
+             const p = await openCat();
+             await wt(p.page, 'toggle()'); // the clock ticks as its seconds change
+             await p.page.clock.runFor(1500);
+             await p.page.evaluate(() => {
+                 window.__ticks = [];
+                 window.__drawn = [];
+                 new MutationObserver(() => __ticks.push(performance.now()))
+                     .observe(document.getElementById('clockText'),
+                              {childList: true, characterData: true, subtree: true});
+                 const ask = window.requestAnimationFrame.bind(window);
+                 window.requestAnimationFrame = (cb) =>
+                     ask((t) => (__drawn.push(performance.now()), cb(t)));
+             });
+             for (let i = 0; i < 40; i++) { // ten keys a second for four seconds
+                 await wt(p.page, 'key("KeyA")');
+                 await p.page.clock.runFor(100);
+             }
+             const {ticks, drawn} = await p.page.evaluate(() => ({ticks: __ticks, drawn: __drawn}));
+             assert.ok(ticks.length >= 3, `ticks ${ticks}`);
+             // From the first tick on, every frame is on a tick or halfway to the next.
+             const typed = drawn.filter((t) => t >= ticks[0] && t <= ticks.at(-1));
+             for (const t of typed) {
+                 const off = (t - ticks[0]) % 500;
+                 assert.ok(off < 25 || off > 475, `a frame ${off.toFixed(0)} ms off its place`);
+             }
+             const seconds = (ticks.at(-1) - ticks[0]) / 1000;
+             assert.ok(typed.length >= 2 * seconds && typed.length <= 2 * seconds + 1,
+                       `${typed.length} frames in ${seconds} s`);
+             for (const tick of ticks)
+                 assert.ok(drawn.some((t) => t >= tick && t - tick < 25), `no frame on ${tick}`);
              assert.deepEqual(p.errors, []);
              await p.close();
          });

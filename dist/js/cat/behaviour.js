@@ -25,10 +25,11 @@ const STEP_MS = 33;
 // While the cat is busy (moods, the pointer moving) a frame comes every FRAME_BUSY_MS, and
 // while it types, every FRAME_TYPING_MS. Each frame costs the web view a repaint and a
 // composite whatever little moved, so a typing cat (keys can come ten a second for hours) is
-// drawn a few times a second: the paws still visibly hop from key to key, the pressed keys
-// flash and the head bobs.
+// drawn twice a second: the paws still visibly hop from key to key, the pressed keys flash and
+// the head bobs. Its frames fall on the page's beat (the desk clock's tick) and halfway between,
+// so one of the two changes of the picture is one the clock makes anyway.
 const FRAME_BUSY_MS = 100;
-const FRAME_TYPING_MS = 250;
+const FRAME_TYPING_MS = 500;
 const TYPING_FOR_MS = 1000;
 const FRAME_SLOW_MS = 200;
 const FRAME_STILL_MS = 500;
@@ -115,6 +116,7 @@ let typingBob = 0;
 export let lastTyping = -1e9;
 let popT = -1e9;
 let lastFrame = -1e9;
+let lastBeat = 0;
 let frameTimer = 0;
 let frameAsked = false;
 let figureScale = 0;
@@ -190,8 +192,10 @@ function onFrame() {
                      : still             ? FRAME_STILL_MS
                                          : FRAME_SLOW_MS;
     const since = now - lastFrame;
-    if (since < interval - 4) {
-        askFrame(interval - since);
+    // A typing cat's frames have their places: the last beat and every interval after it.
+    const slot = lastBeat + Math.floor((now + 4 - lastBeat) / interval) * interval;
+    if (typing ? lastFrame >= slot - 4 : since < interval - 4) {
+        askFrame(typing ? slot + interval - now : interval - since);
         return;
     }
     // A frame after a pause eases as far as one of its own rhythm, so a still cat's eyes take
@@ -201,7 +205,15 @@ function onFrame() {
     runFrame(now, asleep, steps);
     stepPose(now, {asleep, angry: catIs('angry')});
     lastFrame = now;
-    if (!still) askFrame(interval);
+    if (!still) askFrame(typing ? slot + interval - now : interval);
+}
+
+// The page's once-a-second beat: the desk clock ticks and the picture changes anyway. Waiting
+// blinks and twitches join it, and so does a typing cat's frame.
+export function pageBeat() {
+    lastBeat = performance.now();
+    beat();
+    if (lastBeat - lastTyping < TYPING_FOR_MS) askFrame(0);
 }
 
 function movePaw(side, p, now, awake, steps) {
@@ -357,7 +369,11 @@ function drawKeys(now) {
         shown.copy.remove();
         delete keyCopies[code];
     }
-    if (captionQueue) showCaption(captionQueue);
+    // The caption is fully shown for a while from the frame that puts it on the page.
+    if (captionQueue) {
+        showCaption(captionQueue);
+        popT = now;
+    }
     captionQueue = null;
 }
 
@@ -398,10 +414,7 @@ export function catKey(code) {
         gazeKey = key;
         gazeUntil = now + 600;
         typingBob = 1;
-        if (needs().keypop()) {
-            captionQueue = {caption, key, side};
-            popT = now;
-        }
+        if (needs().keypop()) captionQueue = {caption, key, side};
     }
     if (catIs('sleep'))
         wake();

@@ -12,6 +12,7 @@ import {
     gazeAtClock,
     lastTyping,
     M,
+    pageBeat,
     setupBehaviour,
     swatLook
 } from './behaviour.js';
@@ -36,17 +37,7 @@ import {
     pawCursors,
     splitLayers
 } from './keyboard.js';
-import {
-    beat,
-    catIs,
-    idleFlick,
-    lastActivity,
-    oneShot,
-    poke,
-    setCat,
-    startBlinks,
-    wake
-} from './moods.js';
+import {catIs, idleFlick, lastActivity, oneShot, poke, setCat, startBlinks, wake} from './moods.js';
 import {handNeeds} from './needs.js';
 import {catSwat, catTapsTomato, makePattable, setupPat, swatAim, TAP_MS} from './pat.js';
 import {handDrawn, mulberry, ribbon, roughen, spline} from './rough.js';
@@ -103,8 +94,8 @@ const cat = {
     lastActivity: () => lastActivity,
     startBlinks,
     // The page's picture is about to change anyway (the desk clock ticks): waiting blinks and
-    // twitches join it.
-    beat,
+    // twitches join it, and a typing cat draws its frame.
+    beat: pageBeat,
     pawCursors,
 
     // The look: each returns what was applied.

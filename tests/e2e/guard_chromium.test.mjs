@@ -1,7 +1,3 @@
-// Not registered with ctest yet (its name does not end in .test.mjs): on the shared build
-// machine its scenarios took minutes each and did not finish within their time-outs. Run it by
-// hand: xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" dbus-run-session -- node --test
-// tests/e2e/guard_chromium.mjs
 // The guard in the real program against a real Chromium: a distracting tab beside a harmless
 // one while a focus session runs. In strict style the cat reaches over and the distracting tab
 // closes, the harmless one stays and the swat is counted; gentle closes nothing; with the guard
@@ -9,7 +5,7 @@
 // alone gives the tab away.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
@@ -33,7 +29,12 @@ import {
 } from './desktop.mjs';
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
-const shots = process.env.QUILLORY_SHOTS || tmpdir(); // where the reach's screenshots go
+// Where the reach's screenshots go, when wanted.
+const shots = process.env.QUILLORY_SHOTS;
+if (shots) mkdirSync(shots, {recursive: true});
+const t0 = Date.now();
+// Where the time goes, in the test's output: seconds since the file started.
+const mark = (what) => console.log(`${((Date.now() - t0) / 1000).toFixed(1)} s: ${what}`);
 
 const PAGES = {
     '/videos.html': 'Cat videos',
@@ -74,16 +75,21 @@ before(async () => {
                   10000, 'the accessibility bus');
 });
 
-after(() => {
+after(async () => {
+    await stopBrowser();
     if (server) server.close();
     if (accessibilityBus) accessibilityBus.kill();
     stopDesktop();
 });
 
 // Chromium with its tabs on `urls` (the first one selected), served by the test's own server
-// under made-up host names; `tabs()` lists the open pages through its debugging port.
-async function startChromium(urls) {
+// under made-up host names, and with its accessibility tree served or not as the session's switch
+// said at its start. Through its debugging port: `tabs()` lists the open pages, `show(urls)`
+// opens and closes tabs until exactly those are open and selects the first.
+async function startChromium(urls, accessibility) {
+    setAccessibility(accessibility);
     const profile = mkdtempSync(join(tmpdir(), 'quillory-chromium-'));
+    // A group of its own, so that one signal ends chromium and all its helpers.
     const proc =
         spawn(CHROMIUM,
               [
@@ -95,39 +101,83 @@ async function startChromium(urls) {
                       port}, MAP harmless.test 127.0.0.1:${port}`,
                   ...urls
               ],
-              {stdio: 'ignore'});
+              {stdio: 'ignore', detached: true});
+    const exited = new Promise((resolve) => proc.on('exit', resolve));
     const devtools = await waitFor(() => {
         try {
             return readFileSync(join(profile, 'DevToolsActivePort'), 'utf8').split('\n')[0];
         } catch {
             return undefined;
         }
-    }, 30000, 'chromium\'s debugging port');
-    const tabs = async () => {
-        const list = await (await fetch(`http://127.0.0.1:${devtools}/json/list`, {
-                         signal: AbortSignal.timeout(5000)
-                     })).json();
-        return list.filter((t) => t.type === 'page').map((t) => t.url).sort();
+    }, 60000, 'chromium\'s debugging port');
+    const call = async (path, method = 'GET') => {
+        const res = await fetch(`http://127.0.0.1:${devtools}${path}`,
+                                {method, signal: AbortSignal.timeout(5000)});
+        const text = await res.text(); // "Target activated" and the like are not JSON
+        if (!res.ok) throw new Error(`${path}: ${res.status} ${text}`);
+        return path.startsWith('/json/list') ? JSON.parse(text) : text;
     };
-    await waitFor(async () => (await tabs()).length === urls.length, 30000, 'the tabs');
-    const id = await windowOfClass('chromium', 30000, 'chromium\'s window');
+    const pages = async () => (await call('/json/list')).filter((t) => t.type === 'page');
+    const tabs = async () => (await pages()).map((t) => t.url).sort();
+    const same = (a, b) => JSON.stringify(a) === JSON.stringify([...b].sort());
+    await waitFor(async () => same(await tabs(), urls), 60000, 'the tabs');
+    const id = await windowOfClass('chromium', 60000, 'chromium\'s window');
+    const select = async (url) => {
+        const page = (await pages()).find((p) => p.url === url);
+        await call(`/json/activate/${page.id}`);
+    };
     return {
         id,
+        accessibility,
         tabs,
         activate: () => run('xdotool', ['windowactivate', '--sync', id]),
+        show: async (wanted) => {
+            for (const page of await pages())
+                if (!wanted.includes(page.url)) await call(`/json/close/${page.id}`);
+            const open = await tabs();
+            for (const url of wanted)
+                if (!open.includes(url)) await call(`/json/new?${url}`, 'PUT');
+            await waitFor(async () => same(await tabs(), wanted), 30000, 'the tabs');
+            await select(wanted[0]);
+        },
+        select,
         stop: async () => {
-            const exited = new Promise((resolve) => proc.on('exit', resolve));
             try {
-                process.kill(-proc.pid); // chromium and all its helpers
+                process.kill(-proc.pid);
             } catch {
                 // gone already
             }
-            await exited;
-            await sleep(500);
+            await Promise.race([exited, sleep(10000)]);
+            try {
+                process.kill(-proc.pid, 'SIGKILL');
+            } catch {
+                // gone
+            }
             // Its helpers may still be writing there for a moment.
             rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 200});
         },
     };
+}
+
+// The Chromium of the last scenario is kept for the next one when its accessibility switch is
+// the one wanted: a start costs seconds, more on a busy machine. It is handed over with its tabs
+// set to `urls` and the first one selected.
+let browser;
+
+async function browserWith(urls, accessibility) {
+    if (browser && browser.accessibility !== accessibility) await stopBrowser();
+    if (browser) {
+        await browser.show(urls);
+    } else {
+        browser = await startChromium(urls, accessibility);
+    }
+    return browser;
+}
+
+async function stopBrowser() {
+    const stopping = browser;
+    browser = undefined;
+    if (stopping) await stopping.stop();
 }
 
 const VIDEOS = () => `http://distracting.test:${port}/videos.html`;
@@ -147,20 +197,24 @@ function drawn(face) {
 }
 
 // A click on the desk clock starts a focus session once the page listens: waits for the page to
-// paint, then clicks until the clock's face changes twice, one second after the other.
+// paint, then clicks until the clock's face goes on changing after the tap has settled, as its
+// seconds do.
 async function startSession(id) {
     await waitFor(() => drawn(clockFace(id)), 60000, 'the desk clock drawn');
     const g = geometry(id);
     for (let tries = 0; tries < 5; tries++) {
         run('xdotool', ['mousemove', String(g.x + 204), String(g.y + 200), 'click', '1']);
         run('xdotool', ['mousemove', '10', '10']);
-        await sleep(1500);
-        const faces = [];
-        for (let i = 0; i < 3; i++) {
-            faces.push(clockFace(id));
-            await sleep(1100);
+        await sleep(1500); // the paw's tap and the clock's squash are over by then
+        let face = clockFace(id);
+        let changes = 0;
+        for (const end = Date.now() + 4000; changes < 2 && Date.now() < end;) {
+            await sleep(250);
+            const next = clockFace(id);
+            if (!next.equals(face)) changes++;
+            face = next;
         }
-        if (!faces[0].equals(faces[1]) && !faces[1].equals(faces[2])) return;
+        if (changes >= 2) return;
     }
     throw new Error('the focus session did not start');
 }
@@ -172,27 +226,44 @@ async function startGuarded(prefs, {session}) {
     const q = startQuillory({configHome: home, args: ['--autostart']});
     const [id] =
         await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 60000, 'the cat');
+    mark('cat window');
     if (session) await startSession(id);
     return {home, q};
 }
 
 async function scenario(prefs, {session = true, accessibility = true, urls}, check) {
-    setAccessibility(accessibility);
+    mark('scenario');
     const {home, q} = await startGuarded(prefs, {session});
-    const browser = await startChromium(urls);
+    mark('quillory ready');
     try {
-        browser.activate();
-        await check(browser, home);
+        const shown = await browserWith(urls, accessibility);
+        mark('chromium ready');
+        shown.activate();
+        await check(shown, home);
+        // A harmless tab in front, so that the next scenario's start meets no distraction.
+        await shown.select(NOTES());
+    } catch (e) {
+        await stopBrowser(); // the next scenario gets a fresh one
+        for (const line of q.output().stderr.split('\n').slice(-20))
+            console.log(`quillory: ${line}`);
+        throw e;
     } finally {
-        await browser.stop();
+        mark('checked');
         await q.stop();
         cleanup(home);
     }
 }
 
-// The tabs stay as they were for a while longer than a warning, a look and a reach take.
+// The window in front and its title (a browser's names its selected tab).
+const frontTitle = () => run('xdotool', ['getactivewindow', 'getwindowname']).trim();
+
+// The tabs stay as they were for a while longer than a warning, a look and a reach take, with
+// the distracting tab in front all along.
 async function nothingHappens(browser, home, urls) {
+    await waitFor(() => frontTitle().startsWith('Cat videos'), 10000,
+                  'the distracting tab in front');
     await sleep(15000);
+    assert.match(frontTitle(), /^Cat videos/);
     assert.deepEqual(await browser.tabs(), [...urls].sort());
     assert.equal(readSettings(home).swats ?? 0, 0);
     assert.equal(quilloryWindows().length, 1, 'no overlay');
@@ -204,15 +275,15 @@ test('strict: the cat reaches over and closes the distracting tab; the harmless 
          await scenario({swat_style: 'strict'}, {urls}, async (browser, home) => {
              // The overlay over the screen: a second window of the program's.
              await waitFor(() => quilloryWindows().length === 2, 60000, 'the reach overlay');
+             mark('overlay');
              const overlay = quilloryWindows().find((w) => geometry(w).width === 1280);
              assert.ok(overlay, 'the overlay covers the monitor');
-             for (const [ms, name] of [[350, 'guard-reach-stretch.png'],
-                                       [350, 'guard-reach-tap.png']]) {
-                 await sleep(ms);
-                 screenshot(join(shots, name));
-             }
-             await waitFor(async () => (await browser.tabs()).length === 1, 30000,
+             // The reach as it goes, until the tab closes: the arm over the browser.
+             for (let n = 0; shots && n < 20 && (await browser.tabs()).length === 2; n++)
+                 screenshot(join(shots, `guard-reach-${String(n).padStart(2, '0')}.png`));
+             await waitFor(async () => (await browser.tabs()).length === 1, 60000,
                            'the distracting tab closed');
+             mark('closed');
              assert.deepEqual(await browser.tabs(), [NOTES()]);
              await waitFor(() => readSettings(home).swats === 1, 5000, 'swats 1 in settings.json');
              await waitFor(() => quilloryWindows().length === 1, 10000, 'the overlay gone');
