@@ -64,6 +64,17 @@ void on_drag(App& app, const json& msg, const std::string& window) {
     if (!in_takeover) (void)app.shell.start_dragging(window);
 }
 
+// Every key while sound is on asks for a click; with no keyboard sound chosen the player is empty,
+// so the call back into the page would only cost a script run per key.
+void on_keyboard_sound(App& app, const std::string& window) {
+    bool chosen;
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        chosen = app.shared->host.prefs.keyboard.has_value();
+    }
+    if (chosen) app.shell.eval(window, "window.__kb && __kb.play()");
+}
+
 } // namespace
 
 void handle_wt(App& app, const json& msg, const std::string& window) {
@@ -83,5 +94,5 @@ void handle_wt(App& app, const json& msg, const std::string& window) {
     else if (*type == "compact")
         exit_takeover(app);
     else if (*type == "keyboardSound")
-        app.shell.eval(window, "window.__kb && __kb.play()");
+        on_keyboard_sound(app, window);
 }

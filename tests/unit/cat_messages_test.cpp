@@ -99,8 +99,12 @@ TEST(CatDragMessage, StartsTheDragOnlyForTrueAndNotWhileStretched) {
     EXPECT_EQ(t.shell.calls, std::vector<std::string>{"drag cat"});
 }
 
-TEST(CatKeyboardSoundMessage, PlaysAClickInTheCallingWindow) {
+TEST(CatKeyboardSoundMessage, PlaysAClickInTheCallingWindowOnlyWithAKeyboardSoundChosen) {
     CatPage t;
+    t.post({{"type", "keyboardSound"}});
+    EXPECT_TRUE(t.shell.evals.empty());
+
+    t.app.shared->host.prefs.keyboard = "builtin:classic";
     t.post({{"type", "keyboardSound"}});
     ASSERT_EQ(t.shell.evals.size(), 1u);
     EXPECT_EQ(t.shell.evals[0],
