@@ -1,3 +1,5 @@
+#include "config_home.h"
+
 #include "update/autostart.h"
 
 #include <glib.h>
@@ -55,26 +57,8 @@ std::string exec_line_of(const std::string& entry) {
 
 class AutostartFolder : public ::testing::Test {
   protected:
-    void SetUp() override {
-        config = fs::temp_directory_path() /
-                 ("quillory-autostart-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(config);
-        fs::create_directories(config);
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved = old;
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        entry = config / "autostart" / "app.quillory.windows.desktop";
-    }
-    void TearDown() override {
-        if (saved)
-            ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(config);
-    }
-    fs::path config;
-    fs::path entry;
-    std::optional<std::string> saved;
+    ConfigHome home;
+    fs::path entry = home.autostart_entry();
 };
 
 } // namespace

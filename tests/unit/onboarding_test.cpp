@@ -1,5 +1,6 @@
 // The first-run tour on the host: when it shows, what its end applies (once), and the `native`
 // commands of its window.
+#include "config_home.h"
 #include "fake_shell.h"
 #include "main/native_command.h"
 #include "main/onboarding.h"
@@ -23,25 +24,7 @@ const std::string default_sites = R"(["youtube.com","x.com","tiktok.com","instag
 // Start at login is written under a configuration folder of the test's own.
 class Tour : public ::testing::Test {
   protected:
-    void SetUp() override {
-        config = fs::temp_directory_path() /
-                 ("quillory-tour-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(config);
-        fs::create_directories(config);
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved = old;
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    }
-    void TearDown() override {
-        if (saved)
-            ::setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
-        else
-            ::unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(config);
-    }
-    bool autostart_written() const {
-        return fs::exists(config / "autostart" / "app.quillory.windows.desktop");
-    }
+    bool autostart_written() const { return fs::exists(home.autostart_entry()); }
 
     // The companion's start, recorded in the shell's calls so its order shows.
     CompanionStart recorder(TestApp& t) {
@@ -62,8 +45,7 @@ class Tour : public ::testing::Test {
         return t.app.shared->host.prefs;
     }
 
-    fs::path config;
-    std::optional<std::string> saved;
+    ConfigHome home;
 };
 
 // A configured system: its settings, a history and guard choices of its own.
@@ -206,7 +188,7 @@ TEST_F(Tour, OnlyTheFirstEndActsFinishThenCloseAndFinishTwice) {
         open_tour(t);
         finish_onboarding(t.app, json{{"settings", {{"focus", 15}}}}, recorder(t));
         Prefs first = saved_prefs(t);
-        fs::remove(config / "autostart" / "app.quillory.windows.desktop");
+        fs::remove(home.autostart_entry());
         if (then_close) {
             // The window is gone by now; a late close request still reaches the handler.
             on_onboarding_window_event(t.app, {shell::WindowEventKind::CloseRequested, {}},

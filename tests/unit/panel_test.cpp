@@ -1,3 +1,4 @@
+#include "config_home.h"
 #include "fake_shell.h"
 
 #include "main/bridge.h"
@@ -40,25 +41,6 @@ struct PanelApp : TestApp {
         for (const auto& [label, script] : shell.evals)
             n += label == panel_label && script.starts_with("window.PANEL && PANEL.render(");
         return n;
-    }
-};
-
-// Points start at login at a folder of the test's own.
-struct ConfigHome {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("quillory-panel-config-" + std::to_string(::getpid()));
-    std::optional<std::string> saved;
-    ConfigHome() {
-        if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved = v;
-        std::filesystem::create_directories(dir);
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    }
-    ~ConfigHome() {
-        if (saved)
-            setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(dir);
     }
 };
 
