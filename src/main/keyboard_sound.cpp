@@ -1,6 +1,7 @@
 #include "main/keyboard_sound.h"
 
 #include "main/app_context.h"
+#include "main/bridge.h"
 #include "main/windows.h"
 
 #include <fcntl.h>
@@ -185,7 +186,8 @@ void pick_keyboard_sound(App& app) {
         save_prefs(*app.shared, app.shared->host.prefs);
     }
     if (url && app.shell.window_exists(cat_label))
-        app.shell.eval(cat_label, "__kb.load([" + json_text(*url) + "]).then(() => __kb.play())");
+        app.shell.eval(cat_label, page_call("__kb.load", {nlohmann::json::array({*url})}) +
+                                      ".then(() => __kb.play())");
 }
 
 void start_pick_keyboard_sound(App& app) {
