@@ -95,7 +95,9 @@ describe('cat sounds', () => {
             const on = await audio(page);
             assert.equal(on.contexts, 1);
             assert.ok(on.calls.some((c) => c.what === 'start' && c.kind === 'osc'));
-            assert.equal(on.clips, 1);
+            // The clip plays once its bytes are fetched, which takes real time, not page time.
+            await page.waitForFunction(() => window.__audio.clips > 0, null, {timeout: 10000});
+            assert.equal((await audio(page)).clips, 1);
         } finally {
             await close();
         }
