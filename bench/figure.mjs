@@ -12,12 +12,15 @@
 import {execFileSync} from 'node:child_process';
 import {join} from 'node:path';
 
-import {buildDir, median, onHeadlessDesktop, repoDir, table, withDesktop} from './headless.mjs';
-
-function option(name, fallback) {
-    const at = process.argv.indexOf(name);
-    return at > 0 ? Number(process.argv[at + 1]) : fallback;
-}
+import {
+    buildDir,
+    median,
+    onHeadlessDesktop,
+    option,
+    repoDir,
+    table,
+    withDesktop
+} from './headless.mjs';
 
 const steps = [
     ['start sequence begins', 'start_begin'],

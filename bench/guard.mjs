@@ -20,16 +20,11 @@ import {join} from 'node:path';
 
 import {run, sleep, windowOfClass} from '../tests/e2e/desktop.mjs';
 
-import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
+import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {cpuSeconds, killTree, processTree, pssKiB} from './processes.mjs';
 import {clickClock, startQuillory} from './quillory_run.mjs';
 
 const SETTLE_MS = 10000;
-
-function option(name, fallback) {
-    const at = process.argv.indexOf(name);
-    return at > 0 ? Number(process.argv[at + 1]) : fallback;
-}
 
 function setAccessibility(on) {
     run('gdbus', [

@@ -40,6 +40,12 @@ export async function withDesktop(work) {
     }
 }
 
+// A numeric command-line option: the value after `name`, else `fallback`.
+export function option(name, fallback) {
+    const at = process.argv.indexOf(name);
+    return at > 0 ? Number(process.argv[at + 1]) : fallback;
+}
+
 // The build folder: the first argument, else QUILLORY_BUILD_DIR, else build/ in the repository.
 export function buildDir() {
     const given = process.argv[2] && !process.argv[2].startsWith('--') ? process.argv[2] : null;

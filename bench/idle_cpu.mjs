@@ -27,7 +27,7 @@ import {join} from 'node:path';
 import {geometry, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {measureBreak} from './break_cpu.mjs';
-import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
+import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {cpuOver, killTree} from './processes.mjs';
 import {clickClock, startQuillory, typeFor} from './quillory_run.mjs';
 
@@ -49,11 +49,6 @@ const KEYBOARD = {
     w: 128,
     h: 40
 };
-
-function option(name, fallback) {
-    const at = process.argv.indexOf(name);
-    return at > 0 ? Number(process.argv[at + 1]) : fallback;
-}
 
 function frame(id) {
     return execFileSync('import', ['-window', id, '-depth', '8', 'rgb:-'], {maxBuffer: 1 << 22});

@@ -11,16 +11,11 @@ import {join} from 'node:path';
 
 import {panelWindows, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
-import {buildDir, median, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
+import {buildDir, median, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {byKind, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
 
 const SETTLE_MS = 5000;
 const PANEL_WIDTH = 780;
-
-function option(name, fallback) {
-    const at = process.argv.indexOf(name);
-    return at > 0 ? Number(process.argv[at + 1]) : fallback;
-}
 
 function watchPaint(build, startNs) {
     return new Promise((resolve, reject) => {

@@ -16,7 +16,7 @@
 import {geometry, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 import {drawn} from '../tests/e2e/frames.mjs';
 
-import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
+import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {byKind, ownPssKiB, processTree, pssKiB} from './processes.mjs';
 import {clickClock, startQuillory, typeFor} from './quillory_run.mjs';
 
@@ -25,11 +25,6 @@ const TYPING_SECONDS = 50;
 const AFTER_BREAK_MS = 5000;
 const PHASE_MS = 150000; // a one-minute phase, with room for a busy machine
 const FROM_CYCLE = 5;
-
-function option(name, fallback) {
-    const at = process.argv.indexOf(name);
-    return at > 0 ? Number(process.argv[at + 1]) : fallback;
-}
 
 function memory(root) {
     const tree = processTree(root);

@@ -15,17 +15,12 @@
 import {sleep} from '../tests/e2e/desktop.mjs';
 import {startPulse} from '../tests/e2e/pulse.mjs';
 
-import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
+import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {cpuOver} from './processes.mjs';
 import {clickClock, startQuillory, typeFor} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
 const KEYS_PER_SECOND = 10;
-
-function option(name, fallback) {
-    const at = process.argv.indexOf(name);
-    return at > 0 ? Number(process.argv[at + 1]) : fallback;
-}
 
 async function measure(build, pulse, {keyboard, sound, typing}, seconds) {
     const settings = {keyboard};

@@ -16,15 +16,10 @@ import {join} from 'node:path';
 
 import {sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
-import {buildDir, median, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
+import {buildDir, median, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {byKind, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
 
 const IDLE_MS = 5000;
-
-function option(name, fallback) {
-    const at = process.argv.indexOf(name);
-    return at > 0 ? Number(process.argv[at + 1]) : fallback;
-}
 
 function freshHome() {
     const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));

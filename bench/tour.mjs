@@ -15,18 +15,13 @@ import {join} from 'node:path';
 
 import {geometry, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
-import {buildDir, onHeadlessDesktop, table, withDesktop} from './headless.mjs';
+import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {byKind, cpuOver, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
 import {startQuillory} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
 const FRAME_SECONDS = 5;
 const NEXT = [650, 484]; // the tour's main button, on its 720 x 520 page
-
-function option(name, fallback) {
-    const at = process.argv.indexOf(name);
-    return at > 0 ? Number(process.argv[at + 1]) : fallback;
-}
 
 function framesPerSecond(build, title) {
     const out = execFileSync(join(build, 'bench/paint_watch'),

@@ -2,6 +2,7 @@
 
 #include "main/app_context.h"
 #include "main/bridge.h"
+#include "main/threads.h"
 #include "main/windows.h"
 
 #include <fcntl.h>
@@ -191,5 +192,5 @@ void pick_keyboard_sound(App& app) {
 }
 
 void start_pick_keyboard_sound(App& app) {
-    std::thread([&app] { pick_keyboard_sound(app); }).detach();
+    start_thread([&app] { pick_keyboard_sound(app); }).detach();
 }

@@ -1,5 +1,6 @@
 #include "menu/panel.h"
 
+#include "main/bridge.h"
 #include "main/windows.h"
 #include "shell/json_depth.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 constexpr auto refresh_interval = 1000ms;
 constexpr auto redraw_delay = 150ms;
-
-std::string compact(const json& value) {
-    return value.dump(-1, ' ', true, json::error_handler_t::replace);
-}
 
 // The history goes into a script, so it is read as JSON and written again by the host: whatever
 // the page store holds, the script gets one JSON value and nothing else.
@@ -31,8 +28,8 @@ json readable_history(const std::optional<json>& stored) {
 
 std::string panel_script(const std::vector<MenuEntry>& model,
                          const std::optional<json>& stored_history) {
-    return "window.PANEL && PANEL.render(" + compact(menu_to_json(model)) + ", " +
-           compact(readable_history(stored_history)) + ")";
+    return page_call("window.PANEL && PANEL.render",
+                     {menu_to_json(model), readable_history(stored_history)});
 }
 
 void render_panel(App& app) {

@@ -1,3 +1,4 @@
+#include "config_home.h"
 #include "fake_input.h"
 #include "fake_tray.h"
 #include "thread_count.h"
@@ -13,7 +14,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
 
 using nlohmann::json;
@@ -150,6 +154,29 @@ TEST(TraySetup, TheCompanionsStartOpensThePanelUnlessStartedAtLogin) {
     handle_tray_click(at_login.app, {shell::TrayEventKind::Click, shell::MouseButton::Left,
                                      shell::ButtonState::Up});
     EXPECT_TRUE(at_login.shell.find(panel_label));
+}
+
+// The login entry follows the program when it moves, but a start never makes one by itself.
+TEST(TraySetup, TheCompanionsStartRewritesAnExistingLoginEntryOnly) {
+    ConfigHome home;
+    {
+        TrayTestApp t;
+        t.app.args.push_back("--autostart");
+        start_companion(t.app);
+        EXPECT_FALSE(std::filesystem::exists(home.autostart_entry()));
+    }
+    std::filesystem::create_directories(home.autostart_entry().parent_path());
+    std::ofstream(home.autostart_entry()) << "[Desktop Entry]\nType=Application\nName=Quillory\n"
+                                             "Exec=\"/old/place/quillory\" --autostart\n";
+    TrayTestApp t;
+    t.app.args.push_back("--autostart");
+    start_companion(t.app);
+    std::ifstream entry(home.autostart_entry());
+    std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("/old/place"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::filesystem::read_symlink("/proc/self/exe").string()),
+              std::string::npos)
+        << text;
 }
 
 // Everything the companion's start leaves running ends with its app: another app in the same
