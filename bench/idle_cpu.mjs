@@ -5,7 +5,8 @@
 //                                          (BUILD_DIR defaults to build/; N = 60)
 //
 // Quillory starts as a returning user at login with a fresh config folder; a click on the desk
-// clock starts a focus session and the pointer moves away. After 15 s to settle, the user plus
+// clock starts a focus session, and a click on the empty desktop takes the keyboard focus away from
+// the cat window, as going back to one's own work does. After 15 s to settle, the user plus
 // system CPU time (/proc/PID/stat) of the whole process tree (host, WebKitWebProcess,
 // WebKitNetworkProcess, anything else under it) is taken over N seconds of nothing, then over N
 // seconds in which tests/e2e/press_keys types 10 keys a second on the X server's own keyboard
@@ -29,7 +30,7 @@ import {geometry, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 import {measureBreak} from './break_cpu.mjs';
 import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {cpuOver, killTree} from './processes.mjs';
-import {clickClock, startQuillory, typeFor} from './quillory_run.mjs';
+import {clickClock, clickDesktop, startQuillory, typeFor} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
 const KEYS_PER_SECOND = 10;
@@ -95,6 +96,7 @@ async function measureReference(build, seconds) {
     try {
         await waitFor(() => run('xdotool', ['search', '--name', '^Minimal web view$']).trim(),
                       30000, 'the reference window');
+        clickDesktop();
         await sleep(SETTLE_MS);
         const idle = await cpuOver(reference.pid, () => sleep(seconds * 1000), 'minimal_webview');
         idle.fps = framesPerSecond(build, 'Minimal web view');
@@ -123,6 +125,7 @@ async function main() {
         if (g.width !== W || g.height !== H)
             throw new Error(`the cat window is ${g.width} x ${g.height}`);
         clickClock(id);
+        clickDesktop();
         const clockBefore = frame(id);
         await sleep(SETTLE_MS);
         const clockTicks = changed(clockBefore, frame(id), CLOCK);

@@ -47,6 +47,12 @@ export function clickClock(id) {
     run('xdotool', ['mousemove', '10', '10']);
 }
 
+// Clicks the empty desktop in the top left corner, as a user going back to their own work does:
+// the keyboard focus leaves whichever window had it (the cat window after a click on the clock),
+// so keys typed next reach the cat only through the program's global input watch, as keys typed
+// into another application do.
+export function clickDesktop() { run('xdotool', ['mousemove', '10', '10', 'click', '1']); }
+
 // Types `perSecond` keys a second for `seconds` on the X server's own keyboard device, which the
 // program takes as a real keyboard; resolves when the typing has stopped.
 export function typeFor(build, perSecond, seconds) {

@@ -17,7 +17,7 @@ import {startPulse} from '../tests/e2e/pulse.mjs';
 
 import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {cpuOver} from './processes.mjs';
-import {clickClock, startQuillory, typeFor} from './quillory_run.mjs';
+import {clickClock, clickDesktop, startQuillory, typeFor} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
 const KEYS_PER_SECOND = 10;
@@ -40,6 +40,7 @@ async function measure(build, pulse, {keyboard, sound, typing}, seconds) {
     try {
         await sleep(3000);
         clickClock(quillory.id);
+        clickDesktop();
         await sleep(SETTLE_MS);
         const typed = typing ? typeFor(build, KEYS_PER_SECOND, seconds + 4) : null;
         let heard = null;

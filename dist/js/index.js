@@ -28,6 +28,10 @@ function startPage() {
         desktop: DESKTOP,
         post: native,
         soundOn: () => settings.sound,
+        // The host answers a key's `keyboardSound` by asking its player (`__kb`, put into this
+        // window before the page) for a click; while the player holds none, the answer would play
+        // nothing and the round trip only costs both sides a message for every key.
+        keyClicks: () => !window.__kb || window.__kb.bufs.length > 0,
         keypop: () => settings.keypop,
         breakRunning,
         winding,

@@ -244,6 +244,22 @@ describe('keyboard player', () => {
         }
     });
 
+    test('keys ask the host for a click only while the player holds one', async () => {
+        const {page, close} = await open({}, true);
+        try {
+            await wt(page, `key('KeyA')`);
+            assert.deepEqual(await posted(page, 'keyboardSound'), []);
+            await page.evaluate(() => __kb.preset('classic'));
+            await wt(page, `keys(['KeyS', 'KeyD'])`);
+            assert.equal((await posted(page, 'keyboardSound')).length, 2);
+            await page.evaluate(() => __kb.off());
+            await wt(page, `key('KeyF')`);
+            assert.equal((await posted(page, 'keyboardSound')).length, 2);
+        } finally {
+            await close();
+        }
+    });
+
     test('loading a set with sounds off leaves no running context behind', async () => {
         const {page, close} = await open({'wt-settings': {sound: false}}, true);
         try {

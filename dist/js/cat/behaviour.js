@@ -398,7 +398,8 @@ export function catKey(code) {
         if (!catIs('twitch')) oneShot('twitch', 300);
         return;
     }
-    if (needs().desktop && needs().soundOn()) needs().post({type: 'keyboardSound'});
+    if (needs().desktop && needs().soundOn() && needs().keyClicks())
+        needs().post({type: 'keyboardSound'});
     const caption = keyLabel(code);
     const key = drawnKey(code);
     const now = performance.now();

@@ -2,10 +2,11 @@
 // and the host only through these.
 
 const STAND_IN = {
-    desktop: false,       // in the host's cat window: the cat can be lifted, input comes from WT
-    post() {},            // a message for the host
-    soundOn: () => false, // the sound switch
-    keypop: () => true,   // whether the key caption shows
+    desktop: false,        // in the host's cat window: the cat can be lifted, input comes from WT
+    post() {},             // a message for the host
+    soundOn: () => false,  // the sound switch
+    keyClicks: () => true, // whether a key's click sound can play, so asking the host is worth it
+    keypop: () => true,    // whether the key caption shows
     breakRunning: () => false,
     winding: () => false, // the desk clock is being wound, which keeps the frames coming
 };
