@@ -18,21 +18,19 @@ import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {run, sleep, windowOfClass} from '../tests/e2e/desktop.mjs';
+import {
+    run,
+    setAccessibility,
+    sleep,
+    startAccessibilityBus,
+    windowOfClass
+} from '../tests/e2e/desktop.mjs';
 
 import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {cpuSeconds, killTree, processTree, pssKiB} from './processes.mjs';
 import {clickClock, startQuillory} from './quillory_run.mjs';
 
 const SETTLE_MS = 10000;
-
-function setAccessibility(on) {
-    run('gdbus', [
-        'call', '--session', '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus', '--method',
-        'org.freedesktop.DBus.Properties.Set', 'org.a11y.Status', 'IsEnabled',
-        on ? '<true>' : '<false>'
-    ]);
-}
 
 function treeCpu(root) {
     return processTree(root).reduce((sum, {pid}) => sum + cpuSeconds(pid), 0);
@@ -92,9 +90,7 @@ async function main() {
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     const url = new URL(`http://127.0.0.1:${server.address().port}`);
-    const bus =
-        spawn('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], {stdio: 'ignore'});
-    await sleep(2000);
+    const bus = await startAccessibilityBus();
     try {
         const browserRows = [['Chromium alone', 'CPU', 'PSS MiB']];
         for (const on of [false, true]) {

@@ -33,6 +33,30 @@ export function run(cmd, args) {
                         {encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 20000});
 }
 
+// Starts the session's accessibility bus and waits until it gives out its address; resolves to
+// its process, which the caller kills at the end.
+export async function startAccessibilityBus() {
+    const bus =
+        spawn('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], {stdio: 'ignore'});
+    await waitFor(() => run('gdbus',
+                            [
+                                'call', '--session', '--dest', 'org.a11y.Bus', '--object-path',
+                                '/org/a11y/bus', '--method', 'org.a11y.Bus.GetAddress'
+                            ])
+                            .includes('unix:'),
+                  10000, 'the accessibility bus');
+    return bus;
+}
+
+// Whether programs that start from now on expose themselves on the accessibility bus.
+export function setAccessibility(on) {
+    run('gdbus', [
+        'call', '--session', '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus', '--method',
+        'org.freedesktop.DBus.Properties.Set', 'org.a11y.Status', 'IsEnabled',
+        on ? '<true>' : '<false>'
+    ]);
+}
+
 const helpers = [];
 
 // Starts openbox and xcompmgr once per test file.

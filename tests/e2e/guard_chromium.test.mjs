@@ -20,7 +20,9 @@ import {
     run,
     screenshot,
     seedSettings,
+    setAccessibility,
     sleep,
+    startAccessibilityBus,
     startDesktop,
     startQuillory,
     stopDesktop,
@@ -46,15 +48,6 @@ let server;
 let port;
 let accessibilityBus;
 
-// Whether programs that start from now on expose themselves on the accessibility bus.
-function setAccessibility(on) {
-    run('gdbus', [
-        'call', '--session', '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus', '--method',
-        'org.freedesktop.DBus.Properties.Set', 'org.a11y.Status', 'IsEnabled',
-        on ? '<true>' : '<false>'
-    ]);
-}
-
 before(async () => {
     await startDesktop();
     server = createServer((req, res) => {
@@ -64,15 +57,7 @@ before(async () => {
     });
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     port = server.address().port;
-    accessibilityBus =
-        spawn('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], {stdio: 'ignore'});
-    await waitFor(() => run('gdbus',
-                            [
-                                'call', '--session', '--dest', 'org.a11y.Bus', '--object-path',
-                                '/org/a11y/bus', '--method', 'org.a11y.Bus.GetAddress'
-                            ])
-                            .includes('unix:'),
-                  10000, 'the accessibility bus');
+    accessibilityBus = await startAccessibilityBus();
 });
 
 after(async () => {

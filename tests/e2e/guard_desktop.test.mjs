@@ -9,7 +9,15 @@ import {createInterface} from 'node:readline';
 import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {property, run, sleep, startDesktop, stopDesktop, waitFor} from './desktop.mjs';
+import {
+    property,
+    run,
+    sleep,
+    startAccessibilityBus,
+    startDesktop,
+    stopDesktop,
+    waitFor
+} from './desktop.mjs';
 
 const PROBE = process.env.QUILLORY_DESKTOP_PROBE ||
               new URL('../../build/tests/desktop_probe', import.meta.url).pathname;
@@ -57,15 +65,7 @@ async function where() {
 
 before(async () => {
     await startDesktop();
-    accessibilityBus =
-        spawn('/usr/libexec/at-spi-bus-launcher', ['--launch-immediately'], {stdio: 'ignore'});
-    await waitFor(() => run('gdbus',
-                            [
-                                'call', '--session', '--dest', 'org.a11y.Bus', '--object-path',
-                                '/org/a11y/bus', '--method', 'org.a11y.Bus.GetAddress'
-                            ])
-                            .includes('unix:'),
-                  10000, 'the accessibility bus');
+    accessibilityBus = await startAccessibilityBus();
     tabbed = await startTabbedWindow();
 });
 
