@@ -33,8 +33,7 @@ std::vector<std::string> clean_site_list(const std::vector<std::string>& sites) 
 }
 
 std::optional<std::vector<std::string>> parse_site_list(std::string_view text) {
-    if (shell::nested_deeper_than(std::string(text), shell::max_json_depth)) return std::nullopt;
-    auto value = nlohmann::json::parse(text, nullptr, false);
+    auto value = shell::parse_page_json(text);
     if (!value.is_array()) return std::nullopt;
     std::vector<std::string> list;
     for (const auto& entry : value) {

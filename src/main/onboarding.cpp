@@ -26,7 +26,7 @@ std::string compact(const json& value) {
 json stored_settings(const Prefs& prefs) {
     auto it = prefs.store.find(settings_key);
     if (it == prefs.store.end() || !it->second.is_string()) return json::object();
-    json parsed = json::parse(it->second.get<std::string>(), nullptr, false);
+    json parsed = shell::parse_page_json(it->second.get_ref<const std::string&>());
     return parsed.is_object() ? parsed : json::object();
 }
 
@@ -65,9 +65,9 @@ json start_data(const Prefs& prefs) {
 } // namespace
 
 json tour_result(const std::string& arg) {
-    // Text that is not JSON is handed on as a text: the tour still ends, choosing nothing.
-    if (shell::nested_deeper_than(arg, shell::max_json_depth)) return arg;
-    json value = json::parse(arg, nullptr, false);
+    // Text that is not JSON, or nests too deeply to read, is handed on as a text: the tour still
+    // ends, choosing nothing.
+    json value = shell::parse_page_json(arg);
     if (value.is_discarded()) return arg;
     return value;
 }

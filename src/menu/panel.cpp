@@ -18,9 +18,7 @@ constexpr auto redraw_delay = 150ms;
 // the page store holds, the script gets one JSON value and nothing else.
 json readable_history(const std::optional<json>& stored) {
     if (!stored || !stored->is_string()) return json::object();
-    const std::string& text = stored->get_ref<const std::string&>();
-    if (shell::nested_deeper_than(text, shell::max_json_depth)) return json::object();
-    json history = json::parse(text, nullptr, false);
+    json history = shell::parse_page_json(stored->get_ref<const std::string&>());
     return history.is_discarded() ? json::object() : history;
 }
 

@@ -38,6 +38,15 @@ inline bool nested_deeper_than(std::string_view text, int limit) {
     return false;
 }
 
+// A JSON text that came from a page (or was stored by one), parsed; a discarded value when it
+// nests deeper than max_json_depth (measured first, since copies and the writer recurse once
+// per level) or is not JSON.
+inline nlohmann::json parse_page_json(std::string_view text) {
+    if (nested_deeper_than(text, max_json_depth))
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
 // A page's call as the bridge script sends it, {"cmd": name, "args": value}, read once where it
 // arrives: the command's name and its arguments as JSON text ("null" when absent). Nothing for a
 // text nested deeper than max_json_depth (measured before it is parsed, since writing the
@@ -49,8 +58,7 @@ struct PageCall {
 };
 
 inline std::optional<PageCall> read_page_call(std::string_view text) {
-    if (nested_deeper_than(text, max_json_depth)) return std::nullopt;
-    auto message = nlohmann::json::parse(text, nullptr, false);
+    auto message = parse_page_json(text);
     if (!message.is_object()) return std::nullopt;
     auto command = message.find("cmd");
     if (command == message.end() || !command->is_string()) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "main/app_context.h"
 #include "main/startup.h"
+#include "update/handover.h"
 
 #include <fstream>
 #include <system_error>
@@ -54,9 +55,9 @@ void set_autostart(bool on) {
         fs::remove(*path, error);
         return;
     }
-    fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error) return;
-    auto exec = autostart_exec_value(program.string());
+    std::string program = own_program_path();
+    if (program.empty()) return;
+    auto exec = autostart_exec_value(program);
     if (!exec) return;
     fs::create_directories(path->parent_path(), error);
     if (error) return;

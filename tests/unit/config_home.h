@@ -16,9 +16,12 @@ struct ConfigHome {
 
     ConfigHome() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        // Numbered too: a test may hold several, one per app under test.
+        static int count = 0;
         dir = std::filesystem::temp_directory_path() /
               ("quillory-config-" + std::to_string(::getpid()) + "-" +
-               (test ? std::string(test->test_suite_name()) + "." + test->name() : "none"));
+               (test ? std::string(test->test_suite_name()) + "." + test->name() : "none") + "-" +
+               std::to_string(count++));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved = old;

@@ -2,6 +2,7 @@
 // every tooltip and item text it was sent. Safe to call from several threads.
 #pragma once
 
+#include "config_home.h"
 #include "fake_shell.h"
 #include "shell/tray.h"
 
@@ -48,8 +49,10 @@ class FakeTray final : public shell::Tray {
     std::mutex lock_;
 };
 
-// An application on the fake shell with a fake tray and a small icon.
+// An application on the fake shell with a fake tray, a small icon and a configuration folder of
+// its own: its start may rewrite the login entry, which must never be the user's.
 struct TrayTestApp : TestApp {
+    ConfigHome home;
     FakeTray tray;
 
     explicit TrayTestApp(Prefs prefs = {}) : TestApp(std::move(prefs)) {

@@ -2,15 +2,20 @@
 // commands of its window.
 #include "config_home.h"
 #include "fake_shell.h"
+#include "fake_tray.h"
 #include "main/native_command.h"
 #include "main/onboarding.h"
 #include "main/startup.h"
+#include "main/task_queue.h"
 #include "main/windows.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <utility>
 
 namespace {
 
@@ -57,6 +62,19 @@ Prefs configured() {
     prefs.swat_style = "gentle";
     prefs.sites = Sites{"kept.example"};
     prefs.swats = 7;
+    return prefs;
+}
+
+// Stored settings that nest far deeper than any page writes: reading them must not recurse
+// once per level.
+Prefs deeply_nested_settings() {
+    Prefs prefs;
+    const int depth = 100000;
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += R"({"focus":)";
+    text += "1" + std::string(depth, '}');
+    prefs.store["wt-settings"] = text;
     return prefs;
 }
 
@@ -167,6 +185,8 @@ TEST_F(Tour, WhatTheResultLacksOrHoldsInTheWrongTypeLeavesTheSettingAsItWas) {
          }()},
         {"a text, as from a page whose argument was not JSON", guarded, json("{oops"),
          json::parse(R"({"focus":50,"long":20,"coat":"ginger","sound":false})"), guarded},
+        {"stored text nested too deeply", deeply_nested_settings(),
+         json{{"settings", {{"focus", 15}}}}, json{{"focus", 15}}, deeply_nested_settings()},
     };
     for (const auto& c : cases) {
         TestApp t(c.before);
@@ -241,6 +261,9 @@ TEST_F(Tour, LoadAnswersTheStartDataSortedAndCompact) {
         {"stored settings not an object", broken,
          R"({"allSites":)" + default_sites + R"(,"guard":{"on":true,"sites":)" + default_sites +
              R"(,"style":"strict"},"settings":{}})"},
+        {"stored settings nested too deeply", deeply_nested_settings(),
+         R"({"allSites":)" + default_sites + R"(,"guard":{"on":true,"sites":)" + default_sites +
+             R"(,"style":"warn"},"settings":{}})"},
     };
     for (const auto& c : cases) {
         TestApp t(c.prefs);
@@ -301,6 +324,41 @@ TEST_F(Tour, AFirstStartShowsTheTourInsteadOfTheCompanion) {
         std::string text((std::istreambuf_iterator<char>(file)), {});
         EXPECT_EQ(text, c.file.value_or("")) << c.name << ": nothing is saved before the end";
     }
+}
+
+// Without its window the tour cannot be taken: the companion starts at once and the tour is
+// still owed at the next start.
+TEST_F(Tour, AFirstStartWhoseTourCannotBeBuiltStartsTheCompanion) {
+    std::promise<void> release; // set before the app ends, whose end waits for its workers
+    std::promise<void> started;
+    TrayTestApp t;
+    t.app.shared.reset();
+    fs::create_directories(t.dir);
+    t.app.args = {"quillory", "--autostart"}; // no panel: the cat window is what shows the start
+    // Every worker held until the tour's build has failed, so that the companion's start, queued
+    // behind them, finds the shell building windows again.
+    std::shared_future<void> released = release.get_future().share();
+    for (std::size_t i = 0; i < task_workers; ++i)
+        EXPECT_TRUE(t.app.workers->tasks.post([released] { released.wait(); }));
+    // The pointer watch's timer is started late in the companion's start, after its windows.
+    t.shell.on_timer = [&started, once = false](std::chrono::milliseconds) mutable {
+        if (!std::exchange(once, true)) started.set_value();
+    };
+    t.shell.build_error = "no display";
+    EXPECT_EQ(setup_app(t.app, t.dir), std::nullopt);
+    EXPECT_EQ(t.shell.calls, std::vector<std::string>{"create onboarding"});
+    t.shell.build_error.reset();
+    release.set_value();
+    ASSERT_EQ(started.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    t.app.workers->tasks.stop(); // waits for the rest of the start, which is still a task
+
+    EXPECT_EQ(t.shell.exit_code, std::nullopt);
+    EXPECT_FALSE(t.shell.window_exists(onboarding_label));
+    EXPECT_TRUE(t.shell.window_exists(cat_label));
+    EXPECT_TRUE(t.tray.request);
+    EXPECT_FALSE(memory(t).onboarded);
+    EXPECT_FALSE(saved_prefs(t).onboarded);
+    EXPECT_FALSE(fs::exists(t.home.autostart_entry())) << "only the tour's end makes one";
 }
 
 TEST_F(Tour, ASecondLaunchWhileTheTourShowsChangesNothing) {

@@ -158,20 +158,20 @@ TEST(TraySetup, TheCompanionsStartOpensThePanelUnlessStartedAtLogin) {
 
 // The login entry follows the program when it moves, but a start never makes one by itself.
 TEST(TraySetup, TheCompanionsStartRewritesAnExistingLoginEntryOnly) {
-    ConfigHome home;
     {
         TrayTestApp t;
         t.app.args.push_back("--autostart");
         start_companion(t.app);
-        EXPECT_FALSE(std::filesystem::exists(home.autostart_entry()));
+        EXPECT_FALSE(std::filesystem::exists(t.home.autostart_entry()));
     }
-    std::filesystem::create_directories(home.autostart_entry().parent_path());
-    std::ofstream(home.autostart_entry()) << "[Desktop Entry]\nType=Application\nName=Quillory\n"
-                                             "Exec=\"/old/place/quillory\" --autostart\n";
     TrayTestApp t;
+    const auto path = t.home.autostart_entry();
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=Quillory\n"
+                           "Exec=\"/old/place/quillory\" --autostart\n";
     t.app.args.push_back("--autostart");
     start_companion(t.app);
-    std::ifstream entry(home.autostart_entry());
+    std::ifstream entry(path);
     std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("/old/place"), std::string::npos) << text;
     EXPECT_NE(text.find(std::filesystem::read_symlink("/proc/self/exe").string()),
