@@ -147,3 +147,13 @@ void set_cat_visible(App& app, bool show) {
     if (show && !in_takeover) wake_pointer_watch(app); // it slept while the cat was hidden
     refresh_tray(app);
 }
+
+void toggle_cat_visible(App& app) {
+    bool cat_hidden;
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        cat_hidden = app.shared->host.prefs.cat_hidden;
+    }
+    // Flips whatever the menus say: a hidden cat is shown, a shown one hidden.
+    set_cat_visible(app, cat_hidden);
+}

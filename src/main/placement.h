@@ -36,3 +36,6 @@ void exit_takeover(App& app);
 // Shows the cat when `show` is true, else hides it (a window in takeover stays up until the break
 // ends); saves `cat_hidden` and refreshes the tray. Call with no lock held.
 void set_cat_visible(App& app, bool show);
+
+// Shows a hidden cat and hides a shown one, as the saved `cat_hidden` says. Call with no lock held.
+void toggle_cat_visible(App& app);

@@ -23,19 +23,6 @@ bool read_bool(const json& value, bool& out) {
     return true;
 }
 
-// Integers only: "4.0" and "1e2" are fractional in form and refused.
-bool read_int64(const json& value, int64_t& out) {
-    if (value.is_number_unsigned()) {
-        auto number = value.get<uint64_t>();
-        if (number > uint64_t(std::numeric_limits<int64_t>::max())) return false;
-        out = int64_t(number);
-        return true;
-    }
-    if (!value.is_number_integer()) return false;
-    out = value.get<int64_t>();
-    return true;
-}
-
 bool read_int32(const json& value, int32_t& out) {
     int64_t number = 0;
     if (!read_int64(value, number)) return false;
@@ -43,14 +30,6 @@ bool read_int32(const json& value, int32_t& out) {
         number > std::numeric_limits<int32_t>::max())
         return false;
     out = int32_t(number);
-    return true;
-}
-
-bool read_uint32(const json& value, uint32_t& out) {
-    if (!value.is_number_unsigned()) return false;
-    auto number = value.get<uint64_t>();
-    if (number > std::numeric_limits<uint32_t>::max()) return false;
-    out = uint32_t(number);
     return true;
 }
 
@@ -111,8 +90,33 @@ bool read_member(const std::string& key, const json& value, Prefs& prefs) {
     return true;
 }
 
-// Parses strict JSON; refuses what the library would accept silently: a repeated key in any
-// object (the library keeps the last one) and nesting beyond max_depth.
+template <typename T> ordered_json or_null(const std::optional<T>& value) {
+    return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+} // namespace
+
+// Unsigned first: the library counts an unsigned number as an integer too.
+bool read_int64(const json& value, int64_t& out) {
+    if (value.is_number_unsigned()) {
+        auto number = value.get<uint64_t>();
+        if (number > uint64_t(std::numeric_limits<int64_t>::max())) return false;
+        out = int64_t(number);
+        return true;
+    }
+    if (!value.is_number_integer()) return false;
+    out = value.get<int64_t>();
+    return true;
+}
+
+bool read_uint32(const json& value, uint32_t& out) {
+    if (!value.is_number_unsigned()) return false;
+    auto number = value.get<uint64_t>();
+    if (number > std::numeric_limits<uint32_t>::max()) return false;
+    out = uint32_t(number);
+    return true;
+}
+
 json parse_strict(std::string_view text) {
     std::vector<std::set<std::string>> open_objects;
     bool refused = false;
@@ -139,12 +143,6 @@ json parse_strict(std::string_view text) {
     if (refused) return json(json::value_t::discarded);
     return doc;
 }
-
-template <typename T> ordered_json or_null(const std::optional<T>& value) {
-    return value ? ordered_json(*value) : ordered_json(nullptr);
-}
-
-} // namespace
 
 std::optional<Prefs> parse_prefs(std::string_view text) {
     if (text.starts_with(utf8_bom)) return std::nullopt;

@@ -1,10 +1,11 @@
 #include "menu/menu_model.h"
 
 #include "main/bridge.h"
+#include "main/prefs.h"
+#include "menu/timer_view.h"
 #include "update/autostart.h"
 
 #include <array>
-#include <limits>
 
 using nlohmann::json;
 using namespace menu_action;
@@ -24,14 +25,8 @@ const json& member(const json& object, const char* key) {
 
 // A JSON integer in the signed 64-bit range; anything else reads as 0.
 int64_t integer_setting(const json& settings, const char* key) {
-    const json& value = member(settings, key);
-    // Unsigned first: the library counts an unsigned number as an integer too.
-    if (value.is_number_unsigned())
-        return value.get<uint64_t>() <= uint64_t(std::numeric_limits<int64_t>::max())
-                   ? int64_t(value.get<uint64_t>())
-                   : 0;
-    if (value.is_number_integer()) return value.get<int64_t>();
-    return 0;
+    int64_t value = 0;
+    return read_int64(member(settings, key), value) ? value : 0;
 }
 
 bool bool_setting(const json& settings, const char* key) {
@@ -41,12 +36,6 @@ bool bool_setting(const json& settings, const char* key) {
 std::string text_setting(const json& settings, const char* key, const std::string& fallback) {
     const json& value = member(settings, key);
     return value.is_string() ? value.get<std::string>() : fallback;
-}
-
-std::string mode_label(const std::string& id) {
-    if (id == "long") return "Long break";
-    if (id == "short") return "Short break";
-    return "Focus";
 }
 
 MenuEntry separator() {
@@ -214,29 +203,26 @@ std::vector<MenuEntry> menu_model(const HostState& host, bool open_at_login) {
     const json& settings = member(state, "settings");
     const Prefs& prefs = host.prefs;
 
-    std::string mode =
-        member(state, "mode").is_string() ? member(state, "mode").get<std::string>() : "focus";
-    bool running = member(state, "running") == json(true);
-    bool fresh = member(state, "fresh").is_boolean() ? member(state, "fresh").get<bool>() : true;
-    std::string time =
-        member(state, "time").is_string() ? member(state, "time").get<std::string>() : "\u2013";
+    TimerView timer = timer_view(state);
+    std::string time(timer.time.value_or("\u2013"));
 
     std::vector<MenuEntry> entries;
     entries.reserve(menu_top_level_count);
-    MenuEntry status = disabled(menu_entry(
-        mode_label(mode) + dot + time + (!running && !fresh ? std::string(dot) + "paused" : ""),
-        false, std::nullopt));
+    MenuEntry status =
+        disabled(menu_entry(timer.mode_label + dot + time +
+                                (!timer.running && !timer.fresh ? std::string(dot) + "paused" : ""),
+                            false, std::nullopt));
     entries.push_back(std::move(status));
-    entries.push_back(menu_entry(running ? "Pause"
-                                 : fresh ? "Start"
-                                         : "Resume",
+    entries.push_back(menu_entry(timer.running ? "Pause"
+                                 : timer.fresh ? "Start"
+                                               : "Resume",
                                  false, Js{"toggle()"}));
     entries.push_back(menu_entry("Reset", false, Js{"reset()"}));
     entries.push_back(
-        menu_entry(mode == "focus" ? "Skip to break" : "Skip to focus", false, Js{"skip()"}));
+        menu_entry(timer.mode == "focus" ? "Skip to break" : "Skip to focus", false, Js{"skip()"}));
     std::vector<MenuEntry> modes;
     for (const char* id : {"focus", "short", "long"})
-        modes.push_back(js_entry(mode_label(id), mode == id, "mode", {id}));
+        modes.push_back(js_entry(mode_label(id), timer.mode == id, "mode", {id}));
     entries.push_back(menu_submenu("Switch to", std::move(modes)));
     entries.push_back(separator());
     entries.push_back(switch_entry("Show cat on desktop", !prefs.cat_hidden, ToggleCat{}));

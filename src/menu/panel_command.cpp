@@ -77,14 +77,7 @@ void run_action(App& app, const MenuAction& action) {
     std::visit(
         overloaded{
             [&](const Js& js) { eval_in_cat(app, js.call); },
-            [&](const ToggleCat&) {
-                bool cat_hidden;
-                {
-                    std::lock_guard lock(app.shared->host_lock);
-                    cat_hidden = app.shared->host.prefs.cat_hidden;
-                }
-                set_cat_visible(app, cat_hidden); // a hidden cat is shown, a shown one hidden
-            },
+            [&](const ToggleCat&) { toggle_cat_visible(app); },
             [&](const MoveCatToCorner&) {
                 bool in_takeover;
                 {
@@ -113,8 +106,7 @@ void run_action(App& app, const MenuAction& action) {
                         prefs.keyboard.reset();
                 });
                 if (!app.shell.window_exists(cat_label)) return;
-                // The player is the page's own `__kb`, not part of `WT`.
-                app.shell.eval(cat_label, sound.preset ? page_call("__kb.preset", {*sound.preset}) +
+                app.shell.eval(cat_label, sound.preset ? keyboard_preset_call(*sound.preset) +
                                                              ".then(() => __kb.play())"
                                                        : "__kb.off()");
             },

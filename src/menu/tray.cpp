@@ -5,6 +5,7 @@
 #include "main/placement.h"
 #include "main/startup.h"
 #include "menu/panel.h"
+#include "menu/timer_view.h"
 #include "menu/tray_icon.h"
 
 #include <atomic>
@@ -35,38 +36,23 @@ std::string bounded(std::string text) {
     return text;
 }
 
-std::string mode_label(const json& state) {
-    auto mode = state.find("mode");
-    if (mode != state.end() && *mode == "long") return "Long break";
-    if (mode != state.end() && *mode == "short") return "Short break";
-    return "Focus";
-}
-
 } // namespace
 
 TrayTexts tray_texts(const json& last_state, bool cat_hidden) {
-    static const json no_state = json::object();
-    const json& state = last_state.is_object() ? last_state : no_state;
-    auto running = state.find("running");
-    auto fresh = state.find("fresh");
-    auto time = state.find("time");
-    bool is_running = running != state.end() && *running == json(true);
-    bool is_fresh = fresh == state.end() || !fresh->is_boolean() || fresh->get<bool>();
+    TimerView timer = timer_view(last_state);
     // Only the start of an overlong text is copied; the tooltip is cut to size below.
-    std::string time_text = time != state.end() && time->is_string()
-                                ? time->get_ref<const std::string&>().substr(0, max_text_bytes + 1)
-                                : "";
+    std::string time_text(timer.time.value_or("").substr(0, max_text_bytes + 1));
 
     TrayTexts texts;
-    std::string timer = std::string(product_name) + separator + mode_label(state) + " " + time_text;
-    if (is_running) {
-        texts.tooltip = timer;
+    std::string line = std::string(product_name) + separator + timer.mode_label + " " + time_text;
+    if (timer.running) {
+        texts.tooltip = line;
         texts.go = "Pause";
-    } else if (is_fresh) {
+    } else if (timer.fresh) {
         texts.tooltip = initial_tooltip;
         texts.go = "Start";
     } else {
-        texts.tooltip = timer + " (paused)";
+        texts.tooltip = line + " (paused)";
         texts.go = "Resume";
     }
     texts.cat = cat_hidden ? "Show cat" : "Hide cat";
@@ -111,13 +97,7 @@ void handle_menu_event(App& app, const std::string& item_id) {
     if (item_id == go_item) {
         eval_in_cat(app, "toggle()");
     } else if (item_id == cat_item) {
-        bool cat_hidden;
-        {
-            std::lock_guard lock(app.shared->host_lock);
-            cat_hidden = app.shared->host.prefs.cat_hidden;
-        }
-        // Flips whatever the item's text says: a hidden cat is shown, a shown one hidden.
-        set_cat_visible(app, cat_hidden);
+        toggle_cat_visible(app);
     } else if (item_id == "skip") {
         eval_in_cat(app, "skip()");
     } else if (item_id == "panel") {

@@ -1,51 +1,22 @@
 #include "update/manifest.h"
 
+#include "main/prefs.h"
 #include "shell/json_depth.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <limits>
-#include <set>
 #include <string>
-#include <vector>
 
 using nlohmann::json;
 
 namespace {
 
-// The parser keeps the last of two equal keys; the manifest must not have any. Discarded for an
-// invalid text and for one with a key given twice in any object.
-json parse_without_duplicates(std::string_view text) {
-    std::vector<std::set<std::string>> open_objects;
-    bool duplicate = false;
-    json::parser_callback_t watch = [&](int, json::parse_event_t event, json& value) {
-        if (event == json::parse_event_t::object_start) {
-            open_objects.emplace_back();
-        } else if (event == json::parse_event_t::object_end) {
-            if (!open_objects.empty()) open_objects.pop_back();
-        } else if (event == json::parse_event_t::key && !open_objects.empty()) {
-            if (!open_objects.back().insert(value.get<std::string>()).second) duplicate = true;
-        }
-        return true;
-    };
-    json value = json::parse(text, watch, false);
-    return duplicate ? json(json::value_t::discarded) : value;
-}
-
 std::optional<std::uint32_t> read_build(const json& value) {
-    // Whole numbers only: 5.0 and "5" are not builds.
-    if (value.is_number_unsigned()) {
-        auto build = value.get<std::uint64_t>();
-        if (build > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-        return static_cast<std::uint32_t>(build);
-    }
-    if (value.is_number_integer()) { // negative: nlohmann keeps non-negative ones unsigned
-        auto build = value.get<std::int64_t>();
-        if (build < 0 || build > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-        return static_cast<std::uint32_t>(build);
-    }
-    return std::nullopt;
+    // Whole numbers in 0..4294967295 only: 5.0, -1 and "5" are not builds.
+    std::uint32_t build = 0;
+    if (!read_uint32(value, build)) return std::nullopt;
+    return build;
 }
 
 std::optional<Release> from_values(const json& version, const json& build, const json& sha256,
@@ -61,7 +32,8 @@ std::optional<Release> from_values(const json& version, const json& build, const
 
 std::optional<Release> read_release(std::string_view text) {
     if (shell::nested_deeper_than(text, shell::max_json_depth)) return std::nullopt;
-    json manifest = parse_without_duplicates(text);
+    // The parser keeps the last of two equal keys; the manifest must not have any.
+    json manifest = parse_strict(text);
     if (manifest.is_discarded()) return std::nullopt;
     if (manifest.is_array()) {
         if (manifest.size() != 4) return std::nullopt;

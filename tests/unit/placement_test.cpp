@@ -141,3 +141,16 @@ TEST(Takeover, NothingHappensWithoutTheCatWindowOrAMonitor) {
     EXPECT_FALSE(no_monitor.app.shared->host.takeover);
     EXPECT_TRUE(no_monitor.shell.calls.empty());
 }
+
+TEST(ToggleCatVisible, FlipsTheSavedChoiceAndTheWindowEachTime) {
+    PlacedCat t;
+    t.shell.windows["cat"].shown = true;
+    toggle_cat_visible(t.app);
+    EXPECT_TRUE(t.app.shared->host.prefs.cat_hidden);
+    EXPECT_FALSE(t.shell.windows["cat"].shown);
+    toggle_cat_visible(t.app);
+    EXPECT_FALSE(t.app.shared->host.prefs.cat_hidden);
+    EXPECT_TRUE(t.shell.windows["cat"].shown);
+    flush_prefs(*t.app.shared);
+    EXPECT_FALSE(load_prefs(t.dir).cat_hidden);
+}

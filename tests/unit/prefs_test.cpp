@@ -1,4 +1,5 @@
 #include "main/prefs.h"
+#include "shell/json_depth.h"
 
 #include <csignal>
 #include <cstdint>
@@ -330,3 +331,46 @@ TEST_F(PrefsFile, FolderUnderARegularFileIsIgnoredQuietly) {
 }
 
 } // namespace
+
+TEST(StrictJson, IntegerReadersTakeWholeNumbersInRangeOnly) {
+    struct Case {
+        const char* text;
+        std::optional<int64_t> as_int64;
+        std::optional<uint32_t> as_uint32;
+    };
+    const Case cases[] = {
+        {"0", 0, 0u},
+        {"4294967295", 4294967295, 4294967295u},
+        {"4294967296", 4294967296, std::nullopt},
+        {"-1", -1, std::nullopt},
+        {"9223372036854775807", INT64_MAX, std::nullopt},
+        {"9223372036854775808", std::nullopt, std::nullopt},
+        {"-9223372036854775808", INT64_MIN, std::nullopt},
+        {"4.0", std::nullopt, std::nullopt},
+        {"1e2", std::nullopt, std::nullopt},
+        {"\"5\"", std::nullopt, std::nullopt},
+        {"true", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json value = nlohmann::json::parse(c.text);
+        int64_t wide = 7;
+        uint32_t narrow = 7;
+        bool read_wide = read_int64(value, wide);
+        bool read_narrow = read_uint32(value, narrow);
+        EXPECT_EQ(read_wide ? std::optional<int64_t>(wide) : std::nullopt, c.as_int64) << c.text;
+        EXPECT_EQ(read_narrow ? std::optional<uint32_t>(narrow) : std::nullopt, c.as_uint32)
+            << c.text;
+    }
+}
+
+TEST(StrictJson, RefusesRepeatedKeysAndTooDeepNesting) {
+    EXPECT_EQ(parse_strict(R"({"a": 1, "b": {"a": 2}})"),
+              nlohmann::json({{"a", 1}, {"b", {{"a", 2}}}}));
+    EXPECT_TRUE(parse_strict(R"({"a": 1, "a": 1})").is_discarded());
+    EXPECT_TRUE(parse_strict(R"([{"x": {"k": 1, "k": 2}}])").is_discarded());
+    EXPECT_TRUE(parse_strict("{").is_discarded());
+    std::string deepest =
+        std::string(shell::max_json_depth, '[') + "1" + std::string(shell::max_json_depth, ']');
+    EXPECT_FALSE(parse_strict(deepest).is_discarded());
+    EXPECT_TRUE(parse_strict("[" + deepest + "]").is_discarded());
+}
