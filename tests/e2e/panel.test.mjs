@@ -1,6 +1,7 @@
 // The settings panel in WebKitGTK: when it opens, how it comes forward, and its controls pressed
 // through the accessibility tree acting on the settings, the cat, the timer and the program.
 import assert from 'node:assert/strict';
+import {mkdirSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
@@ -26,10 +27,14 @@ import {
 } from './desktop.mjs';
 import {clickItem, registered, startWatcher, tooltip} from './tray_host.mjs';
 
-before(startDesktop);
 after(stopDesktop);
 
 const SHOTS = process.env.QUILLORY_SHOTS || tmpdir();
+
+before(async () => {
+    mkdirSync(SHOTS, {recursive: true}); // a fresh build has no pictures folder yet
+    await startDesktop();
+});
 
 const activeWindow = () => {
     try {
