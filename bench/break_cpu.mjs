@@ -9,17 +9,17 @@
 // its web process, and the web process's own part of it (anonymous and shared memory, which does
 // not depend on what else on the machine maps the same libraries). With --shot FILE a picture of
 // the screen is kept from the middle of the break.
-import {execFileSync, spawn} from 'node:child_process';
+import {spawn} from 'node:child_process';
 import {join} from 'node:path';
 
 import {geometry, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {table} from './headless.mjs';
-import {byKind, cpuOver, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
+import {framesPerSecond} from './paint.mjs';
+import {cpuOver, killTree, memory} from './processes.mjs';
 import {clickClock, startQuillory} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
-const FRAME_SECONDS = 5;
 
 function shotPath() {
     const at = process.argv.indexOf('--shot');
@@ -30,12 +30,8 @@ function shotPath() {
 // compositor's apart), its frames a second after, and its memory at the end.
 async function measureTree(build, root, title, hostName, seconds) {
     const {used, seconds: spent} = await cpuOver(root, () => sleep(seconds * 1000), hostName);
-    const out = execFileSync(join(build, 'bench/paint_watch'),
-                             [title, '0', '--count', String(FRAME_SECONDS), '--timeout', '60'],
-                             {encoding: 'utf8'});
-    const fps = Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
-    const pss = byKind(processTree(root), pssKiB, hostName);
-    const own = byKind(processTree(root), ownPssKiB, hostName);
+    const fps = framesPerSecond(build, title);
+    const {pss, own} = memory(root, hostName);
     return {share: used.total / spent, used, spent, fps, pss, own};
 }
 

@@ -72,8 +72,8 @@ async function cpuShare(roots, seconds) {
 }
 
 async function startGuarded(build, guardOn) {
-    const quillory =
-        await startQuillory(build, {swat_on: guardOn, sites: ['distracting.test']}, 60000);
+    const quillory = await startQuillory(build, {swat_on: guardOn, sites: ['distracting.test']},
+                                         {timeout: 60000});
     await sleep(5000);
     clickClock(quillory.id);
     return quillory;

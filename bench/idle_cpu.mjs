@@ -29,12 +29,12 @@ import {geometry, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {measureBreak} from './break_cpu.mjs';
 import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
+import {FRAME_SECONDS, framesPerSecond} from './paint.mjs';
 import {cpuOver, killTree} from './processes.mjs';
 import {clickClock, clickDesktop, startQuillory, typeFor} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
 const KEYS_PER_SECOND = 10;
-const FRAME_SECONDS = 5;
 const W = 240;
 const H = 236;
 // Parts of the cat window: the desk clock's face and the cat's little keyboard.
@@ -68,14 +68,6 @@ function changed(a, b, region) {
         }
     }
     return count;
-}
-
-// How many times a second the picture of the window titled `title` changes, watched from outside.
-function framesPerSecond(build, title) {
-    const out = execFileSync(join(build, 'bench/paint_watch'),
-                             [title, '0', '--count', String(FRAME_SECONDS), '--timeout', '60'],
-                             {encoding: 'utf8'});
-    return Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
 }
 
 // The X server's and the compositor's shares of one core during each measurement.
@@ -125,7 +117,6 @@ async function main() {
         if (g.width !== W || g.height !== H)
             throw new Error(`the cat window is ${g.width} x ${g.height}`);
         clickClock(id);
-        clickDesktop();
         const clockBefore = frame(id);
         await sleep(SETTLE_MS);
         const clockTicks = changed(clockBefore, frame(id), CLOCK);

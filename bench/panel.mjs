@@ -9,39 +9,14 @@ import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {panelWindows, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
+import {closeWindow, panelWindows, quilloryWindows, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {buildDir, median, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
-import {byKind, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
+import {watchPaint} from './paint.mjs';
+import {killTree, memory} from './processes.mjs';
 
 const SETTLE_MS = 5000;
 const PANEL_WIDTH = 780;
-
-function watchPaint(build, startNs) {
-    return new Promise((resolve, reject) => {
-        const watch =
-            spawn(join(build, 'bench/paint_watch'),
-                  ['Quillory', String(startNs), '--width', String(PANEL_WIDTH), '--timeout', '60']);
-        let out = '';
-        watch.stdout.on('data', (d) => { out += d; });
-        watch.on('exit', (code) => {
-            const at = (what) => Number(out.match(new RegExp(`^${what} ([\\d.]+)`, 'm'))?.[1]);
-            if (code === 0)
-                resolve({mapped: at('window'), painted: at('paint')});
-            else
-                reject(new Error(`no first paint of the panel seen (${out.trim()})`));
-        });
-    });
-}
-
-function memory(pid) {
-    const tree = processTree(pid);
-    return {
-        pss: byKind(tree, pssKiB, 'quillory'),
-        own: byKind(tree, ownPssKiB, 'quillory'),
-        webProcesses: tree.filter((p) => p.name.startsWith('WebKitWebProces')).length,
-    };
-}
 
 async function measure(build) {
     const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
@@ -56,7 +31,7 @@ async function measure(build) {
         const before = memory(child.pid);
 
         const startNs = process.hrtime.bigint();
-        const paint = watchPaint(build, startNs);
+        const paint = watchPaint(build, 'Quillory', startNs, {width: PANEL_WIDTH});
         const second = spawn(join(build, 'quillory'), [], {env, stdio: 'ignore'});
         const times = await paint;
         await new Promise((r) => (second.exitCode !== null ? r() : second.on('exit', r)));
@@ -64,7 +39,7 @@ async function measure(build) {
         const open = memory(child.pid);
 
         const [panel] = panelWindows();
-        run('wmctrl', ['-i', '-c', '0x' + Number(panel).toString(16)]);
+        closeWindow(panel);
         await waitFor(() => panelWindows().length === 0, 10000, 'the panel closed');
         await sleep(SETTLE_MS);
         const closed = memory(child.pid);

@@ -79,6 +79,22 @@ export function byKind(tree, measure, hostName) {
     return sums;
 }
 
+// How many of the tree's processes are WebKit web processes (their names cut to 15 characters).
+export function webProcessCount(tree) {
+    return tree.filter((p) => p.name.startsWith('WebKitWebProces')).length;
+}
+
+// The memory of the tree under `root` by process kind, as PSS (`pss`) and its own part (`own`),
+// and how many web processes it holds.
+export function memory(root, hostName = 'quillory') {
+    const tree = processTree(root);
+    return {
+        pss: byKind(tree, pssKiB, hostName),
+        own: byKind(tree, ownPssKiB, hostName),
+        webProcesses: webProcessCount(tree),
+    };
+}
+
 // Ends the whole tree, children first, by process id.
 export function killTree(root) {
     for (const {pid} of processTree(root).reverse()) {

@@ -16,14 +16,14 @@ export const CLOCK = {
 };
 
 // Resolves to {pid, id, stop}: the program's process, its cat window, and what ends both and
-// removes the data folder.
-export async function startQuillory(build, settings = {}, timeout = 30000) {
+// removes the data folder. `env` is added to the program's environment.
+export async function startQuillory(build, settings = {}, {timeout = 30000, env = {}} = {}) {
     const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
     mkdirSync(join(home, 'app.quillory.windows'));
     writeFileSync(join(home, 'app.quillory.windows', 'settings.json'),
                   JSON.stringify({onboarded: true, ...settings}));
     const quillory = spawn(join(build, 'quillory'), ['--autostart'], {
-        env: {...process.env, XDG_CONFIG_HOME: home},
+        env: {...process.env, XDG_CONFIG_HOME: home, ...env},
         stdio: 'ignore',
     });
     const stop = () => {
@@ -40,18 +40,19 @@ export async function startQuillory(build, settings = {}, timeout = 30000) {
     }
 }
 
-// Clicks the desk clock, then moves the pointer away so the cat has nothing to look at.
-export function clickClock(id) {
-    const g = geometry(id);
-    run('xdotool', ['mousemove', String(g.x + CLOCK.x), String(g.y + CLOCK.y), 'click', '1']);
-    run('xdotool', ['mousemove', '10', '10']);
-}
-
 // Clicks the empty desktop in the top left corner, as a user going back to their own work does:
 // the keyboard focus leaves whichever window had it (the cat window after a click on the clock),
 // so keys typed next reach the cat only through the program's global input watch, as keys typed
 // into another application do.
 export function clickDesktop() { run('xdotool', ['mousemove', '10', '10', 'click', '1']); }
+
+// Clicks the desk clock, then the empty desktop: the pointer away, so the cat has nothing to look
+// at, and the keyboard focus away from the cat window the click gave it.
+export function clickClock(id) {
+    const g = geometry(id);
+    run('xdotool', ['mousemove', String(g.x + CLOCK.x), String(g.y + CLOCK.y), 'click', '1']);
+    clickDesktop();
+}
 
 // Types `perSecond` keys a second for `seconds` on the X server's own keyboard device, which the
 // program takes as a real keyboard; resolves when the typing has stopped.

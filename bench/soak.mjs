@@ -8,8 +8,9 @@
 //
 // Quillory starts as a returning user at login with one-minute focus sessions and one-minute
 // breaks (a long one every fourth), the break across the screen, and the next session starting on
-// its own. A click on the desk clock starts the first session. During each focus session
-// tests/e2e/press_keys types 10 keys a second on the X server's own keyboard device; the breaks
+// its own. A click on the desk clock starts the first session, and one on the empty desktop takes
+// the keyboard focus off the cat window. During each focus session tests/e2e/press_keys types 10
+// keys a second on the X server's own keyboard device, as into another window; the breaks
 // are left alone. 5 s after each break ends (the window back in its place) it prints the memory
 // (PSS) of the web process, the host and the whole tree; at the end, the growth from cycle 5 to
 // the last one.
@@ -17,7 +18,7 @@ import {geometry, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 import {drawn} from '../tests/e2e/frames.mjs';
 
 import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
-import {byKind, ownPssKiB, processTree, pssKiB} from './processes.mjs';
+import {memory} from './processes.mjs';
 import {clickClock, startQuillory, typeFor} from './quillory_run.mjs';
 
 const KEYS_PER_SECOND = 10;
@@ -25,11 +26,6 @@ const TYPING_SECONDS = 50;
 const AFTER_BREAK_MS = 5000;
 const PHASE_MS = 150000; // a one-minute phase, with room for a busy machine
 const FROM_CYCLE = 5;
-
-function memory(root) {
-    const tree = processTree(root);
-    return {pss: byKind(tree, pssKiB, 'quillory'), own: byKind(tree, ownPssKiB, 'quillory')};
-}
 
 const mib = (kib) => (kib / 1024).toFixed(1);
 const growth = (from, to) => `${((100 * (to - from)) / from).toFixed(1)} %`;

@@ -17,7 +17,8 @@ import {join} from 'node:path';
 import {sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {buildDir, median, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
-import {byKind, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
+import {watchPaint} from './paint.mjs';
+import {killTree, memory, processTree} from './processes.mjs';
 
 const IDLE_MS = 5000;
 
@@ -26,22 +27,6 @@ function freshHome() {
     mkdirSync(join(home, 'app.quillory.windows'));
     writeFileSync(join(home, 'app.quillory.windows', 'settings.json'), '{"onboarded": true}\n');
     return home;
-}
-
-function watchPaint(build, title, startNs) {
-    return new Promise((resolve, reject) => {
-        const watch =
-            spawn(join(build, 'bench/paint_watch'), [title, String(startNs), '--timeout', '60']);
-        let out = '';
-        watch.stdout.on('data', (d) => { out += d; });
-        watch.on('exit', (code) => {
-            const at = (what) => Number(out.match(new RegExp(`^${what} ([\\d.]+)`, 'm'))?.[1]);
-            if (code === 0)
-                resolve({mapped: at('window'), painted: at('paint')});
-            else
-                reject(new Error(`${title}: no first paint seen (${out.trim()})`));
-        });
-    });
 }
 
 async function measure(build, program) {
@@ -55,12 +40,8 @@ async function measure(build, program) {
     try {
         const times = await watchPaint(build, program.title, startNs);
         await sleep(IDLE_MS);
-        const tree = processTree(child.pid);
-        return {
-            ...times,
-            pss: byKind(tree, pssKiB, program.comm),
-            own: byKind(tree, ownPssKiB, program.comm)
-        };
+        const {pss, own} = memory(child.pid, program.comm);
+        return {...times, pss, own};
     } finally {
         killTree(child.pid);
         await exited;

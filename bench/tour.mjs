@@ -8,34 +8,25 @@
 // and again on the last step (the second cat in view), each followed by the tree's PSS and how
 // often the window's picture changes a second. The reference, in the same run: Quillory started
 // as a returning user, the cat window alone with nothing happening, measured the same way.
-import {execFileSync, spawn} from 'node:child_process';
+import {spawn} from 'node:child_process';
 import {mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {geometry, quilloryWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
+import {geometry, run, sleep, tourWindow, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
-import {byKind, cpuOver, killTree, ownPssKiB, processTree, pssKiB} from './processes.mjs';
+import {framesPerSecond} from './paint.mjs';
+import {cpuOver, killTree, memory} from './processes.mjs';
 import {startQuillory} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
-const FRAME_SECONDS = 5;
 const NEXT = [650, 484]; // the tour's main button, on its 720 x 520 page
-
-function framesPerSecond(build, title) {
-    const out = execFileSync(join(build, 'bench/paint_watch'),
-                             [title, '0', '--count', String(FRAME_SECONDS), '--timeout', '60'],
-                             {encoding: 'utf8'});
-    return Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
-}
 
 // CPU over `seconds`, then memory and frames a second, of the tree under `pid`.
 async function measure(build, pid, seconds) {
     const cpu = await cpuOver(pid, () => sleep(seconds * 1000));
-    const tree = processTree(pid);
-    const pss = byKind(tree, pssKiB, 'quillory');
-    const own = byKind(tree, ownPssKiB, 'quillory');
+    const {pss, own} = memory(pid);
     return {cpu, pss, own, fps: framesPerSecond(build, 'Quillory')};
 }
 
@@ -44,8 +35,7 @@ async function measureTour(build, seconds) {
     const quillory = spawn(join(build, 'quillory'), [],
                            {env: {...process.env, XDG_CONFIG_HOME: home}, stdio: 'ignore'});
     try {
-        const tour = await waitFor(() => quilloryWindows().find((id) => geometry(id).width === 720),
-                                   30000, 'the tour window');
+        const tour = await waitFor(tourWindow, 30000, 'the tour window');
         run('xdotool', ['mousemove', '10', '10']);
         await sleep(SETTLE_MS);
         const first = await measure(build, quillory.pid, seconds);

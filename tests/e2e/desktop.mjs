@@ -147,6 +147,12 @@ export function quilloryWindows() { return titledQuillory().filter((id) => !isPa
 // The visible settings panels, as X window ids.
 export function panelWindows() { return titledQuillory().filter(isPanel); }
 
+// The first-run tour's window, the one 720 pixels wide, or undefined while none shows.
+export function tourWindow() { return quilloryWindows().find((id) => geometry(id).width === 720); }
+
+// Asks the window manager to close the window, as its title bar's close button does.
+export function closeWindow(id) { run('wmctrl', ['-i', '-c', `0x${Number(id).toString(16)}`]); }
+
 const PRESS_BUTTON = new URL('./press_button.py', import.meta.url).pathname;
 
 // Presses the control named `name` in the program's windows through the accessibility tree, as a
@@ -156,6 +162,14 @@ export function pressButton(pid, name, {role, timeout = 15} = {}) {
     if (role) args.push('--role', role);
     return JSON.parse(execFileSync('/usr/bin/python3', [...args, name],
                                    {encoding: 'utf8', timeout: (timeout + 10) * 1000}));
+}
+
+// The named controls in the program's windows as a screen reader reads them, as [{name, role}],
+// only those of `role` when given.
+export function listControls(pid, {role} = {}) {
+    const args = [PRESS_BUTTON, '--pid', String(pid), '--list'];
+    if (role) args.push('--role', role);
+    return JSON.parse(execFileSync('/usr/bin/python3', args, {encoding: 'utf8', timeout: 30000}));
 }
 
 // Waits for a visible window of the given X class (a browser's, say); resolves to its id.

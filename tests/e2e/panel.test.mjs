@@ -1,12 +1,16 @@
 // The settings panel in WebKitGTK: when it opens, how it comes forward, and its controls pressed
 // through the accessibility tree acting on the settings, the cat, the timer and the program.
 import assert from 'node:assert/strict';
+import {mkdirSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
+import {processTree, webProcessCount} from '../../bench/processes.mjs';
+
 import {
     cleanup,
+    closeWindow,
     freshConfigHome,
     geometry,
     panelWindows,
@@ -23,10 +27,14 @@ import {
 } from './desktop.mjs';
 import {clickItem, registered, startWatcher, tooltip} from './tray_host.mjs';
 
-before(startDesktop);
 after(stopDesktop);
 
 const SHOTS = process.env.QUILLORY_SHOTS || tmpdir();
+
+before(async () => {
+    mkdirSync(SHOTS, {recursive: true}); // a fresh build has no pictures folder yet
+    await startDesktop();
+});
 
 const activeWindow = () => {
     try {
@@ -37,6 +45,8 @@ const activeWindow = () => {
 };
 const onePanel = (what) =>
     waitFor(() => panelWindows().length === 1 && panelWindows()[0], 30000, what);
+// The program's web processes: the panel's page runs in one of its own.
+const webProcesses = (pid) => webProcessCount(processTree(pid));
 const storedSettings = (home) => {
     const s = readSettings(home);
     return s && s.store && s.store['wt-settings'] ? JSON.parse(s.store['wt-settings']) : {};
@@ -126,10 +136,13 @@ test('the tray icon, its menu and a second launch bring the one panel forward', 
              await waitFor(() => quilloryWindows().length === 1, 20000, 'the cat');
              await sleep(3000);
              assert.deepEqual(panelWindows(), [], 'no panel with --autostart');
+             const catOnly = webProcesses(q.proc.pid);
 
              // A left click on the tray icon opens it; another brings it back from the taskbar.
              await watcher.request('Activate', {service});
              const panel = await onePanel('the panel from the tray');
+             await waitFor(() => webProcesses(q.proc.pid) > catOnly, 10000,
+                           'the panel\'s web process');
              run('xdotool', ['windowminimize', '--sync', panel]);
              await waitFor(() => panelWindows().length === 0, 10000, 'the panel minimised');
              await watcher.request('Activate', {service});
@@ -142,8 +155,11 @@ test('the tray icon, its menu and a second launch bring the one panel forward', 
              assert.equal(await onePanel('the panel from the tray menu'), panel);
 
              // Closed, a second launch opens it again, and a third only focuses it.
-             run('wmctrl', ['-i', '-c', '0x' + Number(panel).toString(16)]);
+             closeWindow(panel);
              await waitFor(() => panelWindows().length === 0, 10000, 'the panel closed');
+             // Its web process does not stay behind.
+             await waitFor(() => webProcesses(q.proc.pid) === catOnly, 10000,
+                           `${catOnly} web processes again, as before the panel opened`);
              for (let launch = 0; launch < 2; ++launch) {
                  const second = startQuillory({configHome: home});
                  assert.equal((await second.exited).code, 0);

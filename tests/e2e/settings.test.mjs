@@ -9,6 +9,7 @@ import {after, before, test} from 'node:test';
 import {
     BIN,
     cleanup,
+    closeWindow,
     freshConfigHome,
     geometry,
     quilloryWindows,
@@ -19,6 +20,7 @@ import {
     startDesktop,
     startQuillory,
     stopDesktop,
+    tourWindow,
     waitFor,
 } from './desktop.mjs';
 
@@ -108,10 +110,8 @@ test('a settings file that can be neither read nor kept aside: one message box, 
          const q = startQuillory({configHome: home, args: ['--autostart']});
          try {
              // Defaults apply, so the tour shows first; closing it starts the cat.
-             const tour =
-                 await waitFor(() => quilloryWindows().find((id) => geometry(id).width === 720),
-                               20000, 'the tour window');
-             run('wmctrl', ['-i', '-c', `0x${Number(tour).toString(16)}`]);
+             const tour = await waitFor(tourWindow, 20000, 'the tour window');
+             closeWindow(tour);
              const cat =
                  await waitFor(() => quilloryWindows().find((id) => geometry(id).width === 240),
                                20000, 'the cat window');

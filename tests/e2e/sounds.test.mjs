@@ -17,7 +17,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {frame, KEYBOARD, W} from './frames.mjs';
+import {drawn} from './frames.mjs';
 import {startPulse} from './pulse.mjs';
 
 const PRESS_KEYS = process.env.QUILLORY_PRESS_KEYS ||
@@ -41,21 +41,10 @@ async function startCat(keyboard) {
     const q = startQuillory({configHome: home, args: ['--autostart'], env: pulse.env});
     const [id] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(), 20000,
                                'the cat window');
-    // The page has drawn its keyboard's cream keys: it has loaded, and its clicks are decoding.
-    await waitFor(() => creamPixels(frame(id), KEYBOARD) > 400, 30000, 'the cat page drawn');
+    // The page has drawn its scene: it has loaded, and its clicks are decoding.
+    await waitFor(() => drawn(id), 30000, 'the cat page drawn');
     await sleep(2000);
     return {home, q};
-}
-
-function creamPixels(bytes, region) {
-    let n = 0;
-    for (let y = region.y; y < region.y + region.h; y++) {
-        for (let x = region.x; x < region.x + region.w; x++) {
-            const i = (y * W + x) * 3;
-            if (bytes[i] > 200 && bytes[i + 1] > 190 && bytes[i + 2] > 160) n++;
-        }
-    }
-    return n;
 }
 
 const pressKeyA = () => run(PRESS_KEYS, ['--key', '38']); // X keycode of A

@@ -6,6 +6,7 @@ import {after, before, test} from 'node:test';
 import {
     BIN,
     cleanup,
+    closeWindow,
     freshConfigHome,
     geometry,
     property,
@@ -17,6 +18,7 @@ import {
     startDesktop,
     startQuillory,
     stopDesktop,
+    tourWindow,
     waitFor,
 } from './desktop.mjs';
 
@@ -108,10 +110,8 @@ test('an unreadable settings file is kept aside and defaults apply: the tour, th
          const q = startQuillory({configHome: home});
          try {
              // Not onboarded by default: the tour shows first; closing it starts the cat.
-             const tour =
-                 await waitFor(() => quilloryWindows().find((w) => geometry(w).width === 720),
-                               20000, 'the tour window');
-             run('wmctrl', ['-i', '-c', `0x${Number(tour).toString(16)}`]);
+             const tour = await waitFor(tourWindow, 20000, 'the tour window');
+             closeWindow(tour);
              const id =
                  await waitFor(() => quilloryWindows().find((w) => geometry(w).width === 240),
                                20000, 'the cat window');

@@ -9,6 +9,7 @@ import {after, before, test} from 'node:test';
 
 import {
     cleanup,
+    closeWindow,
     freshConfigHome,
     geometry,
     quilloryWindows,
@@ -20,6 +21,7 @@ import {
     startDesktop,
     startQuillory,
     stopDesktop,
+    tourWindow,
     waitFor,
 } from './desktop.mjs';
 import {registered, startWatcher} from './tray_host.mjs';
@@ -45,7 +47,6 @@ const AT = {
     reddit: [259, 351],
 };
 
-const tourWindow = () => quilloryWindows().find((id) => geometry(id).width === 720);
 const catWindow = () => quilloryWindows().find((id) => geometry(id).width === 240);
 
 function click(id, [x, y]) {
@@ -69,9 +70,6 @@ function shot(name) {
 }
 
 const autostartEntry = (home) => join(home, 'autostart', 'app.quillory.windows.desktop');
-
-// A close request from the window manager, as the title bar's close button sends it.
-const closeByWindowManager = (id) => run('wmctrl', ['-i', '-c', `0x${Number(id).toString(16)}`]);
 
 test('a first start shows the tour and no cat or tray; clicking through it writes the choices, ' +
          'turns start at login on, closes it and starts the cat',
@@ -148,13 +146,14 @@ test('closing the tour window instead applies nothing but still starts the cat',
          try {
              const tour = await waitFor(tourWindow, 20000, 'the tour window');
              await pagePainted(tour);
-             closeByWindowManager(tour);
+             closeWindow(tour);
              await waitFor(catWindow, 20000, 'the cat window');
              assert.equal(tourWindow(), undefined);
              const s = await waitFor(() => readSettings(home)?.onboarded && readSettings(home),
                                      10000, 'the tour saved');
              assert.equal(s.swat_on, null);
              assert.equal(s.sites, null);
+             assert.equal(s.store?.['wt-settings'], undefined, 'no timer choices stored');
              assert.ok(existsSync(autostartEntry(home)), 'the autostart entry');
              assert.equal(q.proc.exitCode, null, 'still running');
          } finally {

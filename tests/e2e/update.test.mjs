@@ -1,7 +1,6 @@
 // Updates against a local stand-in for the vendor's host, with the build of Quillory that was
 // made for it (its host is 127.0.0.1 and the port below; it trusts only the authority made here).
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -12,6 +11,7 @@ import {
     cleanup,
     freshConfigHome,
     geometry,
+    listControls,
     pressButton,
     quilloryWindows,
     readSettings,
@@ -114,12 +114,7 @@ test('a server certificate from another authority is refused and nothing is inst
      });
 
 // What the settings panel and the message boxes show, as a screen reader reads it.
-const PRESS_BUTTON = new URL('./press_button.py', import.meta.url).pathname;
-const labels = (pid) =>
-    JSON.parse(execFileSync('/usr/bin/python3',
-                            [PRESS_BUTTON, '--pid', String(pid), '--list', '--role', 'label'],
-                            {encoding: 'utf8', timeout: 30000}))
-        .map((c) => c.name);
+const labels = (pid) => listControls(pid, {role: 'label'}).map((c) => c.name);
 const dialogSays = (pid, text) =>
     waitFor(() => labels(pid).includes(text), 30000, `a dialog saying "${text}"`);
 const dismiss = (pid) => pressButton(pid, 'OK', {role: 'push button'});
@@ -144,9 +139,13 @@ test('a manual check answered 404 says the program is up to date', {timeout: 120
     const vendor = await startVendor({routes: {}});
     const {home, tmp, q} = await startWithPanel();
     try {
+        // The scheduled check may come too on a slow machine: the press makes one more.
+        const checks = () => vendor.requests().filter((r) => r.path === MANIFEST_PATH).length;
+        const checksBefore = checks();
         pressButton(q.proc.pid, 'Check for Updates');
         await dialogSays(q.proc.pid, UP_TO_DATE);
-        assert.deepEqual(vendor.requests().map((r) => r.path), [MANIFEST_PATH]);
+        assert.equal(checks(), checksBefore + 1, 'the press made one check');
+        assert.ok(vendor.requests().every((r) => r.path === MANIFEST_PATH), 'only the manifest');
         dismiss(q.proc.pid);
         pressButton(q.proc.pid, 'Check for Updates'); // still offered: nothing was found
     } finally {

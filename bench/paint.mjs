@@ -1,0 +1,35 @@
+// A window's picture watched from outside with bench/paint_watch: when it is first painted, and
+// how often it changes.
+import {execFileSync, spawn} from 'node:child_process';
+import {join} from 'node:path';
+
+// How long the frames are counted.
+export const FRAME_SECONDS = 5;
+
+// How many times a second the picture of the window titled `title` changes, over FRAME_SECONDS.
+export function framesPerSecond(build, title) {
+    const out = execFileSync(join(build, 'bench/paint_watch'),
+                             [title, '0', '--count', String(FRAME_SECONDS), '--timeout', '60'],
+                             {encoding: 'utf8'});
+    return Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
+}
+
+// Watches for the window titled `title` (and `width` pixels wide, when given) to be mapped and
+// first painted; resolves to {mapped, painted}, in ms since `startNs` (process.hrtime.bigint()).
+export function watchPaint(build, title, startNs, {width} = {}) {
+    const args = [title, String(startNs), '--timeout', '60'];
+    if (width) args.push('--width', String(width));
+    return new Promise((resolve, reject) => {
+        const watch = spawn(join(build, 'bench/paint_watch'), args);
+        let out = '';
+        watch.stdout.on('data', (d) => { out += d; });
+        watch.on('exit', (code) => {
+            const at = (what) => Number(out.match(new RegExp(`^${what} ([\\d.]+)`, 'm'))?.[1]);
+            if (code === 0)
+                resolve({mapped: at('window'), painted: at('paint')});
+            else
+                reject(new Error(`${title}${width ? ` (${width} px wide)` : ''}: no first paint ` +
+                                 `seen (${out.trim()})`));
+        });
+    });
+}
