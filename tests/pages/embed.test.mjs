@@ -15,14 +15,16 @@ addEventListener('message', (e) => window.__got.push({origin: e.origin, data: e.
 window.send = (m) => document.getElementById('cat').contentWindow.postMessage(m, '*');
 </script></body></html>`;
 
-async function openFramed() {
+// `query` is the frame address's query; `clock` holds the pages on a fake clock at that time.
+async function openFramed({query = '', clock} = {}) {
     const p = await openPage('framing.html', {
-        html: FRAMING,
+        html: FRAMING.replace('src="cat/index.html"', `src="cat/index.html${query}"`),
         desktop: false,
         viewport: {width: 300, height: 260},
+        ...(clock === undefined ? {} : {clock, holdClock: true}),
     });
     await p.page.waitForFunction(() => window.__got.some((m) => m.data?.t === 'ready'));
-    p.frame = p.page.frames().find((f) => f.url().endsWith('/cat/index.html'));
+    p.frame = p.page.frames().find((f) => new URL(f.url()).pathname === '/cat/index.html');
     return p;
 }
 
@@ -111,13 +113,53 @@ test('coats by message: an id is worn and kept across a reload; "cat" and odd sh
              document.getElementById('cat').contentWindow.location.reload();
          });
          await p.page.waitForFunction(() => window.__got.some((m) => m.data?.t === 'ready'));
-         p.frame = p.page.frames().find((f) => f.url().endsWith('/cat/index.html'));
+         p.frame = p.page.frames().find((f) => new URL(f.url()).pathname === '/cat/index.html');
          const reloaded = await catState(p.frame);
          assert.equal(reloaded.coat, 'ginger');
          assert.equal(reloaded.drawn, 'ginger');
          assert.equal(reloaded.headwear, 'beret');
          await p.close();
      });
+
+test('"clear" by message takes off all three accessories', async () => {
+    const p = await openFramed();
+    const worn = () => p.frame.evaluate(
+        () => ['headwear', 'eyewear', 'neckwear'].map((slot) => __hooks.settings[slot]));
+    for (const [slot, value] of [['headwear', 'beret'], ['eyewear', 'glasses'],
+                                 ['neckwear', 'bow']])
+        await p.page.evaluate((m) => send(m), {t: 'acc', slot, value});
+    await settle(p.frame);
+    assert.deepEqual(await worn(), ['beret', 'glasses', 'bow']);
+    await p.page.evaluate(() => send({t: 'acc', slot: 'clear'}));
+    await settle(p.frame);
+    assert.deepEqual(await worn(), ['', '', '']);
+    await p.close();
+});
+
+test('the address: ?coat= wears a coat the page has, and nothing else', async () => {
+    const plain = await openFramed();
+    const standing = (await catState(plain.frame)).coat;
+    await plain.close();
+    assert.notEqual(standing, 'siamese');
+    for (const [query, coat] of [['?coat=siamese', 'siamese'], ['?coat=Calico', standing],
+                                 ['?coat=cat', standing], ['?coat=', standing]]) {
+        const p = await openFramed({query});
+        const {coat: worn, drawn} = await catState(p.frame);
+        assert.deepEqual([worn, drawn], [coat, coat], query);
+        await p.close();
+    }
+});
+
+test('the address: ?awake keeps a stopped cat from dozing off', async () => {
+    for (const [query, sleeps] of [['', true], ['?awake', false], ['?coat=ginger&awake', false]]) {
+        const p = await openFramed({query, clock: new Date('2025-03-10T10:00:00')});
+        await p.page.clock.runFor(92000);
+        const moods =
+            await p.frame.evaluate(() => [...document.getElementById('catWrap').classList]);
+        assert.equal(moods.includes('sleep'), sleeps, query);
+        await p.close();
+    }
+});
 
 test('a key message taps the key in the page; a malformed one does nothing', async () => {
     const p = await openFramed();

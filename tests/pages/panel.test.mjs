@@ -183,6 +183,53 @@ test('the update button follows the update entry', async () => {
     }
 });
 
+test('each page draws every control with its label and its entry\u2019s path', async () => {
+    // Pills made from a submenu: the label is the row's title and the entry, the path its place.
+    const pills = (title, at, entries) => entries.map((t, i) => [`${title} ${t}`, `${at}.${i}`]);
+    const model = panelModel({coats: ['Black', 'Ginger']});
+    const wardrobe = (slot, at) => pills(slot, at, model[at].sub.map((e) => e.t));
+    const pages = {
+        timer: [
+            ...pills('Switch to', 4, ['Focus', 'Short break', 'Long break']),
+            ...pills('Focus', 14, [15, 20, 25, 30, 45, 50, 60, 90].map((n) => `${n} minutes`)),
+            ...pills('Short break', 15, [3, 5, 10, 15].map((n) => `${n} minutes`)),
+            ...pills('Long break', 16, [10, 15, 20, 30].map((n) => `${n} minutes`)),
+        ],
+        stats: pills('Daily goal', 17, [2, 3, 4, 5, 6, 8, 10, 12].map((n) => `${n} sessions`)),
+        breaks: [
+            ...pills('Long break every', 18, [2, 3, 4, 5, 6].map((n) => `${n} sessions`)),
+            ['Nap breaks take over the screen', '19'],
+            ['Start the next focus on its own', '22'],
+        ],
+        cat: [
+            ['Coat Black', '8.0'], ['Coat Ginger', '8.1'], ...wardrobe('Headwear', 9),
+            ...wardrobe('Eyewear', 10), ...wardrobe('Neckwear', 11),
+            ['Show the cat on your desktop', '6'], ['Show the key the cat presses', '23'],
+            ['Start with your computer', '25']
+        ],
+        sound: [
+            ['Cat sounds', '20'],
+            ...pills('Keyboard sound', 21, ['Off', 'Classic', 'Deep', 'Crisp', 'Soft']),
+            ['Keyboard sound from your own file', '21.5']
+        ],
+        guard: [
+            ['Close distracting tabs', '24.0'], ['Strictness Gentle', '24.4'],
+            ['Strictness Warn first', '24.2'], ['Strictness Strict', '24.3']
+        ],
+    };
+    assert.equal(pages.cat.length, 2 + 3 * 9 + 3);
+    const p = await openPanel(model);
+    for (const [page, want] of Object.entries(pages)) {
+        await p.page.click(`[data-go="${page}"]`);
+        const got = await p.page.$$eval(
+            'main [aria-label]',
+            (els) => els.map((e) => [e.getAttribute('aria-label'), e.dataset.path]));
+        assert.deepEqual(got, want, page);
+    }
+    assert.deepEqual(p.errors, []);
+    await p.close();
+});
+
 test('a press sends its path once; keys and assistive clicks send too', async () => {
     const p = await openPanel();
     await p.page.click('[aria-label="Focus 45 minutes"]');

@@ -116,7 +116,14 @@ test(
             await p.page.click('#next');
         assert.deepEqual(await chips(p.page),
                          ALL_SITES.map((s) => [s, s === 'x.com' ? 'true' : 'false']));
-        await p.page.click('#chips button:text-is("reddit.com")');
+        // Pressed from the keyboard, a chip stays the one focused and can be pressed again.
+        await p.page.focus('#chips button:text-is("reddit.com")');
+        await p.page.keyboard.press('Enter');
+        assert.equal(await p.page.evaluate(() => document.activeElement.textContent), 'reddit.com');
+        await p.page.keyboard.press('Space');
+        await p.page.keyboard.press('Space');
+        assert.deepEqual((await chips(p.page)).find(([s]) => s === 'reddit.com'),
+                         ['reddit.com', 'true']);
         await p.page.click('#chips button:text-is("x.com")');
         await p.page.click('#segStyle [data-value="gentle"]');
         const result = await finish(p.page);

@@ -275,5 +275,5 @@ export function accessoryDefs() { return HEADWEAR_SVG + EYEWEAR_SVG + NECKWEAR_S
 export function mountAccessories() {
     const defs = document.querySelector('#cat defs');
     if (!defs || document.getElementById('beret')) return;
-    defs.insertAdjacentHTML('beforeend', HEADWEAR_SVG + EYEWEAR_SVG + NECKWEAR_SVG);
+    defs.insertAdjacentHTML('beforeend', accessoryDefs());
 }

@@ -1,4 +1,5 @@
-// The desktop switch and the page's one way to the host.
+// The desktop switch and the pages' ways to the host: the cat page's posted state, and the
+// asking pages' calls that the host answers.
 
 export const DESKTOP = !!(window.__WT_DESKTOP && window.webkit?.messageHandlers?.wt);
 
@@ -8,5 +9,15 @@ export function native(o) {
         window.webkit.messageHandlers.wt.postMessage(o);
     } catch {
         // The host drops what it cannot take; the next change sends the state again.
+    }
+}
+
+// A call the host answers through the returned promise; without a host it is refused the same
+// way, so callers handle one failure path.
+export function ask(cmd, arg) {
+    try {
+        return window.webkit.messageHandlers.native.postMessage({cmd, arg: arg ?? ''});
+    } catch {
+        return Promise.reject(new Error('no host'));
     }
 }

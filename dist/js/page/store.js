@@ -4,6 +4,7 @@
 import {sounds} from '../cat/sounds.js';
 
 import {render} from './clock.js';
+import {dayKey} from './days.js';
 import {fillSettingsForm} from './form.js';
 import {DESKTOP, native} from './host.js';
 import {dur, S} from './timer.js';
@@ -79,11 +80,6 @@ function boundedSetting(key, value, current) {
 }
 
 export function dateText(d) { return d.toDateString(); }
-
-export function dayKey(d) {
-    const two = (n) => String(n).padStart(2, '0');
-    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
-}
 
 function newDay(now) { return {date: dateText(now), count: 0, minutes: 0}; }
 

@@ -6,7 +6,8 @@ import {sounds} from '../cat/sounds.js';
 
 import {cat} from './cat.js';
 import {clockRing, clockStand, render} from './clock.js';
-import {dayKey, pastDays, save, saveHistory, settings, todayAt} from './store.js';
+import {dayKey} from './days.js';
+import {pastDays, save, saveHistory, settings, todayAt} from './store.js';
 
 const HISTORY_KEEP_MS = 366 * 86400000;
 const KNOCK_DELAY_MS = 1250;

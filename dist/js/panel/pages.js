@@ -1,8 +1,11 @@
 // The panel's six pages, each one HTML text built from the model (and the history for Stats).
 
+import {ACCESSORIES} from '../cat/coats.js';
+import {dayKey} from '../page/days.js';
+
 import {card, heading, lengthRow, pill, row, switchRow} from './controls.js';
 import {children, esc, find, pathAttr, pick} from './model.js';
-import {bestRun, dateKey, dayAt, dayRecord, duration, plural, streak, week} from './stats.js';
+import {bestRun, dayAt, dayRecord, duration, plural, streak, week} from './stats.js';
 
 const R = 76;
 const CIRCLE = 2 * Math.PI * R;
@@ -22,32 +25,8 @@ export const COATIMG = {
 };
 
 // Accessory label to drawing id: the model carries labels only.
-export const ACCID = {
-    'Berry beret': 'beret',
-    'Daisy clip': 'flower',
-    'Honey crown': 'crown',
-    'Tiny top hat': 'tophat',
-    'Cable-knit beanie': 'beanie',
-    'Bucket hat': 'bucket',
-    'Chef hat': 'chef',
-    'Straw sunhat': 'sunhat',
-    'Round glasses': 'glasses',
-    'Tortoiseshell frames': 'square',
-    'Ink sunglasses': 'shades',
-    'Cherry cat-eyes': 'catseye',
-    'Lilac hex frames': 'hexframes',
-    'Brass monocle': 'monocle',
-    'Aviator goggles': 'goggles',
-    'Pirate eyepatch': 'eyepatch',
-    'Rose bow': 'bow',
-    'Denim bandana': 'bandana',
-    'Striped scarf': 'scarf',
-    'Bell collar': 'bell',
-    'Pinstripe tie': 'tie',
-    'Pearl necklace': 'pearls',
-    'Crescent pendant': 'moon',
-    'Sailor collar': 'sailor',
-};
+export const ACCID = Object.fromEntries(
+    Object.values(ACCESSORIES).flat().filter(([id]) => id).map(([id, label]) => [label, id]));
 
 export const KS = {
     'Off': ['Off', 'Silent keys'],
@@ -130,7 +109,7 @@ function statsPage(model, history, now) {
     const run = streak(history, now);
     const best = bestRun(history);
     const goal = goalOf(model);
-    const today = dayRecord(history, dateKey(dayAt(0, now)));
+    const today = dayRecord(history, dayKey(dayAt(0, now)));
     const days = week(history, now);
     const weekMinutes = days.reduce((s, d) => s + d.minutes, 0);
     const weekCount = days.reduce((s, d) => s + d.count, 0);

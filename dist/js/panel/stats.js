@@ -1,6 +1,8 @@
 // The focus history read as statistics: local calendar days, the streak, the best run, the week
 // and durations. The history maps a local date "YYYY-MM-DD" to {count, minutes}.
 
+import {dayKey} from '../page/days.js';
+
 const DAY_MS = 86400000;
 
 // A day is taken at noon, so a change of summer time never moves it to another date.
@@ -8,11 +10,6 @@ function noonOf(date) {
     const d = new Date(date);
     d.setHours(12, 0, 0, 0);
     return d;
-}
-
-export function dateKey(d) {
-    const pad = (n) => String(n).padStart(2, '0');
-    return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 }
 
 // Day n before today (0 is today), at noon.
@@ -34,7 +31,7 @@ export function dayRecord(history, key) {
 }
 
 export function streak(history, now = Date.now()) {
-    const count = (n) => dayRecord(history, dateKey(dayAt(n, now))).count;
+    const count = (n) => dayRecord(history, dayKey(dayAt(n, now))).count;
     let n = count(0) > 0 ? 0 : 1;
     let days = 0;
     while (count(n) > 0) {
@@ -72,7 +69,7 @@ export function week(history, now = Date.now()) {
     const days = [];
     for (let n = 6; n >= 0; --n) {
         const date = dayAt(n, now);
-        days.push({n, date, ...dayRecord(history, dateKey(date))});
+        days.push({n, date, ...dayRecord(history, dayKey(date))});
     }
     return days;
 }

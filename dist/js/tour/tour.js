@@ -1,6 +1,8 @@
 // The first-run tour: six steps that choose the coat, the rhythm, the look of breaks and the
 // guard, loaded from the host at start and handed back whole when the user is done.
 
+import {ask} from '../page/host.js';
+
 import {catName, coatOf, COATS, picture, swatch} from './coats.js';
 import {dressReadyCat, startLiveCats} from './live_cats.js';
 
@@ -16,14 +18,6 @@ let finished = false; // the result is handed in once; the host closes the windo
 
 const $ = (id) => document.getElementById(id);
 const panels = STEPS.map((name) => document.querySelector(`[data-step="${name}"]`));
-
-function native(cmd, arg) {
-    try {
-        return window.webkit.messageHandlers.native.postMessage({cmd, arg: arg ?? ''});
-    } catch {
-        return Promise.reject(new Error('no host'));
-    }
-}
 
 function press(el, on) { el.setAttribute('aria-pressed', on ? 'true' : 'false'); }
 function check(el, on) { el.setAttribute('aria-checked', on ? 'true' : 'false'); }
@@ -50,7 +44,7 @@ function forward() {
         goTo(current + 1);
     } else if (!finished) {
         finished = true;
-        native('finish', JSON.stringify(state)).catch(() => {});
+        ask('finish', JSON.stringify(state)).catch(() => {});
     }
 }
 
@@ -92,7 +86,8 @@ function buildCoatGrid() {
     }
 }
 
-// The guard's chips, one per built-in site; sites not built in stay in the list unseen.
+// The guard's chips, one per built-in site; sites not built in stay in the list unseen. They are
+// made when the site list arrives; a redraw only marks them, so a pressed chip keeps its focus.
 
 function buildChips() {
     const chips = $('chips');
@@ -102,7 +97,7 @@ function buildChips() {
         const chip = document.createElement('button');
         chip.type = 'button';
         chip.textContent = site;
-        press(chip, state.guard.sites.includes(site));
+        chip.dataset.site = site;
         chip.addEventListener('click', () => {
             if (state.guard.on === false) return;
             const at = state.guard.sites.indexOf(site);
@@ -114,6 +109,11 @@ function buildChips() {
         });
         chips.append(chip);
     }
+}
+
+function markChips() {
+    for (const chip of $('chips').children)
+        press(chip, state.guard.sites.includes(chip.dataset.site));
 }
 
 function markSegments(seg, value) {
@@ -129,7 +129,7 @@ function redraw() {
     press($('optWork'), state.settings.takeover === false);
     check($('swGuard'), state.guard.on !== false);
     markSegments($('segStyle'), state.guard.style);
-    buildChips();
+    markChips();
     for (const row of document.querySelectorAll('.guarded')) {
         row.classList.toggle('off', state.guard.on === false);
         row.inert = state.guard.on === false;
@@ -189,6 +189,7 @@ function takeStartData(answer) {
         if (!Array.isArray(state.guard.sites)) state.guard.sites = [];
     }
     if (Array.isArray(data.allSites)) state.allSites = data.allSites;
+    buildChips();
     redraw();
 }
 
@@ -202,9 +203,10 @@ addEventListener('load', (e) => {
     e.target.parentElement.classList.add('pictured');
 }, true);
 buildCoatGrid();
+buildChips();
 wire();
 goTo(0);
 redraw();
 startLiveCats($('catHello'), $('catReady'),
               (frame) => frame.closest('.step').dataset.place === 'shown');
-native('load').then(takeStartData, () => {});
+ask('load').then(takeStartData, () => {});
