@@ -26,7 +26,10 @@
             },
         },
     };
+    // Module and deferred scripts have run by now, and with them the page's start, which makes its
+    // page object (WT, PANEL, WALK): the host's calls, held until this word, may come.
     document.addEventListener('DOMContentLoaded', () => {
+        call('page_ready', {}).catch(() => {});
         const style = document.createElement('style');
         style.textContent =
             '[data-page="access"]{display:none!important}' +

@@ -15,6 +15,10 @@ namespace shell {
 // The one native message handler of every web view; the bridge script talks only through it.
 inline constexpr const char* message_handler_name = "quillory";
 
+// What the bridge script sends once the page's own script has run: the shell's own command, which
+// lets the calls that waited for the page go and is never handed to the host.
+inline constexpr const char* page_ready_command = "page_ready";
+
 // A page's call of a host command, as it arrived from the page bridge.
 struct Invocation {
     std::string command;

@@ -100,11 +100,19 @@ class Shell {
     [[nodiscard]] virtual std::optional<std::string> create_window(const WindowSpec& look) = 0;
     virtual bool window_exists(const std::string& label) = 0;
     // Hands a script to the window's page; never waits, and does nothing without the window.
+    // Until the page has said that it is ready (after its first load, after each reload, and after
+    // its process ended and it was loaded again) the script waits, in order with the window's
+    // other calls; past a bound the later ones are dropped (shell/page_call_queue.h).
     virtual void eval(const std::string& label, const std::string& script) = 0;
+    // As eval, for a script that only brings the page up to date with the latest of something
+    // (`kind`: the pointer's position, the panel's drawing): while it waits, it replaces the
+    // waiting script of the same kind.
+    virtual void eval_latest(const std::string& label, const std::string& kind,
+                             const std::string& script) = 0;
     // Calls `function`, a function the window's top-level page defines (such as "WT.keys"), with
     // one argument: the list of texts. The script is the same at every call, so the page compiles
     // it once, and the texts reach it as data, never as script text. Nothing when the page lacks
-    // the function. Never waits; nothing without the window.
+    // the function. Never waits; nothing without the window; waits for the page as eval does.
     virtual void call_page_function(const std::string& label, const std::string& function,
                                     std::vector<std::string> texts) = 0;
     // Replaces the script that runs first in the window's top-level page, from its next document

@@ -9,13 +9,19 @@ import {closeBrowser, openPage} from './harness.mjs';
 const bridge = await readFile(new URL('../../src/main/bridge.js', import.meta.url), 'utf8');
 
 // The native side: answers `native` with "answer:" + cmd, refuses unknown commands and
-// arguments without `msg`, as the host's dispatch does.
+// arguments without `msg`, as the host's dispatch does. The page's word that it is ready, which
+// the shell keeps to itself, is kept apart with what the page was like when it came.
 const nativeHandler = `
   window.__sent = [];
   window.__unhandled = [];
+  window.__ready = [];
   addEventListener('unhandledrejection', (e) => window.__unhandled.push(String(e.reason)));
   window.webkit = { messageHandlers: { quillory: { postMessage(text) {
     const call = JSON.parse(text);
+    if (call.cmd === 'page_ready') {
+      window.__ready.push({ args: call.args, state: document.readyState, object: typeof window.PAGE_OBJECT });
+      return Promise.resolve('null');
+    }
     window.__sent.push(call);
     if (!['wt', 'panel', 'walk', 'walk_kit', 'native'].includes(call.cmd))
       return Promise.reject(new Error('unknown command ' + call.cmd));
@@ -25,10 +31,13 @@ const nativeHandler = `
   } } } };
 `;
 
+// The page's own script is a module, as every page of the program has: it runs after the
+// document has been read, and makes the page object.
 async function bridged() {
     return openPage('blank.html', {
-        html:
-            '<!doctype html><html><head><title>t</title></head><body><div data-page="access">x</div></body></html>',
+        html: '<!doctype html><html><head><title>t</title>' +
+                  '<script type="module">window.PAGE_OBJECT = {};</script></head>' +
+                  '<body><div data-page="access">x</div></body></html>',
         initScript: nativeHandler + bridge,
     });
 }
@@ -81,6 +90,16 @@ test('fire handlers send {msg}, return nothing, and swallow every refusal', asyn
     assert.deepEqual(result.unhandled, [], 'the refused post without a value leaves no trace');
     await close();
 });
+
+test('the page says once that it is ready, after its own script has made its page object',
+     async () => {
+         const {page, close} = await bridged();
+         // The page has loaded (openPage waits for it): its load event sent nothing more.
+         const result = await page.evaluate(() => ({ready: window.__ready, sent: window.__sent}));
+         assert.deepEqual(result.ready, [{args: {}, state: 'interactive', object: 'object'}]);
+         assert.deepEqual(result.sent, [], 'nothing else went to the host');
+         await close();
+     });
 
 test('refusals reject the promise with a text; a post without an object throws at once',
      async () => {

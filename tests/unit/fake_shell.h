@@ -98,6 +98,14 @@ class FakeShell final : public shell::Shell {
         evals.emplace_back(label, script);
         if (on_eval) on_eval(label, script);
     }
+    // The kind of each eval_latest script, by its index in `evals`.
+    std::map<std::size_t, std::string> eval_kinds;
+    void eval_latest(const std::string& label, const std::string& kind,
+                     const std::string& script) override {
+        if (!windows.count(label)) return;
+        eval_kinds[evals.size()] = kind;
+        eval(label, script);
+    }
     void call_page_function(const std::string& label, const std::string& function,
                             std::vector<std::string> texts) override {
         if (!windows.count(label)) return;

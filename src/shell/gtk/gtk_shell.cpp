@@ -73,7 +73,14 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
     auto* record = static_cast<WindowRecord*>(data);
+    record->calls.loading(); // calls wait for the page that is loaded in its place
     if (record->on_event) record->on_event({WindowEventKind::PageProcessEnded, {}});
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* record = static_cast<WindowRecord*>(data);
+    if (event == WEBKIT_LOAD_STARTED) record->calls.loading();
+    if (event == WEBKIT_LOAD_COMMITTED) record->calls.committed();
 }
 
 // Configure events also come for resizes and restacking: only a new position is a move. Until a
@@ -161,6 +168,7 @@ void GtkShell::forget(GtkWindow* window) {
         if (it->second->window != window) continue;
         auto record = std::move(it->second);
         windows_.erase(it);
+        record->calls.close();
         if (record->on_event) record->on_event({WindowEventKind::Destroyed, {}});
         return;
     }
@@ -204,6 +212,10 @@ void GtkShell::deliver_message(WindowRecord& record, JSCValue* value,
             g_object_unref(answer_value);
         });
     };
+    if (invocation.command == page_ready_command) {
+        record.calls.ready();
+        return answer(true, "null");
+    }
     config_.invoke(std::move(invocation), std::move(answer));
 }
 
@@ -222,6 +234,9 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
     record->transparent = transparent;
     record->page = look.page;
     record->closable = look.closable;
+    record->calls = PageCallQueue(look.label, [name = config_.name](const std::string& line) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), line.c_str());
+    });
 
     GtkWidget* window = gtk_application_window_new(application_);
     if (!window) return std::string("the window could not be created");
@@ -293,6 +308,7 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
     record->view = view;
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                      record.get());
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), record.get());
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), record.get());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), record.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
@@ -308,10 +324,25 @@ bool GtkShell::window_exists(const std::string& label) {
 }
 
 void GtkShell::eval(const std::string& label, const std::string& script) {
-    post_to_main([this, label, script] {
-        if (WindowRecord* record = find(label))
-            webkit_web_view_evaluate_javascript(record->view, script.c_str(), -1, nullptr, nullptr,
-                                                nullptr, nullptr, nullptr);
+    submit_script(label, script, {});
+}
+
+void GtkShell::eval_latest(const std::string& label, const std::string& kind,
+                           const std::string& script) {
+    submit_script(label, script, kind);
+}
+
+void GtkShell::submit_script(const std::string& label, std::string script, std::string kind) {
+    post_to_main([this, label, script = std::move(script), kind = std::move(kind)] {
+        WindowRecord* record = find(label);
+        if (!record) return;
+        // The call may wait in the record, and the record goes with its view.
+        record->calls.submit(
+            [view = record->view, script] {
+                webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr,
+                                                    nullptr, nullptr, nullptr);
+            },
+            kind);
     });
 }
 
@@ -330,12 +361,14 @@ void GtkShell::call_page_function(const std::string& label, const std::string& f
     post_to_main([this, label, body = std::move(body), list = std::move(list)] {
         WindowRecord* record = find(label);
         if (!record) return;
-        GVariantDict arguments;
-        g_variant_dict_init(&arguments, nullptr);
-        g_variant_dict_insert(&arguments, "texts", "s", list.c_str());
-        webkit_web_view_call_async_javascript_function(record->view, body.c_str(), -1,
-                                                       g_variant_dict_end(&arguments), nullptr,
-                                                       nullptr, nullptr, nullptr, nullptr);
+        record->calls.submit([view = record->view, body, list] {
+            GVariantDict arguments;
+            g_variant_dict_init(&arguments, nullptr);
+            g_variant_dict_insert(&arguments, "texts", "s", list.c_str());
+            webkit_web_view_call_async_javascript_function(view, body.c_str(), -1,
+                                                           g_variant_dict_end(&arguments), nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr);
+        });
     });
 }
 
@@ -351,8 +384,10 @@ void GtkShell::set_init_script(const std::string& label, const std::string& scri
 
 void GtkShell::reload(const std::string& label) {
     run_on_main([this, label] {
-        if (WindowRecord* record = find(label))
-            webkit_web_view_load_uri(record->view, page_url(config_.scheme, record->page).c_str());
+        WindowRecord* record = find(label);
+        if (!record) return;
+        record->calls.loading(); // from now on, calls wait for the page loaded afresh
+        webkit_web_view_load_uri(record->view, page_url(config_.scheme, record->page).c_str());
     });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/gtk/main_loop.h"
+#include "shell/page_call_queue.h"
 #include "shell/runner.h"
 #include "shell/shell.h"
 
@@ -28,6 +29,7 @@ struct WindowRecord {
     bool transparent = false;
     bool resizable = true;
     bool closable = true;
+    PageCallQueue calls{{}, {}}; // the page's calls, waiting until it is ready
 };
 
 class GtkShell final : public Shell {
@@ -39,6 +41,8 @@ class GtkShell final : public Shell {
     std::optional<std::string> create_window(const WindowSpec& look) override;
     bool window_exists(const std::string& label) override;
     void eval(const std::string& label, const std::string& script) override;
+    void eval_latest(const std::string& label, const std::string& kind,
+                     const std::string& script) override;
     void call_page_function(const std::string& label, const std::string& function,
                             std::vector<std::string> texts) override;
     void set_init_script(const std::string& label, const std::string& script) override;
@@ -71,6 +75,8 @@ class GtkShell final : public Shell {
 
   private:
     std::optional<std::string> build_on_main(const WindowSpec& look);
+    // Hands `script` to the window's page on the main thread, once the page is ready.
+    void submit_script(const std::string& label, std::string script, std::string kind);
     // Runs `act` on the window's record on the main thread; an error text when there is none.
     std::optional<std::string> with_window(const std::string& label,
                                            std::function<void(WindowRecord&)> act);
