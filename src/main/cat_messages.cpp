@@ -1,6 +1,7 @@
 #include "main/cat_messages.h"
 
 #include "main/cat_page.h"
+#include "main/page_calls.h"
 #include "main/placement.h"
 #include "menu/tray.h"
 
@@ -72,7 +73,7 @@ void on_keyboard_sound(App& app, const std::string& window) {
         std::lock_guard lock(app.shared->host_lock);
         chosen = app.shared->host.prefs.keyboard.has_value();
     }
-    if (chosen) app.shell.eval(window, "window.__kb && __kb.play()");
+    if (chosen) send(app, keyboard_calls::click(window));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "main/input_relay.h"
 
-#include "main/bridge.h"
 #include "main/input_hooks.h"
 #include "main/key_names.h"
+#include "main/page_calls.h"
 #include "main/pointer_watch.h"
 #include "main/threads.h"
 #include "main/windows.h"
@@ -41,18 +41,18 @@ void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::t
     } else if (const auto* click = std::get_if<ClickInput>(&event)) {
         // A click on the cat reaches its page through the page's own pointer events.
         if (app.input && app.input->own_window_at(click->point)) return;
-        eval_in_cat(app, "click(" + std::to_string(click->button) + ")");
+        send(app, cat_calls::click(click->button));
     } else if (const auto* wheel = std::get_if<WheelInput>(&event)) {
         if (!claim_wheel(shared, now)) return;
         // The sign of a DOM wheel event's deltaY: positive when scrolling down, towards the user.
-        eval_in_cat(app, wheel->delta <= 0 ? "scroll(1)" : "scroll(-1)");
+        send(app, cat_calls::scroll(wheel->delta <= 0 ? 1 : -1));
     }
 }
 
 void send_keys(App& app) {
     std::vector<std::string> names = take_keys(app.workers->keys);
     if (names.empty() || in_takeover(*app.shared)) return;
-    app.shell.call_page_function(cat_label, "WT.keys", std::move(names));
+    send(app, cat_calls::keys(std::move(names)));
 }
 
 void input_relay_loop(App& app, InputChannel& channel) {

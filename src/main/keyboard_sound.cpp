@@ -1,7 +1,7 @@
 #include "main/keyboard_sound.h"
 
 #include "main/app_context.h"
-#include "main/bridge.h"
+#include "main/page_calls.h"
 #include "main/threads.h"
 #include "main/windows.h"
 
@@ -186,9 +186,7 @@ void pick_keyboard_sound(App& app) {
         app.shared->host.prefs.keyboard = name;
         save_prefs(*app.shared, app.shared->host.prefs);
     }
-    if (url && app.shell.window_exists(cat_label))
-        app.shell.eval(cat_label, page_call("__kb.load", {nlohmann::json::array({*url})}) +
-                                      ".then(() => __kb.play())");
+    if (url && app.shell.window_exists(cat_label)) send(app, keyboard_calls::try_sample(*url));
 }
 
 void start_pick_keyboard_sound(App& app) {

@@ -4,18 +4,9 @@
 #include "main/windows.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace {
-
-// Numbers for script text, whatever the process locale says about decimal commas.
-std::string fixed(double value, int digits) {
-    char buffer[64];
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
-    return std::string(buffer, result.ptr);
-}
 
 struct CatGeometry {
     shell::Point position;
@@ -45,8 +36,8 @@ std::optional<std::chrono::milliseconds> look_pause(const PointerWatch& watch) {
     return std::nullopt;
 }
 
-std::optional<std::string> look_call(shell::Point pointer, shell::Point window, shell::Size size,
-                                     double scale, const std::optional<shell::Monitor>& monitor) {
+std::optional<PageCall> look_call(shell::Point pointer, shell::Point window, shell::Size size,
+                                  double scale, const std::optional<shell::Monitor>& monitor) {
     double cx = pointer.x, cy = pointer.y;
     double x = (cx - window.x) / scale;
     double y = (cy - window.y) / scale;
@@ -59,8 +50,7 @@ std::optional<std::string> look_call(shell::Point pointer, shell::Point window, 
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(nx) || !std::isfinite(ny) ||
         !(scale > 0))
         return std::nullopt;
-    return "window.WT && WT.look(" + fixed(x, 1) + ", " + fixed(y, 1) + ", " +
-           (inside ? "true" : "false") + ", " + fixed(nx, 4) + ", " + fixed(ny, 4) + ")";
+    return cat_calls::look(x, y, inside, nx, ny);
 }
 
 void poll_pointer(App& app, PointerWatch& watch) {
@@ -86,7 +76,7 @@ void poll_pointer(App& app, PointerWatch& watch) {
     std::optional<shell::Monitor> monitor;
     if (auto answer = app.shell.monitor_at(*pointer)) monitor = *answer;
     if (auto call = look_call(*pointer, cat->position, cat->size, cat->scale, monitor))
-        app.shell.eval(cat_label, *call);
+        send(app, *call);
 }
 
 namespace {

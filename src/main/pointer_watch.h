@@ -3,6 +3,7 @@
 // a still pointer costs nothing.
 #pragma once
 
+#include "main/page_calls.h"
 #include "shell/shell.h"
 
 #include <atomic>
@@ -34,8 +35,8 @@ std::optional<std::chrono::milliseconds> look_pause(const PointerWatch& watch);
 // The page call for the pointer at `pointer` and the cat window at `window` with outer size
 // `size` and scale `scale` (all physical), `monitor` the one under the pointer if any. Nothing
 // when a zero scale or monitor size leaves no number to tell.
-std::optional<std::string> look_call(shell::Point pointer, shell::Point window, shell::Size size,
-                                     double scale, const std::optional<shell::Monitor>& monitor);
+std::optional<PageCall> look_call(shell::Point pointer, shell::Point window, shell::Size size,
+                                  double scale, const std::optional<shell::Monitor>& monitor);
 
 // One poll: a `look` call when the pointer has moved and the cat is shown and not lying across
 // the screen. While there is nothing to look at (the cat hidden, lying across the screen or not

@@ -2,7 +2,7 @@
 
 #include "guard/test_swat.h"
 #include "main/app_context.h"
-#include "main/bridge.h"
+#include "main/page_calls.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,12 +38,12 @@ void delayed_call(App& app, int seconds, TestAction action, const TestSleep& sle
 }
 
 void test_break(App& app) {
-    eval_in_cat(app, "skip()");
+    send(app, cat_calls::skip());
 }
 
 void demo_typing(App& app, const TestSleep& sleep) {
     for (const char* code : demo_keys) {
-        eval_in_cat(app, std::string("key('") + code + "')");
+        send(app, cat_calls::key(code));
         sleep(demo_key_gap);
     }
 }

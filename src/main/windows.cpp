@@ -2,6 +2,7 @@
 
 #include "main/app_context.h"
 #include "main/bridge.h"
+#include "main/page_calls.h"
 
 using nlohmann::json;
 
@@ -15,16 +16,11 @@ std::string keyboard_line(const std::optional<std::string>& keyboard,
     static const std::string builtin = "builtin:";
     if (!keyboard) return "";
     if (keyboard->starts_with(builtin))
-        return keyboard_preset_call(keyboard->substr(builtin.size()));
-    if (auto url = sample_url()) return page_call("__kb.load", {json::array({*url})});
+        return keyboard_calls::load_preset(keyboard->substr(builtin.size()));
+    if (auto url = sample_url()) return keyboard_calls::load_sample(*url);
     return "";
 }
 } // namespace
-
-std::string keyboard_preset_call(const std::string& preset) {
-    // The player is the page's own `__kb`, not part of `WT`.
-    return page_call("__kb.preset", {preset});
-}
 
 shell::WindowSpec window_spec(const std::string& label, const std::string& page,
                               const std::string& init_script) {

@@ -41,8 +41,5 @@ std::string cat_init_script(const std::map<std::string, nlohmann::json>& store,
                             const std::string& keyboard_player,
                             const std::function<std::optional<std::string>()>& sample_url);
 
-// The cat page's call that loads the built-in keyboard sound `preset`.
-std::string keyboard_preset_call(const std::string& preset);
-
 // Destroys the window without a close request; nothing when it does not exist.
 void close_window(App& app, const std::string& label);

@@ -1,6 +1,6 @@
 #include "menu/menu_model.h"
 
-#include "main/bridge.h"
+#include "main/page_calls.h"
 #include "main/prefs.h"
 #include "menu/timer_view.h"
 #include "update/autostart.h"
@@ -55,14 +55,13 @@ MenuEntry disabled(MenuEntry entry) {
     return entry;
 }
 
-MenuEntry js_entry(std::string label, bool on, const std::string& function,
-                   const std::vector<json>& args) {
-    return menu_entry(std::move(label), on, Js{page_call(function, args)});
+MenuEntry js_entry(std::string label, bool on, PageCall call) {
+    return menu_entry(std::move(label), on, Js{std::move(call)});
 }
 
 MenuEntry settings_switch(const json& settings, std::string label, const char* key) {
     bool on = bool_setting(settings, key);
-    return switch_entry(std::move(label), on, Js{page_call("set", {key, !on})});
+    return switch_entry(std::move(label), on, Js{cat_calls::set(key, !on)});
 }
 
 struct Accessory {
@@ -104,7 +103,8 @@ MenuEntry accessory_submenu(const json& settings, const std::string& title, cons
     std::string current = text_setting(settings, slot, "");
     std::vector<MenuEntry> children;
     for (const Accessory& item : items)
-        children.push_back(js_entry(item.label, current == item.id, "accessory", {slot, item.id}));
+        children.push_back(
+            js_entry(item.label, current == item.id, cat_calls::accessory(slot, item.id)));
     return menu_submenu(title, std::move(children));
 }
 
@@ -113,7 +113,7 @@ MenuEntry coat_submenu(const json& settings,
     std::string current = text_setting(settings, "coat", "black");
     std::vector<MenuEntry> children;
     for (const auto& [id, name] : coats)
-        children.push_back(js_entry(name, id == current, "coat", {id}));
+        children.push_back(js_entry(name, id == current, cat_calls::coat(id)));
     return menu_submenu("Coat", std::move(children));
 }
 
@@ -189,13 +189,15 @@ MenuEntry add_minutes_submenu(const json& settings, const std::string& title,
     int64_t current = integer_setting(settings, key.c_str());
     std::vector<MenuEntry> children;
     for (int64_t n : minutes)
-        children.push_back(js_entry(std::to_string(n) + " minutes", n == current, "set", {key, n}));
+        children.push_back(
+            js_entry(std::to_string(n) + " minutes", n == current, cat_calls::set(key, n)));
     return menu_submenu(title + ": " + std::to_string(current) + " min", std::move(children));
 }
 
 void long_break_every_entries(const json& settings, int64_t n, std::vector<MenuEntry>& children) {
     children.push_back(js_entry(std::to_string(n) + " sessions",
-                                n == integer_setting(settings, "every"), "set", {"every", n}));
+                                n == integer_setting(settings, "every"),
+                                cat_calls::set("every", n)));
 }
 
 std::vector<MenuEntry> menu_model(const HostState& host, bool open_at_login) {
@@ -216,13 +218,13 @@ std::vector<MenuEntry> menu_model(const HostState& host, bool open_at_login) {
     entries.push_back(menu_entry(timer.running ? "Pause"
                                  : timer.fresh ? "Start"
                                                : "Resume",
-                                 false, Js{"toggle()"}));
-    entries.push_back(menu_entry("Reset", false, Js{"reset()"}));
-    entries.push_back(
-        menu_entry(timer.mode == "focus" ? "Skip to break" : "Skip to focus", false, Js{"skip()"}));
+                                 false, Js{cat_calls::toggle()}));
+    entries.push_back(menu_entry("Reset", false, Js{cat_calls::reset()}));
+    entries.push_back(menu_entry(timer.mode == "focus" ? "Skip to break" : "Skip to focus", false,
+                                 Js{cat_calls::skip()}));
     std::vector<MenuEntry> modes;
     for (const char* id : {"focus", "short", "long"})
-        modes.push_back(js_entry(mode_label(id), timer.mode == id, "mode", {id}));
+        modes.push_back(js_entry(mode_label(id), timer.mode == id, cat_calls::mode(id)));
     entries.push_back(menu_submenu("Switch to", std::move(modes)));
     entries.push_back(separator());
     entries.push_back(switch_entry("Show cat on desktop", !prefs.cat_hidden, ToggleCat{}));
@@ -232,7 +234,7 @@ std::vector<MenuEntry> menu_model(const HostState& host, bool open_at_login) {
     entries.push_back(accessory_submenu(settings, "Eyewear", "eyewear", eyewear));
     entries.push_back(accessory_submenu(settings, "Neckwear", "neckwear", neckwear));
     entries.push_back(
-        menu_entry("Remove all accessories", false, Js{page_call("accessory", {"clear"})}));
+        menu_entry("Remove all accessories", false, Js{cat_calls::clear_accessories()}));
     entries.push_back(separator());
     entries.push_back(
         add_minutes_submenu(settings, "Focus", "focus", {15, 20, 25, 30, 45, 50, 60, 90}));

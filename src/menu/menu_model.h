@@ -3,6 +3,7 @@
 #pragma once
 
 #include "main/app.h"
+#include "main/page_calls.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,7 @@
 
 namespace menu_action {
 struct Js {
-    std::string call; // what follows "window.WT && WT." in the cat page
+    PageCall call; // into the cat page
     bool operator==(const Js&) const = default;
 };
 struct ToggleCat {

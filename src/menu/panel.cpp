@@ -1,6 +1,6 @@
 #include "menu/panel.h"
 
-#include "main/bridge.h"
+#include "main/page_calls.h"
 #include "main/windows.h"
 #include "shell/json_depth.h"
 
@@ -24,12 +24,6 @@ json readable_history(const std::optional<json>& stored) {
 
 } // namespace
 
-std::string panel_script(const std::vector<MenuEntry>& model,
-                         const std::optional<json>& stored_history) {
-    return page_call("window.PANEL && PANEL.render",
-                     {menu_to_json(model), readable_history(stored_history)});
-}
-
 void render_panel(App& app) {
     if (!app.shell.window_exists(panel_label)) return;
     std::vector<MenuEntry> model = build_menu_model(app);
@@ -39,7 +33,7 @@ void render_panel(App& app) {
         const auto& store = app.shared->host.prefs.store;
         if (auto it = store.find("wt-history"); it != store.end()) history = it->second;
     }
-    app.shell.eval(panel_label, panel_script(model, history));
+    send(app, panel_calls::render(menu_to_json(model), readable_history(history)));
 }
 
 void panel_refresh_loop(App& app) {

@@ -20,9 +20,6 @@ void panel_refresh_loop(App& app);
 void refresh_panel_later(App& app);
 
 // Pushes the menu model and the focus history into the panel page; nothing without the window.
+// The history is the stored "wt-history" text read as JSON and written again, or {} when it is
+// missing or not JSON.
 void render_panel(App& app);
-
-// The push: "window.PANEL && PANEL.render(model, history)". The history is the stored
-// "wt-history" text read as JSON and written again, or {} when it is missing or not JSON.
-std::string panel_script(const std::vector<MenuEntry>& model,
-                         const std::optional<nlohmann::json>& stored_history);

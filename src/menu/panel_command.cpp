@@ -1,8 +1,8 @@
 #include "menu/panel_command.h"
 
 #include "guard/sites_editor.h"
-#include "main/bridge.h"
 #include "main/keyboard_sound.h"
+#include "main/page_calls.h"
 #include "main/placement.h"
 #include "main/startup.h"
 #include "main/threads.h"
@@ -74,57 +74,56 @@ std::optional<Release> claim_release(App& app) {
 }
 
 void run_action(App& app, const MenuAction& action) {
-    std::visit(
-        overloaded{
-            [&](const Js& js) { eval_in_cat(app, js.call); },
-            [&](const ToggleCat&) { toggle_cat_visible(app); },
-            [&](const MoveCatToCorner&) {
-                bool in_takeover;
-                {
-                    std::lock_guard lock(app.shared->host_lock);
-                    in_takeover = app.shared->host.takeover.has_value();
-                }
-                if (!in_takeover && app.shell.window_exists(cat_label))
-                    snap_cat_to_corner(app, cat_label);
-            },
-            [&](const SetGoal& goal) {
-                change_prefs(app, [&](Prefs& prefs) { prefs.goal = goal.sessions; });
-            },
-            [&](const ToggleGuard&) {
-                // A missing value counts as on, so it becomes off.
-                change_prefs(app, [](Prefs& prefs) { prefs.swat_on = prefs.swat_on == false; });
-            },
-            [&](const SetGuardStyle& style) {
-                change_prefs(app, [&](Prefs& prefs) { prefs.swat_style = style.style; });
-            },
-            [&](const EditSites&) { open_sites(app); },
-            [&](const SetKeyboardSound& sound) {
-                change_prefs(app, [&](Prefs& prefs) {
-                    if (sound.preset)
-                        prefs.keyboard = "builtin:" + *sound.preset;
-                    else
-                        prefs.keyboard.reset();
-                });
-                if (!app.shell.window_exists(cat_label)) return;
-                app.shell.eval(cat_label, sound.preset ? keyboard_preset_call(*sound.preset) +
-                                                             ".then(() => __kb.play())"
-                                                       : "__kb.off()");
-            },
-            [&](const ChooseKeyboardFile&) { start_pick_keyboard_sound(app); },
-            [&](const ToggleOpenAtLogin&) { set_autostart(!autostart_enabled()); },
-            [&](const CheckForUpdates&) { spawn_update_check(app, true); },
-            [&](const InstallUpdate&) {
-                if (auto release = claim_release(app))
-                    start_thread([&app, release = std::move(*release)]() mutable {
-                        install_update(app, std::move(release));
-                    }).detach();
-            },
-            [&](const Quit&) {
-                close_window(app, panel_label);
-                exit_app(app, 0);
-            },
-        },
-        action);
+    std::visit(overloaded{
+                   [&](const Js& js) { send(app, js.call); },
+                   [&](const ToggleCat&) { toggle_cat_visible(app); },
+                   [&](const MoveCatToCorner&) {
+                       bool in_takeover;
+                       {
+                           std::lock_guard lock(app.shared->host_lock);
+                           in_takeover = app.shared->host.takeover.has_value();
+                       }
+                       if (!in_takeover && app.shell.window_exists(cat_label))
+                           snap_cat_to_corner(app, cat_label);
+                   },
+                   [&](const SetGoal& goal) {
+                       change_prefs(app, [&](Prefs& prefs) { prefs.goal = goal.sessions; });
+                   },
+                   [&](const ToggleGuard&) {
+                       // A missing value counts as on, so it becomes off.
+                       change_prefs(app,
+                                    [](Prefs& prefs) { prefs.swat_on = prefs.swat_on == false; });
+                   },
+                   [&](const SetGuardStyle& style) {
+                       change_prefs(app, [&](Prefs& prefs) { prefs.swat_style = style.style; });
+                   },
+                   [&](const EditSites&) { open_sites(app); },
+                   [&](const SetKeyboardSound& sound) {
+                       change_prefs(app, [&](Prefs& prefs) {
+                           if (sound.preset)
+                               prefs.keyboard = "builtin:" + *sound.preset;
+                           else
+                               prefs.keyboard.reset();
+                       });
+                       if (!app.shell.window_exists(cat_label)) return;
+                       send(app, sound.preset ? keyboard_calls::try_preset(*sound.preset)
+                                              : keyboard_calls::off());
+                   },
+                   [&](const ChooseKeyboardFile&) { start_pick_keyboard_sound(app); },
+                   [&](const ToggleOpenAtLogin&) { set_autostart(!autostart_enabled()); },
+                   [&](const CheckForUpdates&) { spawn_update_check(app, true); },
+                   [&](const InstallUpdate&) {
+                       if (auto release = claim_release(app))
+                           start_thread([&app, release = std::move(*release)]() mutable {
+                               install_update(app, std::move(release));
+                           }).detach();
+                   },
+                   [&](const Quit&) {
+                       close_window(app, panel_label);
+                       exit_app(app, 0);
+                   },
+               },
+               action);
 }
 
 void panel_command(App& app, const json& msg) {

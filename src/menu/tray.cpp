@@ -1,7 +1,7 @@
 #include "menu/tray.h"
 
 #include "main/app_context.h"
-#include "main/bridge.h"
+#include "main/page_calls.h"
 #include "main/placement.h"
 #include "main/startup.h"
 #include "menu/panel.h"
@@ -95,11 +95,11 @@ std::optional<std::string> create_tray(App& app) {
 
 void handle_menu_event(App& app, const std::string& item_id) {
     if (item_id == go_item) {
-        eval_in_cat(app, "toggle()");
+        send(app, cat_calls::toggle());
     } else if (item_id == cat_item) {
         toggle_cat_visible(app);
     } else if (item_id == "skip") {
-        eval_in_cat(app, "skip()");
+        send(app, cat_calls::skip());
     } else if (item_id == "panel") {
         open_panel(app);
     } else if (item_id == "quit") {

@@ -42,7 +42,12 @@ std::vector<std::string> on_labels(const MenuEntry& entry) {
 
 std::string js_of(const MenuEntry& entry) {
     if (!entry.action) return "(none)";
-    if (auto* js = std::get_if<Js>(&*entry.action)) return js->call;
+    // Every call of the menu goes to the cat page's `WT`: what follows its guard.
+    if (auto* js = std::get_if<Js>(&*entry.action)) {
+        const std::string guard = "window.WT && WT.";
+        if (js->call.window != "cat" || !js->call.script.starts_with(guard)) return "(not WT)";
+        return js->call.script.substr(guard.size());
+    }
     return "(not js)";
 }
 

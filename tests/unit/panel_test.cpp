@@ -81,8 +81,8 @@ TEST(PanelWalk, SelectsOnlyEnabledEntriesInsideTheTree) {
         std::optional<MenuAction> action;
     };
     const Case cases[] = {
-        {{2}, Js{"reset()"}},
-        {{4, 1}, Js{"mode(\"short\")"}},
+        {{2}, Js{cat_calls::reset()}},
+        {{4, 1}, Js{cat_calls::mode("short")}},
         {{17, 0}, SetGoal{2}},
         {{24, 0}, ToggleGuard{}},
         {{24, 6}, EditSites{}},

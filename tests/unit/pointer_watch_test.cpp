@@ -19,8 +19,17 @@ namespace {
 const shell::Point cat_at{1000, 500};
 const shell::Size cat_size{240, 236};
 
+// The script of a `look` call: its numbers as page calls write them, the shortest text that reads
+// back as the same number.
 std::string look(const std::string& args) {
     return "window.WT && WT.look(" + args + ")";
+}
+
+std::optional<std::string> script_of(const std::optional<PageCall>& call) {
+    if (!call) return std::nullopt;
+    EXPECT_EQ(call->window, "cat");
+    EXPECT_EQ(call->kind, "look") << "a later look replaces a waiting one";
+    return call->script;
 }
 
 struct WatchRig {
@@ -59,16 +68,16 @@ TEST(LookCall, InsideTestAtTheEdges) {
         const char* args;
     };
     const Case cases[] = {
-        {{1000, 500}, "0.0, 0.0, true, 0.7812, 0.6250"},      // top-left corner: inside
-        {{1239, 735}, "239.0, 235.0, true, 0.9680, 0.9187"},  // last pixel inside
-        {{1240, 600}, "240.0, 100.0, false, 0.9688, 0.7500"}, // right edge: outside
-        {{1100, 736}, "100.0, 236.0, false, 0.8594, 0.9200"}, // bottom edge: outside
-        {{999, 600}, "-1.0, 100.0, false, 0.7805, 0.7500"},   // left of it
-        {{1100, 499}, "100.0, -1.0, false, 0.8594, 0.6238"},  // above it
+        {{1000, 500}, "0.0, 0.0, true, 0.7812, 0.625"},      // top-left corner: inside
+        {{1239, 735}, "239.0, 235.0, true, 0.968, 0.9188"},  // last pixel inside
+        {{1240, 600}, "240.0, 100.0, false, 0.9688, 0.75"},  // right edge: outside
+        {{1100, 736}, "100.0, 236.0, false, 0.8594, 0.92"},  // bottom edge: outside
+        {{999, 600}, "-1.0, 100.0, false, 0.7805, 0.75"},    // left of it
+        {{1100, 499}, "100.0, -1.0, false, 0.8594, 0.6238"}, // above it
     };
     const auto monitor = make_monitor(0, 0, 1280, 800);
     for (const auto& c : cases)
-        EXPECT_EQ(look_call(c.pointer, cat_at, cat_size, 1.0, monitor), look(c.args))
+        EXPECT_EQ(script_of(look_call(c.pointer, cat_at, cat_size, 1.0, monitor)), look(c.args))
             << c.pointer.x << "," << c.pointer.y;
 }
 
@@ -95,17 +104,18 @@ TEST(LookCall, ScaleAndMonitorFractions) {
          {1003, 500},
          1.5,
          make_monitor(0, 0, 1920, 1080),
-         look("2.0, 0.0, true, 0.5224, 0.4630")},
+         look("2.0, 0.0, true, 0.5224, 0.463")},
         {"no monitor under the pointer",
          {-50, -50},
          1.0,
          std::nullopt,
-         look("-1050.0, -550.0, false, 0.5000, 0.5000")},
+         look("-1050.0, -550.0, false, 0.5, 0.5")},
         {"zero scale", {1100, 500}, 0.0, make_monitor(0, 0, 1280, 800), std::nullopt},
         {"monitor of zero width", {1100, 500}, 1.0, make_monitor(0, 0, 0, 800), std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(look_call(c.pointer, cat_at, cat_size, c.scale, c.monitor), c.expected) << c.name;
+        EXPECT_EQ(script_of(look_call(c.pointer, cat_at, cat_size, c.scale, c.monitor)), c.expected)
+            << c.name;
 }
 
 // GTK sets the process locale; a decimal comma would split one argument into two.
@@ -122,12 +132,13 @@ TEST(LookCall, NumbersIgnoreTheLocale) {
         if (std::system(build.c_str()) == 0) ::setenv("LOCPATH", folder.c_str(), 1);
     }
     bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") && std::to_string(0.5) == "0,500000";
-    auto call = look_call({687, 540}, cat_at, cat_size, 1.0, make_monitor(0, 0, 1280, 800));
+    auto call =
+        script_of(look_call({687, 540}, cat_at, cat_size, 1.0, make_monitor(0, 0, 1280, 800)));
     std::setlocale(LC_ALL, saved.c_str());
     ::unsetenv("LOCPATH");
     std::filesystem::remove_all(folder);
     if (!comma) GTEST_SKIP() << "no locale with a decimal comma could be had";
-    EXPECT_EQ(call, look("-313.0, 40.0, false, 0.5367, 0.6750"));
+    EXPECT_EQ(call, look("-313.0, 40.0, false, 0.5367, 0.675"));
 }
 
 TEST_F(PointerWatchTest, NxNyReferToTheMonitorUnderThePointer) {
@@ -139,9 +150,9 @@ TEST_F(PointerWatchTest, NxNyReferToTheMonitorUnderThePointer) {
     poll_pointer(t.app, watch);
     input.pointer = shell::Point{3300, 200}; // right of both
     poll_pointer(t.app, watch);
-    EXPECT_EQ(calls(), (std::vector<std::string>{look("760.0, -230.0, false, 0.2500, 0.2500"),
-                                                 look("-360.0, -300.0, false, 0.5000, 0.2500"),
-                                                 look("2300.0, -300.0, false, 0.5000, 0.5000")}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{look("760.0, -230.0, false, 0.25, 0.25"),
+                                                 look("-360.0, -300.0, false, 0.5, 0.25"),
+                                                 look("2300.0, -300.0, false, 0.5, 0.5")}));
 }
 
 TEST_F(PointerWatchTest, OnlyChangesMakeCalls) {
@@ -201,7 +212,7 @@ TEST_F(PointerWatchTest, FirstPollAfterAHideMakesACallOnlyWhenThePointerMoved) {
     set_state(false, false);
     poll_pointer(t.app, watch);
     EXPECT_EQ(calls().size(), 2u);
-    EXPECT_EQ(calls().back(), look("-980.0, -480.0, false, 0.0156, 0.0250"));
+    EXPECT_EQ(calls().back(), look("-980.0, -480.0, false, 0.0156, 0.025"));
     EXPECT_EQ(look_pause(watch), look_fast_interval);
 }
 

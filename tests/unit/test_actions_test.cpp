@@ -45,7 +45,7 @@ TEST(TestActions, DemoTypingPressesElevenKeys160msApart) {
     std::vector<std::string> expected;
     for (const char* code : {"KeyH", "KeyE", "KeyL", "KeyL", "KeyO", "Space", "KeyW", "KeyO",
                              "KeyR", "KeyK", "Enter"}) {
-        expected.push_back(std::string("cat: window.WT && WT.key('") + code + "')");
+        expected.push_back(std::string("cat: window.WT && WT.key(\"") + code + "\")");
         expected.push_back("rest 160"); // after the last one too
     }
     EXPECT_EQ(line.log, expected);
