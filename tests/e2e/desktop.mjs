@@ -157,7 +157,7 @@ const PRESS_BUTTON = new URL('./press_button.py', import.meta.url).pathname;
 
 // Presses the control named `name` in the program's windows through the accessibility tree, as a
 // screen reader would; throws when it does not appear within the timeout.
-export function pressButton(pid, name, {role, timeout = 15} = {}) {
+export function pressButton(pid, name, {role, timeout = 60} = {}) {
     const args = [PRESS_BUTTON, '--pid', String(pid), '--timeout', String(timeout)];
     if (role) args.push('--role', role);
     return JSON.parse(execFileSync('/usr/bin/python3', [...args, name],

@@ -19,8 +19,8 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {biggestJump, changed, drawn, frame, MOUSE} from './frames.mjs';
-import {clickItem, menu, registered, startWatcher, tooltip} from './tray_host.mjs';
+import {biggestJump, changed, frame, MOUSE, pageDrawn} from './frames.mjs';
+import {clickItem, menu, registered, startWatcher, tooltip, watching} from './tray_host.mjs';
 
 before(startDesktop);
 after(stopDesktop);
@@ -36,14 +36,14 @@ const CLOCK = {
 };
 
 // The program with a tray host watching, started as at login (no settings panel).
-async function startCat(prefs = {}, args = []) {
+async function startCat(prefs = {}, args = [], env = {}) {
     const watcher = startWatcher();
-    await waitFor(() => watcher.events.find((e) => e.event === 'ready'), 10000, 'the watcher');
+    await watching(watcher);
     const home = freshConfigHome();
     seedSettings(home, prefs);
-    const q = startQuillory({configHome: home, args: ['--autostart', ...args]});
+    const q = startQuillory({configHome: home, args: ['--autostart', ...args], env});
     const {service} = await registered(watcher);
-    const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 20000,
+    const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 30000,
                                'the cat window');
     const stop = async () => {
         await q.stop();
@@ -53,11 +53,8 @@ async function startCat(prefs = {}, args = []) {
     return {watcher, service, home, q, id, stop};
 }
 
-// Until the page has drawn itself, its script has not started and calls into it are lost.
-async function pageStarted(id) {
-    await waitFor(() => drawn(id), 60000, 'the page drawn');
-    await sleep(1500);
-}
+// Until the page has drawn itself, its script has not started: clicks on it go nowhere.
+const pageStarted = pageDrawn;
 
 const at = (g, place) => [String(g.x + place.x), String(g.y + place.y)];
 
@@ -241,7 +238,7 @@ test('the page process dies during a break: the cat returns to its place and com
                  const landed = ['wt-history', 'wt-today', 'wt-cycle'].every(
                      (key) => s?.store?.[key] !== undefined);
                  return landed && store(s, 'wt-today').count > 0 && s;
-             }, 10000, 'the counted session in settings.json');
+             }, 30000, 'the counted session in settings.json');
              assert.equal(store(counted, 'wt-today').count, 1);
 
              const dying = webProcess(cat.q.proc.pid);
@@ -277,12 +274,38 @@ test('the page process dies during a break: the cat returns to its place and com
              assert.deepEqual(store(rewritten, 'wt-history'), store(counted, 'wt-history'));
 
              // The tray follows the new page: its timer starts from the tray.
-             await waitFor(async () => (await menu(cat.watcher, cat.service))[0] === 'Start', 10000,
+             await waitFor(async () => (await menu(cat.watcher, cat.service))[0] === 'Start', 30000,
                            'Start in the tray');
              await clickItem(cat.watcher, cat.service, 'Start');
              await waitFor(async () => /^Quillory \u00b7 Focus \d+:\d\d$/.test(
                                await tooltip(cat.watcher, cat.service)),
-                           10000, 'the running timer in the tooltip');
+                           30000, 'the running timer in the tooltip');
+         } finally {
+             await cat.stop();
+         }
+     });
+
+// The page is held 4 s at every load, so that the tray's Start comes while the new page loads.
+test('Start chosen while the page is loaded again after its process died starts the timer',
+     {timeout: 180000}, async (t) => {
+         const cat = await startCat({}, [], {QUILLORY_TEST_PAGE_DELAY_MS: '4000'});
+         try {
+             await pageStarted(cat.id);
+             const dying = webProcess(cat.q.proc.pid);
+             assert.ok(dying, 'the web process');
+             process.kill(dying, 'SIGKILL');
+             // A new web process: the program has seen the old one end and loads the page again.
+             await waitFor(() => {
+                 const p = webProcess(cat.q.proc.pid);
+                 return p && p !== dying;
+             }, 30000, 'a new web process');
+             const chosen = Date.now();
+             await clickItem(cat.watcher, cat.service, 'Start');
+             await waitFor(async () => /^Quillory \u00b7 Focus \d+:\d\d$/.test(
+                               await tooltip(cat.watcher, cat.service)),
+                           60000, 'the running timer in the tooltip');
+             t.diagnostic(`the timer ran ${Date.now() - chosen} ms after Start was chosen`);
+             assert.doesNotMatch(cat.q.output().stderr, /dropped/);
          } finally {
              await cat.stop();
          }

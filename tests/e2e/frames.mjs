@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 
-import {sleep} from './desktop.mjs';
+import {sleep, waitFor} from './desktop.mjs';
 
 export const W = 240;
 export const H = 236;
@@ -60,6 +60,37 @@ export async function biggestJump(id, region, ms, act) {
     return most;
 }
 
+// Frames after `act` until one differs from the one before in more than `enough` pixels of
+// `region`, or `ms` have passed: the largest change seen. What a call must show, however slowly a
+// busy machine gets the call to the page and the page to the screen.
+export async function jumpAfter(id, region, act, {enough, ms = 30000}) {
+    let previous = frame(id);
+    act();
+    const end = Date.now() + ms;
+    let most = 0;
+    while (most <= enough && Date.now() < end) {
+        await sleep(20);
+        const now = frame(id);
+        most = Math.max(most, changed(previous, now, region));
+        previous = now;
+    }
+    return most;
+}
+
+// Waits until `region` has stayed the same (changes of at most `tolerance` pixels aside) for
+// `quiet` ms of frames: the cat has finished what it was doing there.
+export async function settled(id, region, {quiet = 800, tolerance = 2, ms = 30000} = {}) {
+    let previous = frame(id);
+    let stillSince = Date.now();
+    await waitFor(async () => {
+        await sleep(50);
+        const now = frame(id);
+        if (changed(previous, now, region) > tolerance) stillSince = Date.now();
+        previous = now;
+        return Date.now() - stillSince >= quiet;
+    }, ms, 'the picture to settle');
+}
+
 // Whether the page has drawn the cat's scene: the clock, the keyboard and the mouse pad are light
 // or coloured, where an empty transparent window is black.
 export function drawn(id) {
@@ -69,3 +100,6 @@ export function drawn(id) {
         if (bytes[i] + bytes[i + 1] + bytes[i + 2] > 150) lit++;
     return lit > 2000;
 }
+
+// Waits until the cat page has drawn its scene: a user then sees the cat, and the page has started.
+export const pageDrawn = (id, ms = 90000) => waitFor(() => drawn(id), ms, 'the cat page drawn');

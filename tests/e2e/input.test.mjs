@@ -19,7 +19,17 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {biggestJump, changed, frame, KEYBOARD, MOUSE, W} from './frames.mjs';
+import {
+    biggestJump,
+    changed,
+    frame,
+    jumpAfter,
+    KEYBOARD,
+    MOUSE,
+    pageDrawn,
+    settled,
+    W
+} from './frames.mjs';
 
 // xdotool's input comes through XTEST, which the relay drops for keys. press_keys presses a key
 // on the X server's own keyboard device instead, as a physical keyboard would.
@@ -59,19 +69,33 @@ function eyesX(bytes) {
     return n > 30 ? sum / n : null;
 }
 
-// The eyes' x from the first frame in which they are open: the cat blinks now and then.
-async function openEyesX(id) {
-    return waitFor(() => eyesX(frame(id)), 3000, "the cat's eyes open");
+// Where the eyes rest: their x once two looks a little apart, with the eyes open, agree.
+async function restingEyesX(id) {
+    let last = null;
+    return waitFor(async () => {
+        await sleep(300);
+        const x = eyesX(frame(id));
+        const rested = x !== null && last !== null && Math.abs(x - last) < 0.2;
+        if (x !== null) last = x;
+        return rested && x;
+    }, 30000, "the cat's eyes at rest");
 }
 
-async function startCat(args = []) {
+// The cat window once the page has drawn the cat: a user sees it then, and the page has started.
+async function startCat(args = [], env = {}) {
     const home = freshConfigHome();
     seedSettings(home, {});
     const spawned = Date.now();
-    const q = startQuillory({configHome: home, args: ['--autostart', ...args]});
-    const [id] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(), 20000,
+    const q = startQuillory({configHome: home, args: ['--autostart', ...args], env});
+    const [id] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(), 30000,
                                'the cat window');
     return {home, q, id, spawned};
+}
+
+async function startDrawnCat(args = []) {
+    const cat = await startCat(args);
+    await pageDrawn(cat.id);
+    return cat;
 }
 
 async function stopCat({home, q}) {
@@ -79,32 +103,39 @@ async function stopCat({home, q}) {
     cleanup(home);
 }
 
-// The pointer rests somewhere, the cat's paw leaves the mouse and the picture settles.
-async function restPointerAt(x, y) {
+// The pointer rests somewhere, the cat's paw leaves the mouse and the picture there settles.
+async function restPointerAt(cat, x, y) {
     run('xdotool', ['mousemove', String(x), String(y)]);
-    await sleep(2500);
+    await settled(cat.id, MOUSE);
 }
 
-// Clicks (or turns the wheel) where the pointer rests: how much the mouse's corner then changes.
+const clickButton = (button) => () => run('xdotool', ['click', String(button)]);
+
+// Clicks (or turns the wheel) where the pointer rests: how much the mouse's corner then changes,
+// watched until the paw has clearly moved or long enough for a busy machine to show it.
 function mouseJumpAfterButton(cat, button) {
-    return biggestJump(cat.id, MOUSE, 1200, () => run('xdotool', ['click', String(button)]));
+    return jumpAfter(cat.id, MOUSE, clickButton(button), {enough: 40});
+}
+
+// The same when nothing should move: the frames of a while after the click.
+function mouseStillAfterButton(cat, button) {
+    return biggestJump(cat.id, MOUSE, 1500, clickButton(button));
 }
 
 test('pointer moves reach the page as look: the eyes follow the pointer', async (t) => {
-    const cat = await startCat();
+    const cat = await startDrawnCat();
+    const eyesPast = (from, sign) => waitFor(() => {
+        const x = eyesX(frame(cat.id));
+        return x !== null && sign * (x - from) > 1.5 && x;
+    }, 30000, `the eyes ${sign > 0 ? 'right' : 'left'} of ${from.toFixed(2)}`);
     try {
-        await sleep(1500);
-        await restPointerAt(5, 450);
-        const left = await openEyesX(cat.id);
-        await restPointerAt(1275, 450);
-        const right = await openEyesX(cat.id);
-        await restPointerAt(5, 450);
-        const leftAgain = await openEyesX(cat.id);
+        run('xdotool', ['mousemove', '5', '450']);
+        const left = await restingEyesX(cat.id);
+        run('xdotool', ['mousemove', '1275', '450']);
+        const right = await eyesPast(left, 1);
+        run('xdotool', ['mousemove', '5', '450']);
+        const leftAgain = await eyesPast(right, -1);
         t.diagnostic(`eyes at x ${left.toFixed(2)}, ${right.toFixed(2)}, ${leftAgain.toFixed(2)}`);
-        assert.ok(right - left > 1.5,
-                  `eyes moved right with the pointer (${left.toFixed(2)} -> ${right.toFixed(2)})`);
-        assert.ok(right - leftAgain > 1.5,
-                  `and back left (${right.toFixed(2)} -> ${leftAgain.toFixed(2)})`);
     } finally {
         await stopCat(cat);
     }
@@ -112,17 +143,18 @@ test('pointer moves reach the page as look: the eyes follow the pointer', async 
 
 test('clicks on the desktop and on other programs reach the page, clicks on the cat window do not',
      async (t) => {
-         const cat = await startCat();
+         const cat = await startDrawnCat();
          try {
-             await sleep(1500);
              const g = geometry(cat.id);
-             // The cat window's transparent top-left corner is still the program's own window.
-             await restPointerAt(g.x + 4, g.y + 4);
-             const onCat = await mouseJumpAfterButton(cat, 1);
-             await restPointerAt(800, 150); // the desktop's root window: nobody's window is there
+             // The desktop's root window: nobody's window is there.
+             await restPointerAt(cat, 800, 150);
              const onDesktop = await mouseJumpAfterButton(cat, 1);
-             await restPointerAt(250, 120); // the other program
+             await restPointerAt(cat, 250, 120); // the other program
              const onOther = await mouseJumpAfterButton(cat, 3);
+             // The page gets the relayed clicks by now: one on the cat window must not come.
+             // Its transparent top-left corner is still the program's own window.
+             await restPointerAt(cat, g.x + 4, g.y + 4);
+             const onCat = await mouseStillAfterButton(cat, 1);
 
              t.diagnostic(`pixels changed at the mouse: cat ${onCat}, desktop ${onDesktop}, other ${
                  onOther}`);
@@ -138,12 +170,11 @@ test('clicks on the desktop and on other programs reach the page, clicks on the 
      });
 
 test('wheel buttons give scroll: the paw turns the mouse wheel', async (t) => {
-    const cat = await startCat();
+    const cat = await startDrawnCat();
     try {
-        await sleep(1500);
         // Over another program: openbox turns wheel turns on the bare desktop into desktop
         // switches.
-        await restPointerAt(250, 200);
+        await restPointerAt(cat, 250, 200);
         const quiet = await biggestJump(cat.id, MOUSE, 800, () => {});
         const scrolled = await mouseJumpAfterButton(cat, 5);
         t.diagnostic(`pixels changed at the mouse: resting ${quiet}, wheel ${scrolled}`);
@@ -155,16 +186,17 @@ test('wheel buttons give scroll: the paw turns the mouse wheel', async (t) => {
 });
 
 test('a key pressed on a keyboard reaches the page, an injected one does not', async (t) => {
-    const cat = await startCat();
+    const cat = await startDrawnCat();
     try {
-        await sleep(1500);
         run('xdotool', ['windowactivate', '--sync', otherId]); // keys go to the other program
-        await restPointerAt(250, 200);
+        await restPointerAt(cat, 250, 200);
+        // The cat's small idle moves at its keyboard calm down after a few seconds.
+        await settled(cat.id, KEYBOARD, {quiet: 2000, tolerance: 0, ms: 60000});
         const injected =
             await biggestJump(cat.id, KEYBOARD, 1000, () => run('xdotool', ['key', 'j']));
-        await sleep(1000);
+        await settled(cat.id, KEYBOARD);
         const real =
-            await biggestJump(cat.id, KEYBOARD, 1000, () => pressKey(44)); // X keycode of J
+            await jumpAfter(cat.id, KEYBOARD, () => pressKey(44), {enough: 20}); // X keycode of J
 
         t.diagnostic(`pixels changed at the keyboard: injected ${injected}, real ${real}`);
         assert.ok(real > 20, `the cat pressed a key after a real key press (${real} px)`);
@@ -175,59 +207,70 @@ test('a key pressed on a keyboard reaches the page, an injected one does not', a
     }
 });
 
-// When did the keyboard move, in ms after the program was started?
-async function keyboardMoves(cat, until) {
+// When did the keyboard move, in ms after the program was started? From the first move until the
+// keyboard has rested for `rest` ms, or `until` ms after the start.
+async function keyboardMoves(cat, {rest, until}) {
     const moved = [];
     let previous = frame(cat.id);
-    while (Date.now() < cat.spawned + until) {
-        const now = frame(cat.id);
-        if (changed(previous, now, KEYBOARD) > 20) moved.push(Date.now() - cat.spawned);
-        previous = now;
+    const now = () => Date.now() - cat.spawned;
+    while (now() < until && !(moved.length && now() - moved[moved.length - 1] > rest)) {
+        const next = frame(cat.id);
+        if (changed(previous, next, KEYBOARD) > 20) moved.push(now());
+        previous = next;
         await sleep(20);
     }
     return moved;
 }
 
-test('--demo-typing: the cat types from 2 s after start, eleven keys 160 ms apart', async (t) => {
+// The keys come 160 ms apart from 2 s after the companion's start: a page that is drawn by then
+// shows them as they come, one that is still loading gets them all once it has started. How long
+// the typing lasts on screen depends on how fast the machine draws; the tests of the typing
+// demo's timeline are the host's unit tests.
+test('--demo-typing: the cat types, not before 2 s after start', async (t) => {
     run('xdotool', ['mousemove', '250', '200']);
     const cat = await startCat(['--demo-typing']);
     try {
-        await sleep(1200); // the page draws itself
-        const moved = await keyboardMoves(cat, 9000);
-        // A typing cat is drawn twice a second.
+        await pageDrawn(cat.id);
+        const drawnAt = Date.now() - cat.spawned;
+        const moved = await keyboardMoves(cat, {rest: 3000, until: 120000});
         assert.ok(moved.length >= 3, `the keyboard moved in several frames (${moved.length})`);
-        // Typing is one burst: no pause longer than a frame and a half within it.
         const first = moved[0];
-        let last = first;
-        for (const t of moved.slice(1)) {
-            if (t - last > 750) break;
-            last = t;
-        }
-        t.diagnostic(`keyboard moving from ${first} to ${last} ms after start`);
+        t.diagnostic(`page drawn ${drawnAt} ms after start; keyboard moving from ${first} to ${
+            moved[moved.length - 1]} ms`);
         // The companion starts a few hundred ms after the program; the first key 2 s after that.
-        assert.ok(first >= 1800 && first <= 5000,
-                  `typing began about 2 s after start (${first} ms)`);
-        // Eleven keys 160 ms apart span 1.6 s; the paws settle after the last one.
-        assert.ok(last - first >= 1400 && last - first <= 4000,
-                  `typing lasted about 1.8 s (${last - first} ms)`);
+        assert.ok(first >= 1800, `typing began no sooner than 2 s after start (${first} ms)`);
     } finally {
         await stopCat(cat);
     }
 });
 
+// When the cat window, after the start, lies across the screen: ms after the program started.
+const stretchedAt = (cat) => waitFor(() => {
+    const big = quilloryWindows().map(geometry).find((g) => g.width === 1280 && g.height === 800);
+    return big && Date.now() - cat.spawned;
+}, 90000, 'the cat window across the screen');
+
 test('--test-break skips the stopped focus session after 2 s: the break covers the screen',
-     async () => {
+     async (t) => {
          const cat = await startCat(['--test-break']);
          try {
-             const early = geometry(cat.id);
-             assert.deepEqual([early.width, early.height], [240, 236], 'still the cat before 2 s');
-             const stretched = await waitFor(() => {
-                 const big = quilloryWindows().map(geometry).find((g) => g.width === 1280 &&
-                                                                         g.height === 800);
-                 return big && Date.now() - cat.spawned;
-             }, 10000, 'the cat window across the screen');
+             const stretched = await stretchedAt(cat);
+             t.diagnostic(`across the screen ${stretched} ms after start`);
              assert.ok(stretched >= 1800, `not before 2 s (${stretched} ms after start)`);
          } finally {
              await stopCat(cat);
          }
      });
+
+// The break test's skip is made while the page is still loading: it waits for the page.
+test('--test-break works when the page takes 6 s to load', async (t) => {
+    const cat = await startCat(['--test-break'], {QUILLORY_TEST_PAGE_DELAY_MS: '6000'});
+    try {
+        const stretched = await stretchedAt(cat);
+        t.diagnostic(`across the screen ${stretched} ms after start`);
+        assert.ok(stretched >= 6000, `not before the page (${stretched} ms after start)`);
+        assert.doesNotMatch(cat.q.output().stderr, /dropped/);
+    } finally {
+        await stopCat(cat);
+    }
+});

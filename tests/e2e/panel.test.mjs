@@ -25,7 +25,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {clickItem, registered, startWatcher, tooltip} from './tray_host.mjs';
+import {clickItem, registered, startWatcher, tooltip, watching} from './tray_host.mjs';
 
 after(stopDesktop);
 
@@ -55,7 +55,7 @@ const storedSettings = (home) => {
 test('the panel opens at start, 780 x 540 and titled Quillory, and its presses act',
      {timeout: 240000}, async () => {
          const watcher = startWatcher();
-         await waitFor(() => watcher.events.find((e) => e.event === 'ready'), 10000, 'the watcher');
+         await watching(watcher);
          const home = freshConfigHome();
          seedSettings(home, {});
          const q = startQuillory({configHome: home});
@@ -80,28 +80,29 @@ test('the panel opens at start, 780 x 540 and titled Quillory, and its presses a
              // A daily goal pill lands in settings.json.
              pressButton(q.proc.pid, 'Stats');
              pressButton(q.proc.pid, 'Daily goal 6 sessions');
-             await waitFor(() => readSettings(home)?.goal === 6, 10000, 'goal 6 in settings.json');
+             await waitFor(() => readSettings(home)?.goal === 6, 30000, 'goal 6 in settings.json');
 
              // A focus length changes the cat's clock: started, the tray tooltip counts from it.
              pressButton(q.proc.pid, 'Timer');
              pressButton(q.proc.pid, 'Focus 45 minutes');
-             await waitFor(() => storedSettings(home).focus === 45, 10000, 'focus 45 stored');
+             await waitFor(() => storedSettings(home).focus === 45, 30000, 'focus 45 stored');
              pressButton(q.proc.pid, 'Start');
              await waitFor(async () => /^Quillory \u00b7 Focus 4[45]:\d\d$/.test(
                                await tooltip(watcher, service)),
-                           10000, 'the tooltip counting down from 45 minutes');
+                           30000, 'the tooltip counting down from 45 minutes');
 
              // A coat changes the cat.
              pressButton(q.proc.pid, 'Your cat');
              const before = join(SHOTS, 'quillory-cat-black.png');
              run('import', ['-window', cat, before]);
              pressButton(q.proc.pid, 'Coat Ginger');
-             await waitFor(() => storedSettings(home).coat === 'ginger', 10000, 'the ginger coat');
-             await sleep(500);
+             await waitFor(() => storedSettings(home).coat === 'ginger', 30000, 'the ginger coat');
              const ginger = join(SHOTS, 'quillory-cat-ginger.png');
-             run('import', ['-window', cat, ginger]);
              const colours = (file) => run('convert', [file, '-scale', '1x1!', 'txt:-']);
-             assert.notEqual(colours(before), colours(ginger), 'the cat looks different');
+             await waitFor(() => {
+                 run('import', ['-window', cat, ginger]);
+                 return colours(before) !== colours(ginger);
+             }, 30000, 'the cat to look different');
              run('import', ['-window', panel, join(SHOTS, 'quillory-panel-cat-ginger.png')]);
 
              // "Show the cat on your desktop" hides the cat window and shows it again.
@@ -127,7 +128,7 @@ test('the panel opens at start, 780 x 540 and titled Quillory, and its presses a
 test('the tray icon, its menu and a second launch bring the one panel forward', {timeout: 180000},
      async () => {
          const watcher = startWatcher();
-         await waitFor(() => watcher.events.find((e) => e.event === 'ready'), 10000, 'the watcher');
+         await watching(watcher);
          const home = freshConfigHome();
          seedSettings(home, {});
          const q = startQuillory({configHome: home, args: ['--autostart']});

@@ -37,7 +37,8 @@ export async function startPulse() {
             };
         },
         // Records the sink while `during` runs; resolves to the loudest sample before and after
-        // its `mark()` call, with how long each part lasted.
+        // its `mark()` call, with how long each part lasted. Its second argument tells the loudest
+        // sample since the mark so far.
         async record(during) {
             const file = join(dir, `rec-${Date.now()}.raw`);
             const rec = spawn(
@@ -52,18 +53,22 @@ export async function startPulse() {
             await waitFor(() => size() > RATE, 10000, 'the recording'); // half a second is in
             const from = size();
             let at = 0;
-            await during(() => { at = size(); });
-            rec.kill();
-            await new Promise((r) => rec.on('exit', r));
-            const bytes = readFileSync(file);
-            rmSync(file);
-            const peak = (a, b) => {
+            const peak = (bytes, a, b) => {
                 let top = 0;
                 for (let i = a - (a % 2); i + 1 < b; i += 2)
                     top = Math.max(top, Math.abs(bytes.readInt16LE(i)));
                 return {peak: top, seconds: (b - a) / 2 / RATE};
             };
-            return {before: peak(from, at), after: peak(at, bytes.length)};
+            const peakSoFar = () => {
+                const bytes = readFileSync(file);
+                return peak(bytes, at, bytes.length).peak;
+            };
+            await during(() => { at = size(); }, peakSoFar);
+            rec.kill();
+            await new Promise((r) => rec.on('exit', r));
+            const bytes = readFileSync(file);
+            rmSync(file);
+            return {before: peak(bytes, from, at), after: peak(bytes, at, bytes.length)};
         },
         stop() {
             daemon.kill();

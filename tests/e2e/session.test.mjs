@@ -20,6 +20,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
+import {pageDrawn} from './frames.mjs';
 
 before(startDesktop);
 after(stopDesktop);
@@ -40,7 +41,7 @@ test('a one-minute focus session runs, the break lies across the screen, and the
          const q = startQuillory({configHome: home});
          try {
              const id = await catWindow();
-             await sleep(3000); // the page's start: a click before it does nothing
+             await pageDrawn(id); // the page's start: a click before it does nothing
              const before = geometry(id);
              assert.equal(before.width, 240);
 
@@ -72,7 +73,7 @@ test('a one-minute focus session runs, the break lies across the screen, and the
                  const landed = ['wt-history', 'wt-today', 'wt-cycle'].every(
                      (key) => s?.store?.[key] !== undefined);
                  return landed && JSON.parse(s.store['wt-today']).count > 0 && s;
-             }, 10000, 'the counted session in settings.json');
+             }, 30000, 'the counted session in settings.json');
              const today = JSON.parse(counted.store['wt-today']);
              assert.equal(today.count, 1);
              assert.equal(today.minutes, 1);

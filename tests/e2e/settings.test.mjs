@@ -23,6 +23,7 @@ import {
     tourWindow,
     waitFor,
 } from './desktop.mjs';
+import {pageDrawn} from './frames.mjs';
 
 before(startDesktop);
 after(stopDesktop);
@@ -84,7 +85,7 @@ test('SIGTERM right after a move writes the place before the process ends', {tim
          const q = startQuillory({configHome: home, args: ['--autostart']});
          try {
              const cat = await catWindow();
-             await sleep(1000); // the page's start and its first saves
+             await pageDrawn(cat); // the page's start
              run('xdotool', ['windowmove', cat, '310', '170']);
              await waitFor(() => geometry(cat).x === 310, 5000, 'the move');
              await sleep(50); // the program sees the move; the save waits for its delay

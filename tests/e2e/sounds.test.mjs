@@ -17,7 +17,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {drawn} from './frames.mjs';
+import {pageDrawn} from './frames.mjs';
 import {startPulse} from './pulse.mjs';
 
 const PRESS_KEYS = process.env.QUILLORY_PRESS_KEYS ||
@@ -39,11 +39,10 @@ async function startCat(keyboard) {
     const home = freshConfigHome();
     seedSettings(home, {keyboard});
     const q = startQuillory({configHome: home, args: ['--autostart'], env: pulse.env});
-    const [id] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(), 20000,
+    const [id] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(), 30000,
                                'the cat window');
     // The page has drawn its scene: it has loaded, and its clicks are decoding.
-    await waitFor(() => drawn(id), 30000, 'the cat page drawn');
-    await sleep(2000);
+    await pageDrawn(id);
     return {home, q};
 }
 
@@ -54,19 +53,20 @@ for (const [keyboard, sounds] of [['builtin:classic', true], [null, false]]) {
                                                                                             t) => {
         const cat = await startCat(keyboard);
         try {
-            const {before: quiet, after: pressed} = await pulse.record(async (mark) => {
+            const {before: quiet, after: pressed} = await pulse.record(async (mark, peak) => {
                 await sleep(800);
                 mark();
-                // A few presses a second apart: a slow machine may still be loading the
-                // page at the first. Without a keyboard sound every one must stay silent.
-                for (let i = 0; i < 5; i++) {
+                // Presses a second apart: a slow machine may still be decoding the clicks at the
+                // first ones. With a keyboard sound they go on until one is heard (or for a
+                // minute); without one, five presses must all stay silent.
+                for (let i = 0; i < (sounds ? 60 : 5) && !(sounds && peak() > 3000); i++) {
                     pressKeyA();
                     await sleep(1000);
                 }
             });
             t.diagnostic(`peak before ${quiet.peak} over ${quiet.seconds.toFixed(2)} s, ` +
                          `with key presses ${pressed.peak} over ${pressed.seconds.toFixed(2)} s`);
-            assert.ok(quiet.seconds > 0.5 && pressed.seconds > 4, 'the sink was recorded');
+            assert.ok(quiet.seconds > 0.5 && pressed.seconds > 0.9, 'the sink was recorded');
             assert.ok(quiet.peak < 200, `silent without a key press (${quiet.peak})`);
             if (sounds)
                 assert.ok(pressed.peak > 3000, `a click was heard (${pressed.peak})`);

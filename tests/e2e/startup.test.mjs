@@ -59,12 +59,10 @@ test('a save from the cat page reaches settings.json', async () => {
     try {
         const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 20000,
                                    'the cat window');
-        await sleep(1500); // the page's start
         // One wheel notch up over the desk clock winds the focus length: the page saves its
         // settings.
         const g = geometry(id);
         run('xdotool', ['mousemove', String(g.x + 204), String(g.y + 200)]);
-        await sleep(300);
         // Until the page has started, a notch does nothing: turn again until a save lands.
         const saved = await waitFor(async () => {
             const s = readSettings(home);
@@ -72,7 +70,7 @@ test('a save from the cat page reaches settings.json', async () => {
             run('xdotool', ['click', '4']);
             await sleep(400);
             return false;
-        }, 15000, 'wt-settings in settings.json');
+        }, 90000, 'wt-settings in settings.json');
         assert.ok(saved.focus > 25, `focus wound up from 25, got ${saved.focus}`);
         assert.equal(typeof JSON.parse(readSettings(home).store['wt-cycle']), 'number');
     } finally {

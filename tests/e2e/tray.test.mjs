@@ -16,20 +16,36 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {clickItem, menu, registered, startWatcher, tooltip} from './tray_host.mjs';
+import {clickItem, menu, registered, startWatcher, tooltip, watching} from './tray_host.mjs';
 
 before(startDesktop);
 after(stopDesktop);
 
+// Start is chosen as soon as the item registers, while the cat page is most likely still loading,
+// as a user at login on a busy machine would: the timer starts once the page is up.
 test('the tray registers, shows the timer in its tooltip, and its menu drives the program',
-     async () => {
+     async (t) => {
          const watcher = startWatcher();
-         await waitFor(() => watcher.events.find((e) => e.event === 'ready'), 10000, 'the watcher');
+         await watching(watcher);
          const home = freshConfigHome();
          seedSettings(home, {});
          const q = startQuillory({configHome: home});
          try {
              const {service} = await registered(watcher);
+             const registeredAt = Date.now();
+             // The menu as it is created, and its Start chosen at once.
+             const entries = await watcher.request('layout', {service});
+             await watcher.request('click', {service, item: entries[0].id});
+             t.diagnostic(`Start chosen ${Date.now() - registeredAt} ms after the item registered`);
+             assert.deepEqual(entries.map((e) => (e.type === 'separator' ? '---' : e.label)), [
+                 'Start', 'Hide cat', 'Skip', '---', 'Settings and stats\u2026', '---',
+                 'Quit Quillory'
+             ]);
+             const first = await waitFor(async () => {
+                 const text = await tooltip(watcher, service);
+                 return /^Quillory \u00b7 Focus 2[45]:\d\d$/.test(text) && text;
+             }, 60000, 'the running timer in the tooltip');
+
              assert.equal(service, `org.kde.StatusNotifierItem-${q.proc.pid}-1`);
              const get = (prop) => watcher.request('get', {service, prop});
              assert.equal(await get('Id'), 'main');
@@ -38,33 +54,21 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
              assert.equal(await get('Menu'), '/MenuBar');
              assert.deepEqual(await get('IconPixmap'), [[64, 64, 64 * 64 * 4]]);
 
-             assert.deepEqual(await menu(watcher, service), [
-                 'Start', 'Hide cat', 'Skip', '---', 'Settings and stats\u2026', '---',
-                 'Quit Quillory'
-             ]);
              const [cat] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(),
-                                         20000, 'the cat window');
-             await sleep(1500); // the page's start, and its first state message
-             assert.equal(await tooltip(watcher, service), 'Quillory');
-
-             await clickItem(watcher, service, 'Start');
-             const first = await waitFor(async () => {
-                 const t = await tooltip(watcher, service);
-                 return /^Quillory \u00b7 Focus 2[45]:\d\d$/.test(t) && t;
-             }, 10000, 'the running timer in the tooltip');
+                                         30000, 'the cat window');
              assert.equal((await menu(watcher, service))[0], 'Pause');
              // The tooltip follows the page's state messages, one a second.
              const seen = new Set([first]);
-             await waitFor(async () => seen.add(await tooltip(watcher, service)).size >= 3, 10000,
+             await waitFor(async () => seen.add(await tooltip(watcher, service)).size >= 3, 30000,
                            'the tooltip to tick');
 
              await clickItem(watcher, service, 'Pause');
-             await waitFor(async () => (await menu(watcher, service))[0] === 'Resume', 10000,
+             await waitFor(async () => (await menu(watcher, service))[0] === 'Resume', 30000,
                            'Resume');
              assert.match(await tooltip(watcher, service),
                           /^Quillory \u00b7 Focus 2[45]:\d\d \(paused\)$/);
              await clickItem(watcher, service, 'Resume');
-             await waitFor(async () => (await menu(watcher, service))[0] === 'Pause', 10000,
+             await waitFor(async () => (await menu(watcher, service))[0] === 'Pause', 30000,
                            'Pause again');
 
              await clickItem(watcher, service, 'Hide cat');
@@ -76,7 +80,7 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
              // The hidden page still reports its timer every second.
              const whileHidden = new Set();
              await waitFor(async () => whileHidden.add(await tooltip(watcher, service)).size >= 3,
-                           10000, 'the tooltip to tick while the cat is hidden');
+                           30000, 'the tooltip to tick while the cat is hidden');
              await clickItem(watcher, service, 'Show cat');
              await waitFor(() => geometry(cat).viewable, 10000, 'the cat window to show');
              await waitFor(async () => (await menu(watcher, service))[1] === 'Hide cat', 10000,

@@ -5,23 +5,25 @@ import {spawn} from 'node:child_process';
 import {createInterface} from 'node:readline';
 import {fileURLToPath} from 'node:url';
 
-import {waitFor} from './desktop.mjs';
-
 const WATCHER = fileURLToPath(new URL('./sni_watcher.py', import.meta.url));
 
-// The watcher script: `request(op, fields)` answers one request; `events` collects what it reports.
+// The watcher script: `request(op, fields)` answers one request; `events` collects what it reports,
+// and `event(matches, ms, what)` resolves to the first that `matches` as soon as it comes.
 export function startWatcher(args = []) {
     // Debian's own interpreter: it is the one with python3-gi.
     const proc =
         spawn('/usr/bin/python3', [WATCHER, ...args], {stdio: ['pipe', 'pipe', 'inherit']});
     const events = [];
+    const waiting = new Set();
     const pending = new Map();
     let next = 1;
     createInterface({input: proc.stdout}).on('line', (line) => {
         const message = JSON.parse(line);
-        if (message.event)
+        if (message.event) {
             events.push(message);
-        else if (pending.has(message.id)) {
+            for (const w of waiting)
+                w(message);
+        } else if (pending.has(message.id)) {
             const {resolve, reject} = pending.get(message.id);
             pending.delete(message.id);
             if ('error' in message)
@@ -49,11 +51,30 @@ export function startWatcher(args = []) {
             proc.kill();
         }
     });
-    return {proc, events, request, stop};
+    const event = (matches, ms, what) => new Promise((resolve, reject) => {
+        const seen = events.find(matches);
+        if (seen) return resolve(seen);
+        const timer = setTimeout(() => {
+            waiting.delete(check);
+            reject(new Error(`timed out waiting for ${what}`));
+        }, ms);
+        const check = (e) => {
+            if (!matches(e)) return;
+            clearTimeout(timer);
+            waiting.delete(check);
+            resolve(e);
+        };
+        waiting.add(check);
+    });
+    return {proc, events, event, request, stop};
 }
 
-export const registered = (watcher) => waitFor(
-    () => watcher.events.find((e) => e.event === 'registered'), 20000, 'the item to register');
+// The watcher owns the watcher's name on the bus.
+export const watching = (watcher) =>
+    watcher.event((e) => e.event === 'ready', 30000, 'the watcher');
+
+export const registered = (watcher) =>
+    watcher.event((e) => e.event === 'registered', 60000, 'the item to register');
 
 // The menu's texts in order, '---' for a separator.
 export async function menu(watcher, service) {

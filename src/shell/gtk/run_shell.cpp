@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -45,10 +46,25 @@ std::string request_path(const char* uri, const std::string& scheme) {
     return path == std::string::npos ? "/" : text.substr(path);
 }
 
-void serve_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto* runtime = static_cast<Runtime*>(data);
-    PageResponse page = runtime->config.serve_page(
-        request_path(webkit_uri_scheme_request_get_uri(request), runtime->config.scheme));
+// For the end-to-end tests of a slow start only: QUILLORY_TEST_PAGE_DELAY_MS answers every page
+// (a request for an .html file) that many milliseconds late, at most a minute, as a machine too
+// busy to load it would, so that a test can call a page that is still loading. Nothing else
+// changes; unset, nothing is late.
+guint test_page_delay_ms() {
+    static const guint delay = [] {
+        const char* text = std::getenv("QUILLORY_TEST_PAGE_DELAY_MS");
+        unsigned long ms = text ? std::strtoul(text, nullptr, 10) : 0;
+        return static_cast<guint>(std::min(ms, 60000UL));
+    }();
+    return delay;
+}
+
+bool is_page(std::string path) {
+    path = path.substr(0, path.find_first_of("?#"));
+    return g_str_has_suffix(path.c_str(), ".html");
+}
+
+void finish_request(WebKitURISchemeRequest* request, const PageResponse& page) {
     GBytes* bytes = g_bytes_new(page.body.data(), page.body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
@@ -59,6 +75,30 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
+}
+
+struct LateAnswer {
+    WebKitURISchemeRequest* request;
+    PageResponse page;
+};
+
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* runtime = static_cast<Runtime*>(data);
+    std::string path =
+        request_path(webkit_uri_scheme_request_get_uri(request), runtime->config.scheme);
+    PageResponse page = runtime->config.serve_page(path);
+    if (test_page_delay_ms() == 0 || !is_page(path)) return finish_request(request, page);
+    auto* late = new LateAnswer{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), std::move(page)};
+    g_timeout_add(
+        test_page_delay_ms(),
+        [](gpointer data) -> gboolean {
+            auto* late = static_cast<LateAnswer*>(data);
+            finish_request(late->request, late->page);
+            g_object_unref(late->request);
+            delete late;
+            return G_SOURCE_REMOVE;
+        },
+        late);
 }
 
 void register_scheme(Runtime& runtime) {
