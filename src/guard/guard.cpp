@@ -2,7 +2,7 @@
 
 #include "guard/recognition.h"
 #include "guard/swat.h"
-#include "main/bridge.h"
+#include "main/page_calls.h"
 #include "main/threads.h"
 
 namespace {
@@ -49,7 +49,7 @@ bool commit_swat(Shared& shared) {
 }
 
 void end_swat(App& app, bool calm, int cooldown_seconds) {
-    if (calm) eval_in_cat(app, "swat('calm')");
+    if (calm) send(app, cat_calls::swat(cat_calls::SwatStage::Calm));
     std::lock_guard lock(app.shared->swat_lock);
     app.shared->swat.swatting = false;
     app.shared->swat.episode.reset();
@@ -80,12 +80,12 @@ void guard_pass(App& app) {
     Style style = style_of(stored_style);
     if (style == Style::Strict) return run_swat(app, *found, false);
 
-    eval_in_cat(app, "swat('warn')");
+    send(app, cat_calls::swat(cat_calls::SwatStage::Warn));
     app.clock.sleep(guard_look);
     if (!guard_active(*app.shared) || !still_in_front(app, *found))
         return end_swat(app, true, calm_cooldown_seconds);
     if (style == Style::Gentle) {
-        eval_in_cat(app, "swat('nono')");
+        send(app, cat_calls::swat(cat_calls::SwatStage::NoNo));
         return end_swat(app, false, swat_cooldown_seconds);
     }
     auto again = is_distracting_foreground(app);

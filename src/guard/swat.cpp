@@ -3,6 +3,7 @@
 #include "guard/guard.h"
 #include "guard/reach.h"
 #include "main/bridge.h"
+#include "main/page_calls.h"
 #include "main/windows.h"
 
 #include <cmath>
@@ -12,15 +13,6 @@ namespace {
 // The overlay's page starts the reach as soon as the payload comes, or at its load.
 constexpr const char* go_line =
     "window.__go = (p) => window.WALK ? WALK.go(p) : addEventListener('load', () => WALK.go(p));";
-
-// The cat page's kit comes back through the bridge's own invoke function.
-constexpr const char* kit_request =
-    "window.__invoke && __invoke('walk_kit', { kit: window.WT ? WT.walkKit() : null })"
-    ".catch(() => {})";
-
-std::string whole(double value) {
-    return std::to_string(std::llround(value));
-}
 
 void fail(App& app) {
     end_swat(app, false, swat_cooldown_seconds);
@@ -105,8 +97,7 @@ void run_swat(App& app, const Distraction& distraction, bool gentle) {
         id = ++app.shared->swat.episodes;
         app.shared->swat.episode = SwatEpisode{id, distraction, gentle, std::move(payload)};
     }
-    eval_in_cat(app, "swatAim(" + whole((target.x - from->x) / s) + ", " +
-                         whole((target.y - from->y) / s) + ")");
-    if (app.shell.window_exists(cat_label)) app.shell.eval(cat_label, kit_request);
+    send(app, cat_calls::swat_aim((target.x - from->x) / s, (target.y - from->y) / s));
+    if (app.shell.window_exists(cat_label)) send(app, cat_calls::request_walk_kit());
     start_timeout(app, id);
 }

@@ -2,7 +2,7 @@
 
 #include "guard/guard.h"
 #include "guard/swat.h"
-#include "main/bridge.h"
+#include "main/page_calls.h"
 
 void test_swat(App& app) {
     if (!app.desktop) return;
@@ -10,7 +10,7 @@ void test_swat(App& app) {
     if (!window) return;
     // A response of the watch's own under way keeps the test swat out, as it keeps the watch out.
     if (!commit_swat(*app.shared)) return;
-    eval_in_cat(app, "swat('warn')");
+    send(app, cat_calls::swat(cat_calls::SwatStage::Warn));
     app.clock.sleep(test_swat_look);
     run_swat(app, Distraction{*window, true}, true);
 }

@@ -2,7 +2,7 @@
 
 #include "guard/guard.h"
 #include "guard/recognition.h"
-#include "main/bridge.h"
+#include "main/page_calls.h"
 #include "main/windows.h"
 
 #include <cstdint>
@@ -38,11 +38,6 @@ void count_swat(Shared& shared) {
 
 } // namespace
 
-std::string go_script(const nlohmann::json& payload) {
-    return "if (window.__go && !window.__going) { window.__going = true; window.__go(" +
-           payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "); }";
-}
-
 void strike(App& app, const Distraction& distraction, bool gentle) {
     if (gentle) return;
     if (app.desktop) {
@@ -67,15 +62,15 @@ void handle_walk(App& app, const nlohmann::json& msg) {
             std::lock_guard lock(app.shared->swat_lock);
             if (app.shared->swat.episode) app.shared->swat.episode->started = true;
         }
-        eval_in_cat(app, "swat('leave')");
+        send(app, cat_calls::swat(cat_calls::SwatStage::Leave));
     } else if (stage == "hit") {
-        eval_in_cat(app, "swat('hit')");
+        send(app, cat_calls::swat(cat_calls::SwatStage::Hit));
         // The desktop's answers may take a while: not on the main thread.
         bool queued = app.workers->tasks.post(
             [&app, episode] { strike(app, episode->distraction, episode->gentle); });
         if (!queued) std::fputs("Quillory: too many tasks waiting; a swat was dropped\n", stderr);
     } else if (stage == "back") {
-        eval_in_cat(app, "swat('back')");
+        send(app, cat_calls::swat(cat_calls::SwatStage::Back));
     } else if (stage == "done") {
         close_window(app, walk_label);
         end_swat(app, false, swat_cooldown_seconds);
@@ -104,7 +99,7 @@ void handle_walk_kit(App& app, const nlohmann::json& kit) {
                                   payload = episode->payload;
                               }
                               if (!app.shell.window_exists(walk_label)) return std::nullopt;
-                              app.shell.eval(walk_label, go_script(payload));
+                              send(app, walk_calls::go(payload));
                               return payload_retry;
                           });
 }

@@ -13,9 +13,6 @@
 // How often the payload is handed to the overlay until its page has taken it.
 inline constexpr std::chrono::milliseconds payload_retry{100};
 
-// The overlay's call with the payload, once per page whatever number of times it is evaluated.
-std::string go_script(const nlohmann::json& payload);
-
 // On the main thread, as the bridge hands them over; ignored while no episode runs.
 void handle_walk(App& app, const nlohmann::json& msg);
 void handle_walk_kit(App& app, const nlohmann::json& kit);

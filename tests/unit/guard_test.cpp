@@ -64,7 +64,7 @@ TEST(GuardWatch, WarnStyleWarnsLooksAgainAndReachesForTheSameWindow) {
         guard_pass(g.app());
         EXPECT_EQ(g.sleeps, (std::vector<std::chrono::milliseconds>{400ms, 600ms}));
         ASSERT_EQ(g.cat_calls().size(), 2u) << style.value_or("null");
-        EXPECT_EQ(g.cat_calls()[0], "swat('warn')");
+        EXPECT_EQ(g.cat_calls()[0], "swat(\"warn\")");
         EXPECT_TRUE(g.cat_calls()[1].starts_with("swatAim("));
         EXPECT_TRUE(g.swat().episode);
         // Recognised twice, each time with the address read.
@@ -75,7 +75,7 @@ TEST(GuardWatch, WarnStyleWarnsLooksAgainAndReachesForTheSameWindow) {
 TEST(GuardWatch, GentleShakesItsHeadClosesNothingAndIsQuietFor8s) {
     GuardApp g(with_style("gentle"));
     guard_pass(g.app());
-    EXPECT_EQ(g.cat_calls(), (Calls{"swat('warn')", "swat('nono')"}));
+    EXPECT_EQ(g.cat_calls(), (Calls{"swat(\"warn\")", "swat(\"nono\")"}));
     EXPECT_FALSE(g.shell().window_exists(walk_label));
     auto swat = g.swat();
     EXPECT_FALSE(swat.swatting);
@@ -120,7 +120,7 @@ TEST(GuardWatch, AChangeDuringTheLookCalmsTheCatAndQuietsFor3s) {
                 if (rest == guard_look) c.during_look(g);
             };
             guard_pass(g.app());
-            EXPECT_EQ(g.cat_calls(), (Calls{"swat('warn')", "swat('calm')"})) << c.what;
+            EXPECT_EQ(g.cat_calls(), (Calls{"swat(\"warn\")", "swat(\"calm\")"})) << c.what;
             EXPECT_FALSE(g.shell().window_exists(walk_label)) << c.what;
             auto swat = g.swat();
             EXPECT_FALSE(swat.swatting) << c.what;
@@ -205,7 +205,7 @@ TEST(TestSwat, WarnsThenReachesGentlyForWhateverIsInFront) {
     test_swat(g.app());
     EXPECT_EQ(g.sleeps, std::vector<std::chrono::milliseconds>{2000ms});
     ASSERT_EQ(g.cat_calls().size(), 2u);
-    EXPECT_EQ(g.cat_calls()[0], "swat('warn')");
+    EXPECT_EQ(g.cat_calls()[0], "swat(\"warn\")");
     auto swat = g.swat();
     ASSERT_TRUE(swat.episode);
     EXPECT_TRUE(swat.episode->gentle);

@@ -5,6 +5,7 @@
 #include "guard/swat.h"
 #include "guard/walk_commands.h"
 #include "guard_fixture.h"
+#include "main/page_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,7 @@ TEST(Walk, StagesDriveTheCatAndDoneEndsTheEpisode) {
     handle_walk(g.app(), "left");
     handle_walk(g.app(), {{"type", "done"}});
     auto calls = g.cat_calls();
-    EXPECT_EQ(Calls(calls.begin() + 1, calls.end()), (Calls{"swat('leave')", "swat('back')"}));
+    EXPECT_EQ(Calls(calls.begin() + 1, calls.end()), (Calls{"swat(\"leave\")", "swat(\"back\")"}));
     EXPECT_FALSE(g.shell().window_exists(walk_label));
     EXPECT_FALSE(g.swat().episode);
     EXPECT_EQ(g.swat().cooldown_until, g.now + 8s);
@@ -256,7 +257,7 @@ TEST(Walk, TheTapClosesTheTabOnlyWhereItIsSafeAndCountsTheSwat) {
                   c.desktop_after_tap)
             << c.what;
         EXPECT_EQ(g.swats(), c.swats) << c.what;
-        EXPECT_EQ(g.cat_calls().back(), "swat('hit')") << c.what;
+        EXPECT_EQ(g.cat_calls().back(), "swat(\"hit\")") << c.what;
     }
 }
 
@@ -288,8 +289,9 @@ TEST(WalkKit, CompletesThePayloadAndHandsItOverUntilTheOverlayHasIt) {
     g.shell().fire_timers();
     g.shell().fire_timers(); // the page has not said "left" yet
     ASSERT_EQ(g.evals_in(walk_label).size(), 2u);
-    EXPECT_EQ(g.evals_in(walk_label)[0], go_script(payload));
-    EXPECT_NE(go_script(payload).find("window.__go(" + payload.dump() + ")"), std::string::npos);
+    EXPECT_EQ(g.evals_in(walk_label)[0], walk_calls::go(payload).script);
+    EXPECT_NE(g.evals_in(walk_label)[0].find("window.__go(" + payload.dump() + ")"),
+              std::string::npos);
     EXPECT_EQ(g.shell().timers.at(0).due, 100ms);
 
     handle_walk(g.app(), {{"type", "left"}});
