@@ -1,6 +1,5 @@
 #include "main/bridge.h"
 
-#include "main/windows.h"
 #include "shell/json_depth.h"
 
 using nlohmann::json;
@@ -106,10 +105,6 @@ void handle_invoke(App& app, const BridgeHandlers& handlers, const shell::Invoca
         return command.run(app, handlers, args, invocation, reply);
     }
     reply(false, "unknown command " + invocation.command);
-}
-
-void eval_in_cat(App& app, const std::string& call) {
-    app.shell.eval(cat_label, "window.WT && WT." + call);
 }
 
 std::string page_call(const std::string& function, const std::vector<json>& args) {

@@ -1,5 +1,6 @@
 // The page bridge: the script that gives every page its message handlers, the dispatch of the
-// commands they send, and the host's calls into the cat page.
+// commands they send, and `page_call`, with which every call into a page is written (each one is
+// in main/page_calls.h).
 #pragma once
 
 #include "main/app.h"
@@ -35,6 +36,3 @@ void handle_invoke(App& app, const BridgeHandlers& handlers, const shell::Invoca
 // The one way to write a call into a page: `function` with each element of `args` as a JSON
 // value, so that no text from a page or a file is ever read as script.
 std::string page_call(const std::string& function, const std::vector<nlohmann::json>& args);
-
-// Evaluates "window.WT && WT." + `call` in the cat window; nothing when it does not exist.
-void eval_in_cat(App& app, const std::string& call);

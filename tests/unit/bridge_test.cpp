@@ -186,16 +186,3 @@ TEST(BridgeDispatch, PanelRunsOffTheCallingThread) {
     EXPECT_EQ(a.text, "null");
     EXPECT_TRUE(ran_on.get_future().get() != std::this_thread::get_id());
 }
-
-TEST(EvalInCat, PrefixesTheGuardAndDoesNothingWithoutTheCatWindow) {
-    TestApp t;
-    eval_in_cat(t.app, "toggle()");
-    EXPECT_TRUE(t.shell.evals.empty());
-
-    t.shell.windows["cat"] = {};
-    t.shell.windows["panel"] = {};
-    eval_in_cat(t.app, "key('KeyA')");
-    ASSERT_EQ(t.shell.evals.size(), 1u);
-    EXPECT_EQ(t.shell.evals[0].first, "cat");
-    EXPECT_EQ(t.shell.evals[0].second, "window.WT && WT.key('KeyA')");
-}
