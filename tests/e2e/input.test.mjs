@@ -103,10 +103,12 @@ async function stopCat({home, q}) {
     cleanup(home);
 }
 
-// The pointer rests somewhere, the cat's paw leaves the mouse and the picture there settles.
+// The pointer rests somewhere: the cat's mouse follows it (a busy machine may be slow to show that,
+// and a pointer that was there already moves nothing) and the picture there settles.
 async function restPointerAt(cat, x, y) {
-    run('xdotool', ['mousemove', String(x), String(y)]);
-    await settled(cat.id, MOUSE);
+    const move = () => run('xdotool', ['mousemove', String(x), String(y)]);
+    await jumpAfter(cat.id, MOUSE, move, {enough: 2, ms: 5000});
+    await settled(cat.id, MOUSE, {quiet: 1500});
 }
 
 const clickButton = (button) => () => run('xdotool', ['click', String(button)]);
@@ -175,10 +177,10 @@ test('wheel buttons give scroll: the paw turns the mouse wheel', async (t) => {
         // Over another program: openbox turns wheel turns on the bare desktop into desktop
         // switches.
         await restPointerAt(cat, 250, 200);
-        const quiet = await biggestJump(cat.id, MOUSE, 800, () => {});
+        // The mouse rests without input: what moves it next is the wheel.
+        await settled(cat.id, MOUSE, {quiet: 800, tolerance: 9});
         const scrolled = await mouseJumpAfterButton(cat, 5);
-        t.diagnostic(`pixels changed at the mouse: resting ${quiet}, wheel ${scrolled}`);
-        assert.ok(quiet < 10, `the mouse rests without input (${quiet} px)`);
+        t.diagnostic(`pixels changed at the mouse after a wheel turn: ${scrolled}`);
         assert.ok(scrolled > 40, `the paw went to the mouse after a wheel turn (${scrolled} px)`);
     } finally {
         await stopCat(cat);
