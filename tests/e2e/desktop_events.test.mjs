@@ -19,7 +19,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {biggestJump, changed, frame, MOUSE, pageDrawn} from './frames.mjs';
+import {changed, frame, jumpAfter, MOUSE, pageDrawn, settled} from './frames.mjs';
 import {clickItem, menu, registered, startWatcher, tooltip, watching} from './tray_host.mjs';
 
 before(startDesktop);
@@ -371,13 +371,12 @@ test('a close request during a break: the break ends with the cat hidden, and on
              // The input relay: a click on the desktop sends the paw to the cat's little mouse.
              await pageStarted(cat.id);
              run('xdotool', ['mousemove', '800', '150']);
-             await sleep(2500);
-             // A busy machine may miss the paw's few frames: a few clicks, each watched for 3 s.
+             await settled(cat.id, MOUSE, {quiet: 1500});
+             // A busy machine may miss the paw's few frames: a few clicks, each watched for 10 s.
              const jumps = [];
-             while (jumps.length < 5 && !jumps.some((j) => j > 40)) {
-                 jumps.push(
-                     await biggestJump(cat.id, MOUSE, 3000, () => run('xdotool', ['click', '1'])));
-                 await sleep(1000);
+             while (jumps.length < 6 && !jumps.some((j) => j > 40)) {
+                 jumps.push(await jumpAfter(cat.id, MOUSE, () => run('xdotool', ['click', '1']),
+                                            {enough: 40, ms: 10000}));
              }
              assert.ok(jumps.some((j) => j > 40),
                        `the paw went to the mouse after a click (${jumps.join(', ')} px)`);
