@@ -139,8 +139,10 @@ test('a manual check answered 404 says the program is up to date', {timeout: 120
     const vendor = await startVendor({routes: {}});
     const {home, tmp, q} = await startWithPanel();
     try {
-        // The scheduled check may come too on a slow machine: the press makes one more.
+        // The scheduled check comes 20 s after the start, the next one hours later: once it has
+        // come, the press makes exactly one more, however slowly the panel comes up.
         const checks = () => vendor.requests().filter((r) => r.path === MANIFEST_PATH).length;
+        await waitFor(() => checks() === 1, 90000, 'the scheduled check');
         const checksBefore = checks();
         pressButton(q.proc.pid, 'Check for Updates');
         await dialogSays(q.proc.pid, UP_TO_DATE);

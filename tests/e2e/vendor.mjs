@@ -43,10 +43,17 @@ export async function startVendor({routes = {}, otherAuthority = false} = {}) {
     let err = '';
     proc.stdout.on('data', (d) => { out += d; });
     proc.stderr.on('data', (d) => { err += d; });
-    await waitFor(() => {
-        if (proc.exitCode !== null) throw new Error(`vendor server ended: ${err}`);
-        return out.startsWith('port ');
-    }, 10000, `the vendor server on port ${VENDOR_PORT}`);
+    // A busy machine may take a while to start Python; one that never says its port is ended, so
+    // that it holds the port for no later test.
+    try {
+        await waitFor(() => {
+            if (proc.exitCode !== null) throw new Error(`vendor server ended: ${err}`);
+            return out.startsWith('port ');
+        }, 60000, `the vendor server on port ${VENDOR_PORT}`);
+    } catch (e) {
+        proc.kill('SIGKILL');
+        throw e;
+    }
     const log = () => existsSync(logPath) ? readFileSync(logPath, 'utf8')
                                                 .split('\n')
                                                 .filter(Boolean)
