@@ -7,9 +7,9 @@
 //                                    MS bounds the query (2000 unless given)
 //   desktop_probe selected-tab [MS]  the same for the selected tab's rectangle
 //   desktop_probe window-rect ID  the window's outer rectangle, frame included (or null)
-//   desktop_probe modifiers       whether a modifier key is held: true, false (or null)
 //   desktop_probe minimise ID     minimises the window; the error text or null
-//   desktop_probe ctrl-w          sends Ctrl+W; the error text or null
+//   desktop_probe ctrl-w ID       sends Ctrl+W if window ID has the focus and no modifier is
+//                                 held; why it did not (the text) or null when it did
 //   desktop_probe overlay         shows a full-screen overlay window and keeps running
 #include "shell/platform.h"
 #include "shell/runner.h"
@@ -78,7 +78,7 @@ void print(const json& answer) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: desktop_probe foreground|address-bar|selected-tab|"
-                             "window-rect ID|modifiers|minimise ID|ctrl-w|overlay\n");
+                             "window-rect ID|minimise ID|ctrl-w ID|overlay\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -108,13 +108,10 @@ int main(int argc, char** argv) {
             answer = {
                 {"x", rect->x}, {"y", rect->y}, {"width", rect->width}, {"height", rect->height}};
         print(answer);
-    } else if (command == "modifiers") {
-        auto held = platform.desktop->modifiers_held();
-        print(held ? json(*held) : json(nullptr));
     } else if (command == "minimise" && argc == 3) {
         print(error_json(platform.desktop->minimise_window(std::stoull(argv[2], nullptr, 0))));
-    } else if (command == "ctrl-w") {
-        print(error_json(platform.desktop->send_ctrl_w()));
+    } else if (command == "ctrl-w" && argc == 3) {
+        print(error_json(platform.desktop->send_ctrl_w_to(std::stoull(argv[2], nullptr, 0))));
     } else {
         std::fprintf(stderr, "desktop_probe: unknown command %s\n", command.c_str());
         return 2;
