@@ -2,9 +2,10 @@
 // the desktop test.
 //
 //   desktop_probe foreground      the foreground window: id, title, pid, exe (or null)
-//   desktop_probe address-bar [MS]   the foreground window's address bar text, or null, and
+//   desktop_probe address-bar [MS [N]]  the foreground window's address bar text, or null, and
 //                                    how long the query took: {"answer": ..., "ms": ...};
-//                                    MS bounds the query (2000 unless given)
+//                                    MS bounds the query (2000 unless given); with N, it is
+//                                    read N times and "times" lists each read's milliseconds
 //   desktop_probe selected-tab [MS]  the same for the selected tab's rectangle
 //   desktop_probe window-rect ID  the window's outer rectangle, frame included (or null)
 //   desktop_probe minimise ID     minimises the window; the error text or null
@@ -16,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -88,20 +90,29 @@ int main(int argc, char** argv) {
     if (command == "foreground") {
         print(window_json(platform.desktop->foreground_window()));
     } else if (command == "address-bar" || command == "selected-tab") {
-        auto bound = argc == 3 ? std::chrono::milliseconds(std::stoi(argv[2])) : default_bound;
-        auto start = std::chrono::steady_clock::now();
-        auto window = platform.desktop->foreground_window();
+        auto bound = argc >= 3 ? std::chrono::milliseconds(std::stoi(argv[2])) : default_bound;
+        const int reads = argc >= 4 ? std::max(1, std::stoi(argv[3])) : 1;
         json answer = nullptr;
-        if (window && command == "address-bar") {
-            if (auto text = platform.accessibility->address_bar(*window, bound)) answer = *text;
-        } else if (window) {
-            if (auto tab = platform.accessibility->selected_tab(*window, bound))
-                answer = {
-                    {"x", tab->x}, {"y", tab->y}, {"width", tab->width}, {"height", tab->height}};
+        json times = json::array();
+        // The later reads go over the connection the first one opened, as the guard's do.
+        for (int read = 0; read < reads; ++read) {
+            auto start = std::chrono::steady_clock::now();
+            auto window = platform.desktop->foreground_window();
+            answer = nullptr;
+            if (window && command == "address-bar") {
+                if (auto text = platform.accessibility->address_bar(*window, bound)) answer = *text;
+            } else if (window) {
+                if (auto tab = platform.accessibility->selected_tab(*window, bound))
+                    answer = {{"x", tab->x},
+                              {"y", tab->y},
+                              {"width", tab->width},
+                              {"height", tab->height}};
+            }
+            times.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count());
         }
-        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start);
-        print({{"answer", answer}, {"ms", took.count()}});
+        print({{"answer", answer}, {"ms", times[0]}, {"times", times}});
     } else if (command == "window-rect" && argc == 3) {
         json answer = nullptr;
         if (auto rect = platform.desktop->window_rect(std::stoull(argv[2], nullptr, 0)))
