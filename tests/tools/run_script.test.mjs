@@ -25,7 +25,8 @@ function script(path, text) {
 }
 
 // A checkout holding only the two scripts and a program that records how it was started, and a
-// folder of stand-ins put first on PATH. `hide` is a package dpkg-query is made to not know.
+// folder of stand-ins put first on PATH. `hide` matches the packages dpkg-query is made to not
+// know.
 function runScript(args, {hide} = {}) {
     const dir = mkdtempSync(join(tmpdir(), 'quillory-run-'));
     try {
@@ -93,3 +94,17 @@ test('a missing package is installed, and only that one', () => {
                      ['apt-get [update] [-qq]', 'apt-get [install] [-y] [-qq] [libgtk-3-dev]']);
     assert.equal(lines.at(-1), 'quillory');
 });
+
+test('on a fresh machine every package the program needs is installed, and none only the tests ' +
+         'need',
+     () => {
+         const {result, lines} = runScript([], {hide: '[a-z0-9.+-]*'});
+         assert.equal(result.status, 0, result.stderr);
+         const [update, install, ...more] = calledAs(lines, 'apt-get');
+         assert.equal(update, 'apt-get [update] [-qq]');
+         assert.deepEqual(more, []);
+         for (const needed of ['build-essential', 'cmake', 'libwebkit2gtk-4.1-dev', 'libgtest-dev'])
+             assert.ok(install.includes(` [${needed}]`), `${needed} in: ${install}`);
+         for (const testsOnly of ['xvfb', 'chromium', 'appstream'])
+             assert.ok(!install.includes(` [${testsOnly}]`), `${testsOnly} in: ${install}`);
+     });
