@@ -136,6 +136,11 @@ void watch_end_signals(Runtime& runtime) {
 void run_shell(ShellConfig config, int argc, char** argv) {
     using namespace gtk;
     adopt_main_thread();
+    // GTK names every window's WM_CLASS after the program ("app.quillory.windows",
+    // "App.quillory.windows"), so task bars match the windows to the desktop entry of the same
+    // name. The name people read stays the product's.
+    g_set_prgname(config.app_id.c_str());
+    g_set_application_name(config.name.c_str());
     if (!gtk_init_check(&argc, &argv)) fail(config.name, "cannot open the display");
 
     static Runtime runtime;
