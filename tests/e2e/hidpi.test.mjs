@@ -3,6 +3,7 @@
 // (Run by ctest on a 1920 x 1080 screen.)
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
+import {mkdirSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
@@ -77,6 +78,7 @@ function assertInside(id, what) {
 const shots = process.env.QUILLORY_SHOTS;
 
 before(async () => {
+    if (shots) mkdirSync(shots, {recursive: true}); // a fresh build has no pictures folder yet
     await startDesktop();
     await startDesktopPanel();
 });
@@ -141,9 +143,11 @@ test('at scale 2 the tour, the panel and the sites editor fit the work area; the
              }, 15000, 'the sites editor inside the work area');
              if (shots) screenshot(join(shots, 'hidpi-sites.png'));
 
-             const saved = await waitFor(() => readSettings(home)?.cat_pos && readSettings(home),
-                                         10000, 'the cat\u2019s place saved');
-             assert.deepEqual(saved.cat_pos, [catPlace.x, catPlace.y]);
+             // The place is saved with each move of the window, the last one the place it shows.
+             const saved = await waitFor(() => {
+                 const s = readSettings(home);
+                 return s?.cat_pos?.[0] === catPlace.x && s.cat_pos[1] === catPlace.y && s;
+             }, 10000, `the cat\u2019s place ${catPlace.x}, ${catPlace.y} saved`);
              assert.equal(saved.cat_scale, 2);
          } finally {
              await scaled.stop();
