@@ -2,6 +2,8 @@
 
 #include "shell/page_fit.h"
 
+#include <algorithm>
+
 namespace shell::gtk {
 
 namespace {
