@@ -122,8 +122,9 @@ test('a first start shows the tour and no cat or tray; clicking through it write
              await registered(watcher);
              const s = await waitFor(() => readSettings(home)?.onboarded && readSettings(home),
                                      10000, 'the tour saved');
-             assert.deepEqual(JSON.parse(s.store['wt-settings']),
-                              {focus: 45, short: 10, takeover: false, sound: false, coat: 'ginger'});
+             assert.deepEqual(
+                 JSON.parse(s.store['wt-settings']),
+                 {focus: 45, short: 10, takeover: false, sound: false, coat: 'ginger'});
              assert.equal(s.swat_on, true);
              assert.equal(s.swat_style, 'strict');
              assert.deepEqual(s.sites, DEFAULT_SITES.filter((site) => site !== 'reddit.com'));
