@@ -363,6 +363,7 @@ TEST(PanelRender, NothingWithoutThePanelWindow) {
 // first state, kept as a file beside them. Run with QUILLORY_WRITE_HOST_MODELS=1 to write it anew
 // after a change of the model.
 TEST(PanelPush, BeforeTheFirstStateIsTheOneThePageTestsDraw) {
+    ConfigHome home; // start at login off, whatever the machine's own settings say
     PanelApp t;
     render_panel(t.app);
     ASSERT_EQ(t.panel_pushes(), 1u);
