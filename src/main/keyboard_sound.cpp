@@ -87,6 +87,10 @@ bool looks_like_audio(std::string_view bytes) {
     return false;
 }
 
+std::string own_sample_setting(const std::string& file_name) {
+    return file_name.starts_with("builtin:") ? "./" + file_name : file_name;
+}
+
 const std::string& keyboard_player_script() {
     static const std::string script(reinterpret_cast<const char*>(keyboard_player_js),
                                     keyboard_player_js_size);
@@ -167,8 +171,10 @@ std::optional<std::string> store_keyboard_sample(const std::filesystem::path& fr
 }
 
 void pick_keyboard_sound(App& app) {
-    shell::FileChoice choice{
-        "Choose a keyboard sound", "Audio", {"wav", "mp3", "m4a", "aac", "ogg", "flac"}};
+    shell::FileChoice choice{"Choose a keyboard sound",
+                             "Audio",
+                             {"wav", "mp3", "m4a", "aac", "ogg", "flac"},
+                             panel_label};
     std::optional<std::string> chosen = app.shell.choose_file(choice);
     if (!chosen) return;
     std::filesystem::path from(*chosen);
@@ -177,13 +183,13 @@ void pick_keyboard_sound(App& app) {
     name = nlohmann::json::parse(json_text(name)).get<std::string>();
 
     if (auto error = store_keyboard_sample(from, app.shared->dir)) {
-        app.shell.message_box_until_closed(product_name, keyboard_sample_refused);
+        app.shell.message_box_until_closed(product_name, keyboard_sample_refused, panel_label);
         return;
     }
     std::optional<std::string> url = keyboard_sample_url(app.shared->dir, name);
     {
         std::lock_guard lock(app.shared->host_lock);
-        app.shared->host.prefs.keyboard = name;
+        app.shared->host.prefs.keyboard = own_sample_setting(name);
         save_prefs(*app.shared, app.shared->host.prefs);
     }
     if (url && app.shell.window_exists(cat_label))

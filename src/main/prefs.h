@@ -15,6 +15,9 @@ struct Prefs {
     std::map<std::string, nlohmann::json> store; // the page store; values kept as any JSON value
     bool cat_hidden = false;
     std::optional<std::array<int32_t, 2>> cat_pos;
+    // The scale factor of the cat's monitor when cat_pos was saved, so the place can be found
+    // again on a screen of another scale.
+    std::optional<double> cat_scale;
     std::optional<int64_t> goal;
     bool onboarded = false;
     std::optional<bool> swat_on;

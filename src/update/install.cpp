@@ -2,6 +2,7 @@
 
 #include "main/message_box.h"
 #include "main/startup.h"
+#include "main/windows.h"
 #include "update/addresses.h"
 #include "update/digest.h"
 #include "update/handover.h"
@@ -16,7 +17,8 @@ void fail_install(App& app, Release release, const std::string& reason) {
         std::lock_guard lock(app.shared->host_lock);
         app.shared->host.update_status = UpdateAvailable{std::move(release)};
     }
-    show_message_box(app, std::string(install_failed_prefix) + reason);
+    // The installation is started from the panel, and its failure is told there.
+    show_message_box(app, std::string(install_failed_prefix) + reason, panel_label);
 }
 
 void install_update(App& app, Release release) {

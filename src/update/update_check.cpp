@@ -2,6 +2,7 @@
 
 #include "main/message_box.h"
 #include "main/threads.h"
+#include "main/windows.h"
 #include "update/addresses.h"
 #include "update/manifest.h"
 #include "update/vendor.h"
@@ -40,11 +41,14 @@ void settle_check(App& app, bool manual, const CheckOutcome& outcome) {
             if (!std::holds_alternative<UpdateInstalling>(status))
                 status = UpdateAvailable{newer->release};
         }
-        if (manual) show_message_box(app, ready_message(newer->release.version));
+        // A check by hand is the panel's: its answer stands over the panel.
+        if (manual) show_message_box(app, ready_message(newer->release.version), panel_label);
     } else if (manual) {
-        show_message_box(app, std::holds_alternative<UpToDate>(outcome)
-                                  ? up_to_date_message()
-                                  : std::string(check_failed_message));
+        show_message_box(app,
+                         std::holds_alternative<UpToDate>(outcome)
+                             ? up_to_date_message()
+                             : std::string(check_failed_message),
+                         panel_label);
     }
 }
 

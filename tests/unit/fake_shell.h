@@ -53,6 +53,7 @@ class FakeShell final : public shell::Shell {
     std::mutex messages_lock; // message boxes come from worker threads
     std::vector<std::string> messages;
     std::vector<std::string> message_titles;
+    std::vector<std::string> message_owners;   // the window each message box stood over, or ""
     std::vector<FakeTimer> timers;             // running ones; stopped ones are removed
     std::vector<std::function<void()>> posted; // main-thread work not yet run
     std::function<void(const std::string&)> on_message;
@@ -182,18 +183,21 @@ class FakeShell final : public shell::Shell {
         return act(label, "drag", [](FakeWindow&) {});
     }
     void exit(int code) override { exit_code = code; }
-    void message_box(const std::string& title, const std::string& text) override {
+    void message_box(const std::string& title, const std::string& text,
+                     const std::string& owner) override {
         {
             std::lock_guard lock(messages_lock);
             messages.push_back(text);
             message_titles.push_back(title);
+            message_owners.push_back(owner);
         }
         if (on_message) on_message(text); // a test may hold the dialog open here
     }
 
     // Waits like the real one only as long as `on_message` holds it.
-    void message_box_until_closed(const std::string& title, const std::string& text) override {
-        message_box(title, text);
+    void message_box_until_closed(const std::string& title, const std::string& text,
+                                  const std::string& owner) override {
+        message_box(title, text, owner);
     }
 
     // Answers with `chosen` (nothing: the user cancels), or with what `on_choose_file` says.

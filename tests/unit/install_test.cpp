@@ -228,5 +228,6 @@ TEST(Install, AFailureOffersTheReleaseAgainAndSaysWhy) {
     EXPECT_EQ(t.shell.messages,
               (std::vector<std::string>{"The update didn\u2019t install. The download didn\u2019t "
                                         "match (checksum). Nothing was installed."}));
+    EXPECT_EQ(t.shell.message_owners, std::vector<std::string>{"panel"});
     EXPECT_EQ(t.shell.exit_code, std::nullopt);
 }

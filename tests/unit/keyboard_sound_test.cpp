@@ -3,6 +3,7 @@
 #include "main/cat_page.h"
 #include "main/keyboard_sound.h"
 #include "main/windows.h"
+#include "menu/menu_model.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -167,7 +168,8 @@ TEST(PickKeyboardSound, TheDialogOffersAudioFiles) {
     EXPECT_EQ(t.shell.file_choices[0],
               (shell::FileChoice{"Choose a keyboard sound",
                                  "Audio",
-                                 {"wav", "mp3", "m4a", "aac", "ogg", "flac"}}));
+                                 {"wav", "mp3", "m4a", "aac", "ogg", "flac"},
+                                 "panel"}));
 }
 
 TEST(PickKeyboardSound, CancellingChangesNothingAndSaysNothing) {
@@ -221,6 +223,7 @@ TEST(PickKeyboardSound, AFileThatCannotBeUsedShowsTheMessageAndKeepsThePreviousC
                   std::vector<std::string>{
                       "That file couldn\u2019t be used. Pick an audio file under 8 MB."});
         EXPECT_EQ(t.shell.message_titles, std::vector<std::string>{"Quillory"});
+        EXPECT_EQ(t.shell.message_owners, std::vector<std::string>{"panel"});
         EXPECT_TRUE(t.shell.evals.empty());
     }
 }
@@ -232,4 +235,29 @@ TEST(PickKeyboardSound, WithoutTheCatWindowTheChoiceIsStillKept) {
     pick_keyboard_sound(t.app);
     EXPECT_EQ(t.keyboard(), "tap.ogg");
     EXPECT_TRUE(t.shell.evals.empty());
+}
+
+// A file whose name begins as a preset's setting does is still the user's own sample: listed as
+// such in the panel's model, no preset ticked, and loaded as a sample when the cat page starts.
+TEST(PickKeyboardSound, AFileNamedLikeAPresetStaysTheUsersOwnSample) {
+    PickApp t;
+    t.pick("builtin:soft.wav", wav_of_size(100));
+    pick_keyboard_sound(t.app);
+    EXPECT_EQ(t.keyboard(), "./builtin:soft.wav");
+    HostState host;
+    host.prefs.keyboard = t.keyboard();
+    std::vector<MenuEntry> model = menu_model(host, false);
+    const std::vector<MenuEntry>& sounds = model[21].children;
+    ASSERT_EQ(sounds.size(), 7u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_FALSE(sounds[i].on) << sounds[i].label;
+    EXPECT_EQ(sounds[5].label, "./builtin:soft.wav");
+    EXPECT_TRUE(sounds[5].on);
+    std::string script = cat_init_script(
+        {}, t.keyboard(), "", [&t] { return keyboard_sample_url(t.dir, *t.keyboard()); });
+    EXPECT_NE(script.find("__kb.load([\"data:audio/wav;base64,"), std::string::npos);
+    EXPECT_EQ(script.find("__kb.preset"), std::string::npos);
+    // Any other name is kept as it is.
+    EXPECT_EQ(own_sample_setting("Classic"), "Classic");
+    EXPECT_EQ(own_sample_setting("my builtin:x.wav"), "my builtin:x.wav");
 }

@@ -166,6 +166,8 @@ TEST(UpdateCheck, AManualCheckTellsItsOutcomeASilentOneNothing) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(t.shell.message_titles, std::vector<std::string>(3, "Quillory"));
+        // A check by hand is made from the panel, and its answers stand over it.
+        EXPECT_EQ(t.shell.message_owners, std::vector<std::string>(3, "panel"));
         EXPECT_EQ(available(t), release(5, good_url, "1.4.0"));
     }
     {

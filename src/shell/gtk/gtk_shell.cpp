@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_shell.h"
 
+#include "shell/gtk/window_fit.h"
 #include "shell/json_depth.h"
 
 #include <nlohmann/json.hpp>
@@ -251,8 +252,9 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
         gtk_widget_input_shape_combine_region(window, nowhere);
         cairo_region_destroy(nowhere);
     }
-    if (!look.maximizable)
-        gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    // Not maximisable: the fixed size set below already takes maximising away. (A dialog type
+    // would too, but a dialog without a parent is kept above every window of the program, the
+    // cat lying across the screen included.)
     if (look.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     gtk_window_set_default_size(GTK_WINDOW(window), look.width, look.height);
 
@@ -291,6 +293,12 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
 
     record->window = GTK_WINDOW(window);
     record->view = view;
+    record->page_width = look.width;
+    record->page_height = look.height;
+    if (look.decorated && !look.resizable && !transparent) {
+        fit_before_showing(*record);
+        refit_when_mapped(*record);
+    }
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                      record.get());
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), record.get());
