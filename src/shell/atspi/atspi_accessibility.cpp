@@ -147,11 +147,11 @@ std::optional<Element> first_descendant(GDBusConnection* bus, Deadline deadline,
     g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
     GVariantBuilder interfaces;
     g_variant_builder_init(&interfaces, G_VARIANT_TYPE("as"));
-    GVariant* rule = g_variant_new(
-        "(@aii@a{ss}i@aii@asib)", bit_set(wanted_states, 2), ATSPI_Collection_MATCH_ALL,
-        g_variant_builder_end(&attributes), ATSPI_Collection_MATCH_ALL,
-        bit_set(wanted_roles, 4), ATSPI_Collection_MATCH_ANY,
-        g_variant_builder_end(&interfaces), ATSPI_Collection_MATCH_ALL, FALSE);
+    GVariant* rule = g_variant_new("(@aii@a{ss}i@aii@asib)", bit_set(wanted_states, 2),
+                                   ATSPI_Collection_MATCH_ALL, g_variant_builder_end(&attributes),
+                                   ATSPI_Collection_MATCH_ALL, bit_set(wanted_roles, 4),
+                                   ATSPI_Collection_MATCH_ANY, g_variant_builder_end(&interfaces),
+                                   ATSPI_Collection_MATCH_ALL, FALSE);
     auto found = elements_of(
         call(bus, deadline, root.bus_name, root.path, "org.a11y.atspi.Collection", "GetMatches",
              g_variant_new("(@(aiia{ss}iaiiasib)uib)", rule,
