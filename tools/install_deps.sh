@@ -8,7 +8,7 @@ packages="build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev li
   gstreamer1.0-plugins-good gstreamer1.0-pulseaudio dbus-x11 at-spi2-core fonts-noto-color-emoji"
 if [ "$1" = "--tests" ]; then
   packages="$packages xvfb xauth openbox xcompmgr x11-utils x11-xserver-utils xdotool wmctrl
-    imagemagick dbus chromium python3-gi clang-format weston xwayland
+    imagemagick dbus chromium firefox-esr python3-gi clang-format weston xwayland
     sox lame webp ffmpeg file pulseaudio pulseaudio-utils appstream desktop-file-utils"
 fi
 # Node.js may come from elsewhere (its own npm); take Debian's only when there is none.

@@ -48,6 +48,15 @@ struct FileChoice {
     bool operator==(const FileChoice&) const = default;
 };
 
+// A rectangle in physical pixels.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
 struct Point {
     int x = 0;
     int y = 0;
@@ -132,6 +141,11 @@ class Shell {
     virtual MonitorAnswer primary_monitor() = 0;
     virtual MonitorAnswer monitor_at(Point physical) = 0;
     [[nodiscard]] virtual std::optional<std::string> focus_window(const std::string& label) = 0;
+    // Limits the window to the union of `area` (physical pixels from its top-left corner): outside
+    // it the window neither shows nor costs anything to draw. For a large transparent window that
+    // draws in a small part of itself.
+    [[nodiscard]] virtual std::optional<std::string>
+    set_visible_area(const std::string& label, const std::vector<Rect>& area) = 0;
     // A translucent backdrop behind the window's transparent parts, or none.
     [[nodiscard]] virtual std::optional<std::string> set_backdrop(const std::string& label,
                                                                   bool on) = 0;

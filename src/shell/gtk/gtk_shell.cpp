@@ -495,6 +495,26 @@ std::optional<std::string> GtkShell::focus_window(const std::string& label) {
     return with_window(label, [](WindowRecord& r) { gtk_window_present(r.window); });
 }
 
+std::optional<std::string> GtkShell::set_visible_area(const std::string& label,
+                                                      const std::vector<Rect>& area) {
+    return with_window(label, [&area](WindowRecord& r) {
+        const int scale = window_scale(r.window);
+        cairo_region_t* region = cairo_region_create();
+        for (const Rect& part : area) {
+            // Logical pixels, rounded outward so nothing drawn inside `area` is cut.
+            int left = part.x / scale, top = part.y / scale;
+            int right = (part.x + part.width + scale - 1) / scale;
+            int bottom = (part.y + part.height + scale - 1) / scale;
+            cairo_rectangle_int_t box{left, top, right - left, bottom - top};
+            cairo_region_union_rectangle(region, &box);
+        }
+        // The window's shape: the display server neither shows nor composes it elsewhere, and
+        // the toolkit repaints only what lies inside it.
+        gtk_widget_shape_combine_region(GTK_WIDGET(r.window), region);
+        cairo_region_destroy(region);
+    });
+}
+
 std::optional<std::string> GtkShell::set_backdrop(const std::string& label, bool on) {
     return with_window(label, [on](WindowRecord& r) {
         GdkRGBA colour = backdrop_colour(on, r.transparent);

@@ -58,6 +58,8 @@ class GtkShell final : public Shell {
     MonitorAnswer primary_monitor() override;
     MonitorAnswer monitor_at(Point physical) override;
     std::optional<std::string> focus_window(const std::string& label) override;
+    std::optional<std::string> set_visible_area(const std::string& label,
+                                                const std::vector<Rect>& area) override;
     std::optional<std::string> set_backdrop(const std::string& label, bool on) override;
     std::optional<std::string> start_dragging(const std::string& label) override;
     void message_box(const std::string& title, const std::string& text,
