@@ -49,7 +49,10 @@ struct Shared {
     // ends (writing what is pending) before anything else of the record.
     mutable PrefsWriter writer;
 
-    Shared(std::filesystem::path data_dir, Prefs prefs) : dir(std::move(data_dir)), writer(dir) {
+    // `save_delay`: how long the writer lets a burst of changes settle; tests may stretch it.
+    Shared(std::filesystem::path data_dir, Prefs prefs,
+           std::chrono::milliseconds save_delay = prefs_save_delay)
+        : dir(std::move(data_dir)), writer(dir, save_delay) {
         host.prefs = std::move(prefs);
         swat.cooldown_until = std::chrono::steady_clock::now();
     }
