@@ -2,6 +2,7 @@
 // even that fails, never overwritten), nothing blocks or reads without end, and the temporary
 // file of a save is never one that someone else prepared.
 #include "main/prefs.h"
+#include "main/replace_file.h"
 
 #include <gtest/gtest.h>
 
