@@ -1,6 +1,7 @@
 #include "main/command_line.h"
 
 #include "main/app_context.h"
+#include "update/own_release.h"
 
 std::string help_text() {
     return std::string("Usage: ") + package_name + " [OPTION...]\n\n" + app_description +
@@ -20,7 +21,8 @@ std::string help_text() {
 }
 
 std::string version_text() {
-    return std::string(product_name) + " " + app_version + "\n";
+    // The release this very executable is, which a build made to test updates sets apart.
+    return std::string(product_name) + " " + own_version + "\n";
 }
 
 std::optional<std::string> answer_without_starting(const std::vector<std::string>& args) {

@@ -72,7 +72,3 @@ std::optional<std::string> write_prefs_file(const std::filesystem::path& dir, co
 // write_prefs_file for a text already formatted.
 std::optional<std::string> write_settings_text(const std::filesystem::path& dir,
                                                std::string_view text);
-
-// Removes the temporary files that saves interrupted in earlier runs left in dir. Call only
-// while holding the data folder's lock, so no running save loses its file.
-void remove_leftover_temporaries(const std::filesystem::path& dir);

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -45,6 +46,8 @@ struct Shared {
     std::mutex swat_lock; // the guard lock; taken after host_lock where both are held
     SwatState swat;
     FolderLock folder_lock; // held for the whole run once set-up has taken it
+    // Set once the user has been told that start at login cannot name the program's path.
+    std::atomic<bool> autostart_refusal_told = false;
     // The settings file's one writer; save_prefs reaches it through a const Shared. Last, so it
     // ends (writing what is pending) before anything else of the record.
     mutable PrefsWriter writer;

@@ -9,6 +9,7 @@
 #include "main/onboarding.h"
 #include "main/placement.h"
 #include "main/pointer_watch.h"
+#include "main/replace_file.h"
 #include "main/test_actions.h"
 #include "main/threads.h"
 #include "main/windows.h"
@@ -131,7 +132,7 @@ void start_companion(App& app) {
         start_thread([&app, &workers = *app.workers] { update_scheduler(app, workers); });
     if (!app.has_arg("--autostart")) open_panel(app);
     // Rewritten on every start so that the entry follows the program when it moves.
-    if (autostart_enabled()) set_autostart(true);
+    refresh_autostart(app);
 }
 
 void exit_app(App& app, int code) {

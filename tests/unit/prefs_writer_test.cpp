@@ -5,6 +5,7 @@
 
 #include "main/placement.h"
 #include "main/prefs_writer.h"
+#include "main/replace_file.h"
 #include "main/startup.h"
 #include "main/windows.h"
 #include "menu/tray.h"

@@ -198,6 +198,21 @@ TEST(UpdateCheck, ALaterFindReplacesTheOfferButNotARunningInstallation) {
     EXPECT_TRUE(std::holds_alternative<UpdateInstalling>(t.app.shared->host.update_status));
 }
 
+// While an installation runs the panel offers no "Update to Quillory …" entry: a manual check
+// that finds a release then says what is going on instead of pointing there.
+TEST(UpdateCheck, AManualCheckDuringAnInstallationSaysSoRatherThanPointToTheEntry) {
+    TestApp t;
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.update_status = UpdateInstalling{};
+    }
+    settle_check(t.app, true, NewerRelease{release(5, good_url, "1.4.0")});
+    EXPECT_EQ(messages(t.shell, 1),
+              std::vector<std::string>{"An update of Quillory is being installed now."});
+    std::lock_guard lock(t.app.shared->host_lock);
+    EXPECT_TRUE(std::holds_alternative<UpdateInstalling>(t.app.shared->host.update_status));
+}
+
 // The workers' end wakes the schedule from its rest (a schedule that could not be woken would
 // keep this test waiting for hours) before any check has started.
 TEST(UpdateCheck, TheScheduleEndsWithTheAppsWorkers) {
