@@ -66,6 +66,18 @@ bool end_swat_episode(App& app, std::uint64_t id, int cooldown_seconds) {
     return true;
 }
 
+void guard_follow_timer(App& app) {
+    if (guard_active(*app.shared)) return;
+    std::optional<std::uint64_t> id;
+    {
+        std::lock_guard lock(app.shared->swat_lock);
+        const auto& episode = app.shared->swat.episode;
+        // The test swat reaches whatever the timer does, and closes nothing.
+        if (episode && !episode->gentle) id = episode->id;
+    }
+    if (id) end_episode(app, *id, true);
+}
+
 void guard_pass(App& app) {
     app.clock.sleep(guard_poll);
     if (!may_look(app) || !guard_active(*app.shared)) return;

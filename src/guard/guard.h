@@ -25,6 +25,10 @@ void end_swat(App& app, bool calm, int cooldown_seconds);
 // Ends the response only while episode `id` is the one in progress; true when it did.
 bool end_swat_episode(App& app, std::uint64_t id, int cooldown_seconds);
 
+// The timer's state has changed: a reach under way ends calmly once no focus session runs (a
+// pause, stop, skip or break), so that nothing is closed for a session that is not running.
+void guard_follow_timer(App& app);
+
 // One pass of the watch, its 400 ms sleep first.
 void guard_pass(App& app);
 

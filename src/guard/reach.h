@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <vector>
 
 inline constexpr int window_top_offset = 22; // below the window's top edge
 inline constexpr int min_tab_width = 20;     // narrower selected tabs are ignored
@@ -32,6 +33,14 @@ int scaled(double k, double scale);
 // Nothing when the monitor is too small for the margins to leave any room.
 std::optional<shell::Point> start_point(shell::Point cat, shell::Size cat_size,
                                         const shell::Monitor& monitor);
+
+// Where the arm can be during a reach, in physical pixels: the convex hull of the cat window, the
+// arm's start and the target, widened by `margin` on every side (the arm bows, rises and its paw
+// grows on the way), as horizontal strips `strip` pixels high, clipped to `bounds` and relative
+// to its top-left corner. The overlay shows this much of itself and no more, so the desktop
+// draws a band across the monitor at every frame instead of all of it.
+std::vector<shell::Rect> reach_area(const shell::Rect& cat, shell::Point from, shell::Point target,
+                                    int margin, const shell::Rect& bounds, int strip);
 
 // A physical point as the overlay takes it: logical pixels from the monitor's top-left corner.
 nlohmann::json to_logical_json(double x, double y, shell::Point origin, double scale);

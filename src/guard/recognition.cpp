@@ -1,23 +1,13 @@
 #include "guard/recognition.h"
 
 #include "guard/sites.h"
+#include "guard/unicode_text.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 
 namespace {
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 // The part of a listed host that a page title would name: up to its first dot.
 std::string_view label_of(std::string_view host) {
@@ -30,11 +20,7 @@ constexpr std::string_view one_letter_site = "x.com";
 } // namespace
 
 std::string normalize_host(std::string_view text) {
-    while (!text.empty() && is_space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back()))
-        text.remove_suffix(1);
-    std::string host = lower(text);
+    std::string host = unicode_lower(trim_unicode_space(text));
     if (auto scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
     if (host.size() > 3 && host.starts_with("www.")) host.erase(0, 4);
     if (auto end = host.find_first_of("/?# "); end != std::string::npos) host.erase(end);
@@ -44,7 +30,7 @@ std::string normalize_host(std::string_view text) {
 std::string exe_name(std::string_view path) {
     if (auto slash = path.rfind('/'); slash != std::string_view::npos)
         path.remove_prefix(slash + 1);
-    return lower(path);
+    return unicode_lower(path);
 }
 
 bool address_matches(std::string_view address, const std::vector<std::string>& sites) {
@@ -63,7 +49,7 @@ bool address_matches(std::string_view address, const std::vector<std::string>& s
 }
 
 bool title_matches(std::string_view title, const std::vector<std::string>& sites) {
-    std::string t = lower(title);
+    std::string t = unicode_lower(title);
     for (const auto& site : sites) {
         std::string n = normalize_host(site);
         std::string_view label = label_of(n);

@@ -13,12 +13,13 @@
 #include <string_view>
 #include <vector>
 
-// Browsers' executable names on Linux, compared whole with the lower-cased file name (snap and
-// flatpak builds run the same names).
-inline constexpr std::array<std::string_view, 14> BROWSER_EXES = {
-    "firefox",        "firefox-esr",   "firefox-bin", "chromium",      "chromium-browser",
-    "chrome",         "google-chrome", "brave",       "brave-browser", "msedge",
-    "microsoft-edge", "vivaldi-bin",   "vivaldi",     "opera",
+// Browsers' executable names on Linux, compared whole with the lower-cased file name: the
+// programs their packages run (Debian's, the vendors' own, Snap's and Flatpak's builds run these
+// same names; Snap's Chromium runs "chrome").
+inline constexpr std::array<std::string_view, 18> BROWSER_EXES = {
+    "firefox",       "firefox-esr", "firefox-bin",      "librewolf",   "librewolf-bin", "zen",
+    "zen-bin",       "chromium",    "chromium-browser", "chrome",      "google-chrome", "brave",
+    "brave-browser", "msedge",      "microsoft-edge",   "vivaldi-bin", "vivaldi",       "opera",
 };
 
 // Words looked for inside the executable name of any other program.
@@ -30,11 +31,11 @@ inline constexpr std::array<std::string_view, 5> DISTRACTING_APPS = {
 // software-rendered desktop; the watch's next pass waits for it.
 inline constexpr std::chrono::milliseconds address_bound{1000};
 
-// The bare host of an address or a typed entry: trimmed, lower case, without scheme, "www."
-// or anything from the first '/', '?', '#' or space on. A port stays.
+// The bare host of an address or a typed entry: trimmed of Unicode white space, in Unicode lower
+// case, without scheme, "www." or anything from the first '/', '?', '#' or space on. A port stays.
 std::string normalize_host(std::string_view text);
 
-// The executable's file name, lower case.
+// The executable's file name, in Unicode lower case.
 std::string exe_name(std::string_view path);
 
 // Whether the executable (a path or a file name) is one of BROWSER_EXES.

@@ -10,6 +10,13 @@
 
 namespace {
 
+// Logical pixels around the cat, the arm's start and the target that the arm may cover on its
+// way: its rise and bow, the paw's size and the stroke's half-width, at the largest cat.
+constexpr double reach_margin = 90;
+// The overlay's area is made of strips this high (logical pixels): small enough to follow a
+// slanted reach closely, few enough to stay cheap.
+constexpr double reach_strip = 8;
+
 // The overlay's page starts the reach as soon as the payload comes, or at its load.
 constexpr const char* go_line =
     "window.__go = (p) => window.WALK ? WALK.go(p) : addEventListener('load', () => WALK.go(p));";
@@ -18,22 +25,28 @@ void fail(App& app) {
     end_swat(app, false, swat_cooldown_seconds);
 }
 
+bool under_way(Shared& shared, std::uint64_t id) {
+    std::lock_guard lock(shared.swat_lock);
+    return shared.swat.episode && shared.swat.episode->id == id;
+}
+
 // The episode's time-out: ends it unless it has ended already, and only it.
 void start_timeout(App& app, std::uint64_t id) {
     app.shell.start_timer(swat_timeout, [&app, id]() -> std::optional<std::chrono::milliseconds> {
-        {
-            std::lock_guard lock(app.shared->swat_lock);
-            const auto& episode = app.shared->swat.episode;
-            if (!episode || episode->id != id) return std::nullopt;
-        }
-        // No later episode can be under way: this one still holds `swatting`.
-        close_window(app, walk_label);
-        end_swat_episode(app, id, swat_cooldown_seconds);
+        end_episode(app, id, false);
         return std::nullopt;
     });
 }
 
 } // namespace
+
+bool end_episode(App& app, std::uint64_t id, bool calm) {
+    if (!under_way(*app.shared, id)) return false;
+    // No later episode can be under way: this one still holds `swatting`.
+    close_window(app, walk_label);
+    if (calm) send(app, cat_calls::swat(cat_calls::SwatStage::Calm));
+    return end_swat_episode(app, id, calm ? calm_cooldown_seconds : swat_cooldown_seconds);
+}
 
 shell::WindowSpec walk_window(int width, int height) {
     shell::WindowSpec look = window_spec(walk_label, "walk.html", bridge_script() + "\n" + go_line);
@@ -81,6 +94,14 @@ void run_swat(App& app, const Distraction& distraction, bool gentle) {
     // Failures from here on leave the overlay unseen; the time-out ends the episode then.
     (void)app.shell.set_outer_position(walk_label, monitor->position);
     (void)app.shell.set_outer_size(walk_label, monitor->size);
+    shell::Rect cat_rect{cat->x, cat->y, static_cast<int>(cat_size->width),
+                         static_cast<int>(cat_size->height)};
+    shell::Rect bounds{monitor->position.x, monitor->position.y,
+                       static_cast<int>(monitor->size.width),
+                       static_cast<int>(monitor->size.height)};
+    (void)app.shell.set_visible_area(walk_label,
+                                     reach_area(cat_rect, *from, target, scaled(reach_margin, s),
+                                                bounds, scaled(reach_strip, s)));
     (void)app.shell.show_window(walk_label);
 
     auto point = [&](double x, double y) { return to_logical_json(x, y, monitor->position, s); };
@@ -96,6 +117,12 @@ void run_swat(App& app, const Distraction& distraction, bool gentle) {
         std::lock_guard lock(app.shared->swat_lock);
         id = ++app.shared->swat.episodes;
         app.shared->swat.episode = SwatEpisode{id, distraction, gentle, std::move(payload)};
+    }
+    // A pause or a break while the overlay was being built: from now on the timer's next state
+    // would end the episode, but that state may have come already.
+    if (!gentle && !guard_active(*app.shared)) {
+        end_episode(app, id, true);
+        return;
     }
     send(app, cat_calls::swat_aim((target.x - from->x) / s, (target.y - from->y) / s));
     if (app.shell.window_exists(cat_label)) send(app, cat_calls::request_walk_kit());

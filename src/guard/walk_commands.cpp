@@ -2,6 +2,7 @@
 
 #include "guard/guard.h"
 #include "guard/recognition.h"
+#include "guard/swat.h"
 #include "main/page_calls.h"
 #include "main/windows.h"
 
@@ -12,6 +13,7 @@
 namespace {
 
 struct Episode {
+    std::uint64_t id;
     Distraction distraction;
     bool gentle;
 };
@@ -19,14 +21,24 @@ struct Episode {
 std::optional<Episode> current_episode(Shared& shared) {
     std::lock_guard lock(shared.swat_lock);
     if (!shared.swat.episode) return std::nullopt;
-    return Episode{shared.swat.episode->distraction, shared.swat.episode->gentle};
+    const SwatEpisode& episode = *shared.swat.episode;
+    return Episode{episode.id, episode.distraction, episode.gentle};
 }
 
-// A Ctrl+W where the user has moved on, or one that joins a held Shift, closes what it should not.
-bool safe_to_close(App& app, const Distraction& distraction) {
+// Whether the tap may still act: its episode is the one under way, and a focus session runs now.
+// A session that has stopped meanwhile ends the episode calmly.
+bool still_acting(App& app, std::uint64_t id) {
+    auto episode = current_episode(*app.shared);
+    if (!episode || episode->id != id) return false;
+    if (guard_active(*app.shared)) return true;
+    end_episode(app, id, true);
+    return false;
+}
+
+// The window in front still shows a distraction: the user may have moved to another tab or site.
+bool still_distracting(App& app, const Distraction& distraction) {
     auto again = is_distracting_foreground(app);
-    if (!again || !again->in_browser || again->window.id != distraction.window.id) return false;
-    return app.desktop->modifiers_held() == false;
+    return again && again->in_browser && again->window.id == distraction.window.id;
 }
 
 void count_swat(Shared& shared) {
@@ -38,14 +50,16 @@ void count_swat(Shared& shared) {
 
 } // namespace
 
-void strike(App& app, const Distraction& distraction, bool gentle) {
-    if (gentle) return;
-    if (app.desktop) {
-        if (!distraction.in_browser) {
-            (void)app.desktop->minimise_window(distraction.window.id); // nothing to tell anyone
-        } else if (safe_to_close(app, distraction)) {
-            (void)app.desktop->send_ctrl_w();
-        }
+void strike(App& app, std::uint64_t id, const Distraction& distraction, bool gentle) {
+    if (gentle || !still_acting(app, id)) return;
+    if (app.desktop && !distraction.in_browser) {
+        (void)app.desktop->minimise_window(distraction.window.id); // nothing to tell anyone
+    } else if (app.desktop && still_distracting(app, distraction)) {
+        // That look may have taken a second: the session is asked again, and the desktop checks
+        // the window in front in the very step that sends the keys. A refusal means the user
+        // has moved on, which is theirs to do.
+        if (!still_acting(app, id)) return;
+        (void)app.desktop->send_ctrl_w_to(distraction.window.id);
     }
     count_swat(*app.shared);
 }
@@ -64,10 +78,11 @@ void handle_walk(App& app, const nlohmann::json& msg) {
         }
         send(app, cat_calls::swat(cat_calls::SwatStage::Leave));
     } else if (stage == "hit") {
+        if (!episode->gentle && !still_acting(app, episode->id)) return;
         send(app, cat_calls::swat(cat_calls::SwatStage::Hit));
         // The desktop's answers may take a while: not on the main thread.
         bool queued = app.workers->tasks.post(
-            [&app, episode] { strike(app, episode->distraction, episode->gentle); });
+            [&app, episode] { strike(app, episode->id, episode->distraction, episode->gentle); });
         if (!queued) std::fputs("Quillory: too many tasks waiting; a swat was dropped\n", stderr);
     } else if (stage == "back") {
         send(app, cat_calls::swat(cat_calls::SwatStage::Back));

@@ -17,7 +17,9 @@ inline constexpr std::chrono::milliseconds payload_retry{100};
 void handle_walk(App& app, const nlohmann::json& msg);
 void handle_walk_kit(App& app, const nlohmann::json& kit);
 
-// The paw lands: unless `gentle`, closes the tab (only while the same window still shows a
-// distraction in front and no modifier key is held, so the keys close nothing else) or minimises
-// the app, and counts the swat. May block on the desktop: call it off the main thread.
-void strike(App& app, const Distraction& distraction, bool gentle);
+// The paw of episode `id` lands: unless `gentle`, closes the tab or minimises the app, and counts
+// the swat. It acts only while that episode is under way and a focus session runs at that very
+// moment (else the episode ends calmly); the keys go out only while the same window still shows a
+// distraction, has the focus and no modifier key is held, checked again after every slow look.
+// May block on the desktop: call it off the main thread.
+void strike(App& app, std::uint64_t id, const Distraction& distraction, bool gentle);

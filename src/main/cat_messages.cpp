@@ -1,5 +1,6 @@
 #include "main/cat_messages.h"
 
+#include "guard/guard.h"
 #include "main/cat_page.h"
 #include "main/page_calls.h"
 #include "main/placement.h"
@@ -35,6 +36,7 @@ void on_state(App& app, const json& msg) {
         shared.host.last_state = msg;
     }
     refresh_tray(app); // takes the lock itself
+    guard_follow_timer(app);
 }
 
 void on_coats(App& app, const json& msg) {

@@ -2,6 +2,7 @@
 
 #include "main/app_context.h"
 #include "main/page_calls.h"
+#include "main/replace_file.h"
 #include "main/threads.h"
 #include "main/windows.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -57,18 +59,6 @@ std::string errno_text(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
 
-// Writes all of `bytes` to `fd`.
-bool write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool looks_like_audio(std::string_view bytes) {
@@ -85,6 +75,10 @@ bool looks_like_audio(std::string_view bytes) {
         if ((byte(1) & 0xF6) == 0xF0) return true;   // ADTS
     }
     return false;
+}
+
+std::string own_sample_setting(const std::string& file_name) {
+    return file_name.starts_with("builtin:") ? "./" + file_name : file_name;
 }
 
 const std::string& keyboard_player_script() {
@@ -152,23 +146,17 @@ std::optional<std::string> store_keyboard_sample(const std::filesystem::path& fr
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return "cannot make the data folder: " + ec.message();
-    // Whole or not at all: a new copy beside the old one, then renamed over it.
-    std::filesystem::path part = dir / (std::string(keyboard_sample_name) + ".part");
-    int dst = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (dst < 0) return errno_text("cannot write the copy");
-    bool written = write_all(dst, bytes);
-    written = ::close(dst) == 0 && written;
-    if (!written || ::rename(part.c_str(), (dir / keyboard_sample_name).c_str()) != 0) {
-        std::string error = errno_text("cannot write the copy");
-        ::unlink(part.c_str());
-        return error;
-    }
+    // Whole or not at all: a temporary of this copy's own beside the old sample, renamed over it.
+    if (auto error = replace_file(dir, keyboard_sample_name, bytes))
+        return "cannot write the copy: " + *error;
     return std::nullopt;
 }
 
 void pick_keyboard_sound(App& app) {
-    shell::FileChoice choice{
-        "Choose a keyboard sound", "Audio", {"wav", "mp3", "m4a", "aac", "ogg", "flac"}};
+    shell::FileChoice choice{"Choose a keyboard sound",
+                             "Audio",
+                             {"wav", "mp3", "m4a", "aac", "ogg", "flac"},
+                             panel_label};
     std::optional<std::string> chosen = app.shell.choose_file(choice);
     if (!chosen) return;
     std::filesystem::path from(*chosen);
@@ -176,17 +164,24 @@ void pick_keyboard_sound(App& app) {
     // The name travels in settings.json and to the page as JSON text, which needs valid UTF-8.
     name = nlohmann::json::parse(json_text(name)).get<std::string>();
 
-    if (auto error = store_keyboard_sample(from, app.shared->dir)) {
-        app.shell.message_box_until_closed(product_name, keyboard_sample_refused);
-        return;
-    }
-    std::optional<std::string> url = keyboard_sample_url(app.shared->dir, name);
     {
-        std::lock_guard lock(app.shared->host_lock);
-        app.shared->host.prefs.keyboard = name;
-        save_prefs(*app.shared, app.shared->host.prefs);
+        // Two choosers confirmed together: the sample, its name and the player's preview are one
+        // step each, so the one that finishes last wins whole.
+        static std::mutex one_choice_at_a_time;
+        std::lock_guard order(one_choice_at_a_time);
+        if (!store_keyboard_sample(from, app.shared->dir)) {
+            std::optional<std::string> url = keyboard_sample_url(app.shared->dir, name);
+            {
+                std::lock_guard lock(app.shared->host_lock);
+                app.shared->host.prefs.keyboard = own_sample_setting(name);
+                save_prefs(*app.shared, app.shared->host.prefs);
+            }
+            if (url && app.shell.window_exists(cat_label))
+                send(app, keyboard_calls::try_sample(*url));
+            return;
+        }
     }
-    if (url && app.shell.window_exists(cat_label)) send(app, keyboard_calls::try_sample(*url));
+    app.shell.message_box_until_closed(product_name, keyboard_sample_refused, panel_label);
 }
 
 void start_pick_keyboard_sound(App& app) {

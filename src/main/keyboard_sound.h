@@ -18,6 +18,11 @@ inline constexpr std::uintmax_t keyboard_sample_limit = 8u * 1024 * 1024;
 inline constexpr const char* keyboard_sample_refused =
     "That file couldn\u2019t be used. Pick an audio file under 8 MB.";
 
+// What `keyboard` holds for the user's own sample chosen from the file `file_name`: the name
+// itself, with "./" before a name that begins as a preset's setting does ("builtin:"), which it
+// would otherwise be taken for.
+std::string own_sample_setting(const std::string& file_name);
+
 // The player `__kb`, a script that runs in the cat window before the page's own.
 const std::string& keyboard_player_script();
 

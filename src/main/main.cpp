@@ -4,6 +4,7 @@
 #include "main/assets.h"
 #include "main/bridge.h"
 #include "main/cat_messages.h"
+#include "main/command_line.h"
 #include "main/native_command.h"
 #include "main/startup.h"
 #include "main/threads.h"
@@ -84,5 +85,11 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the toolkit and the single-instance hand-over: no display needed, and a running
+    // Quillory is never reached.
+    if (auto text = answer_without_starting({argv, argv + argc})) {
+        std::fputs(text->c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     run_app(argc, argv);
 }

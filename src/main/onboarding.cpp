@@ -98,7 +98,7 @@ void finish_onboarding(App& app, const std::optional<json>& result, const Compan
         if (result) apply_result(prefs, *result);
         save_prefs(*app.shared, prefs);
     }
-    set_autostart(true);
+    set_autostart(app, true);
     close_window(app, onboarding_label);
     start(app);
 }

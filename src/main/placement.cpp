@@ -5,6 +5,7 @@
 #include "main/windows.h"
 #include "menu/tray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,26 @@ constexpr double test_offset_x = 120.0;
 constexpr double test_offset_y = 118.0;
 constexpr double corner_offset_x = 260;
 constexpr double corner_offset_y = 246;
+constexpr double cat_width = 240; // logical pixels
+constexpr double cat_height = 236;
+
+// One axis of rescaled_position. Near an edge: the same logical distance to it. Further in, where
+// that distance would carry the window past the middle: the same share of the room left beside it.
+int32_t rescaled_axis(int32_t saved, int32_t start, unsigned length, double old_size,
+                      double new_size, double ratio) {
+    double end = double(start) + double(length);
+    double before = double(saved) - start;
+    double after = end - (double(saved) + old_size);
+    double old_room = double(length) - old_size, new_room = double(length) - new_size;
+    double place;
+    if (std::min(before, after) * ratio <= new_room / 2)
+        place = before <= after ? start + before * ratio : end - new_size - after * ratio;
+    else
+        place = start + (old_room > 0 ? before / old_room : 0) * new_room;
+    place = std::min(place, end - new_size);
+    place = std::max(place, double(start));
+    return truncate_to_pixels(place);
+}
 } // namespace
 
 int32_t truncate_to_pixels(double value) {
@@ -31,6 +52,15 @@ shell::Point corner_position(const shell::Monitor& monitor) {
                 truncate_to_pixels(corner_offset_y * monitor.scale)};
 }
 
+shell::Point rescaled_position(shell::Point saved, double saved_scale,
+                               const shell::Monitor& monitor) {
+    double ratio = monitor.scale / saved_scale;
+    return {rescaled_axis(saved.x, monitor.work_position.x, monitor.work_size.width,
+                          cat_width * saved_scale, cat_width * monitor.scale, ratio),
+            rescaled_axis(saved.y, monitor.work_position.y, monitor.work_size.height,
+                          cat_height * saved_scale, cat_height * monitor.scale, ratio)};
+}
+
 void snap_cat_to_corner(App& app, const std::string& label) {
     shell::MonitorAnswer answer = app.shell.current_monitor(label);
     if (!answer) answer = app.shell.primary_monitor();
@@ -40,13 +70,20 @@ void snap_cat_to_corner(App& app, const std::string& label) {
 }
 
 std::optional<std::string> place_cat_window(App& app,
-                                            const std::optional<std::array<int32_t, 2>>& cat_pos) {
+                                            const std::optional<std::array<int32_t, 2>>& cat_pos,
+                                            std::optional<double> cat_scale) {
     if (cat_pos) {
         auto [x, y] = *cat_pos;
         shell::Point test_point{truncate_to_pixels(x + test_offset_x),
                                 truncate_to_pixels(y + test_offset_y)};
         shell::MonitorAnswer answer = app.shell.monitor_at(test_point);
-        if (answer && *answer) return app.shell.set_outer_position(cat_label, {x, y});
+        if (answer && *answer) {
+            const shell::Monitor& monitor = **answer;
+            shell::Point place{x, y};
+            if (cat_scale && *cat_scale != monitor.scale)
+                place = rescaled_position(place, *cat_scale, monitor);
+            return app.shell.set_outer_position(cat_label, place);
+        }
     }
     snap_cat_to_corner(app, cat_label);
     return std::nullopt;
@@ -68,9 +105,12 @@ void on_cat_window_event(App& app, const shell::WindowEvent& event) {
 
 void save_cat_position(App& app, shell::Point position) {
     Shared& shared = *app.shared;
+    // Asked before the lock: the window's handler runs on the main thread, which answers at once.
+    std::optional<double> scale = app.shell.scale_factor(cat_label);
     std::lock_guard lock(shared.host_lock);
     if (shared.host.takeover) return;
     shared.host.prefs.cat_pos = std::array<int32_t, 2>{position.x, position.y};
+    shared.host.prefs.cat_scale = scale;
     save_prefs(shared, shared.host.prefs);
 }
 

@@ -16,10 +16,19 @@ shell::Point corner_position(const shell::Monitor& monitor);
 // Physical pixels from a scaled length: towards zero, saturated to 32 bits, NaN as 0.
 int32_t truncate_to_pixels(double value);
 
+// Where a cat window saved at `saved` on a monitor of scale `saved_scale` stands on `monitor`,
+// whose scale differs, on each axis: near an edge of the work area, the same distance to it in
+// logical pixels (a cat in a corner stays in that corner); further in, the same share of the room
+// beside the window; always wholly inside the work area.
+shell::Point rescaled_position(shell::Point saved, double saved_scale,
+                               const shell::Monitor& monitor);
+
 // Start-up placement of the hidden cat window: the saved place when its test point lies on a
-// monitor, else the corner. Returns the error text of a failed move to the saved place.
+// monitor (found again by rescaled_position when it was saved at another scale), else the corner.
+// Returns the error text of a failed move to the saved place.
 std::optional<std::string> place_cat_window(App& app,
-                                            const std::optional<std::array<int32_t, 2>>& cat_pos);
+                                            const std::optional<std::array<int32_t, 2>>& cat_pos,
+                                            std::optional<double> cat_scale = std::nullopt);
 
 void snap_cat_to_corner(App& app, const std::string& label);
 // The cat window's events: a move is saved, a close request hides the cat, a page whose process

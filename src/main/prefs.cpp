@@ -2,6 +2,7 @@
 
 #include "shell/json_depth.h"
 
+#include <cmath>
 #include <limits>
 #include <set>
 #include <utility>
@@ -44,6 +45,13 @@ bool read_position(const json& value, std::array<int32_t, 2>& out) {
            read_int32(value[1], out[1]);
 }
 
+// A scale factor: a finite number above 0.
+bool read_scale(const json& value, double& out) {
+    if (!value.is_number()) return false;
+    out = value.get<double>();
+    return std::isfinite(out) && out > 0;
+}
+
 bool read_strings(const json& value, std::vector<std::string>& out) {
     if (!value.is_array()) return false;
     out.clear();
@@ -80,6 +88,7 @@ bool read_member(const std::string& key, const json& value, Prefs& prefs) {
     if (key == "store") return read_store(value, prefs.store);
     if (key == "cat_hidden") return read_bool(value, prefs.cat_hidden);
     if (key == "cat_pos") return read_nullable(value, prefs.cat_pos, read_position);
+    if (key == "cat_scale") return read_nullable(value, prefs.cat_scale, read_scale);
     if (key == "goal") return read_nullable(value, prefs.goal, read_int64);
     if (key == "onboarded") return read_bool(value, prefs.onboarded);
     if (key == "swat_on") return read_nullable(value, prefs.swat_on, read_bool);
@@ -166,6 +175,7 @@ std::string format_prefs(const Prefs& prefs) {
     doc["store"] = std::move(store);
     doc["cat_hidden"] = prefs.cat_hidden;
     doc["cat_pos"] = or_null(prefs.cat_pos);
+    doc["cat_scale"] = or_null(prefs.cat_scale);
     doc["goal"] = or_null(prefs.goal);
     doc["onboarded"] = prefs.onboarded;
     doc["swat_on"] = or_null(prefs.swat_on);

@@ -15,6 +15,9 @@ struct Prefs {
     std::map<std::string, nlohmann::json> store; // the page store; values kept as any JSON value
     bool cat_hidden = false;
     std::optional<std::array<int32_t, 2>> cat_pos;
+    // The scale factor of the cat's monitor when cat_pos was saved, so the place can be found
+    // again on a screen of another scale.
+    std::optional<double> cat_scale;
     std::optional<int64_t> goal;
     bool onboarded = false;
     std::optional<bool> swat_on;
@@ -69,7 +72,3 @@ std::optional<std::string> write_prefs_file(const std::filesystem::path& dir, co
 // write_prefs_file for a text already formatted.
 std::optional<std::string> write_settings_text(const std::filesystem::path& dir,
                                                std::string_view text);
-
-// Removes the temporary files that saves interrupted in earlier runs left in dir. Call only
-// while holding the data folder's lock, so no running save loses its file.
-void remove_leftover_temporaries(const std::filesystem::path& dir);

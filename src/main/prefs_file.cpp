@@ -2,12 +2,11 @@
 // that replaces the file whole through a temporary file no one else can have prepared.
 #include "main/prefs.h"
 
+#include "main/replace_file.h"
+
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +14,6 @@ namespace {
 
 constexpr const char* settings_file_name = "settings.json";
 constexpr const char* invalid_file_name = "settings.json.invalid";
-// Temporary files are "settings.json.<random>.tmp" (or of the invalid copy); older builds used
-// "settings.json.tmp". Every name with this prefix and suffix is a leftover at start.
-constexpr std::string_view temp_prefix = "settings.json.";
-constexpr std::string_view temp_suffix = ".tmp";
 
 std::string error_text(int error) {
     return std::strerror(error);
@@ -66,78 +61,6 @@ FileRead read_bounded(const std::filesystem::path& path, std::size_t bound) {
         text.append(buffer, std::size_t(count));
     }
     return {FileRead::Read, std::move(text), {}};
-}
-
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t count = ::write(fd, text.data(), text.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return false;
-        if (count == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        text.remove_prefix(std::size_t(count));
-    }
-    return true;
-}
-
-// A name no earlier run or other program can have prepared: twelve random letters and digits.
-std::string temp_name(std::string_view target) {
-    static constexpr char alphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char random[12] = {};
-    if (::getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) {
-        // Without the kernel's generator: the clock and the process still make collisions rare,
-        // and O_EXCL refuses the rest.
-        auto seed = std::uint64_t(::getpid()) ^ std::uint64_t(::time(nullptr)) ^
-                    std::uint64_t(reinterpret_cast<std::uintptr_t>(&random));
-        for (auto& byte : random) {
-            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-            byte = static_cast<unsigned char>(seed >> 56);
-        }
-    }
-    std::string name(target);
-    name += '.';
-    for (unsigned char byte : random)
-        name += alphabet[byte % (sizeof alphabet - 1)];
-    name += temp_suffix;
-    return name;
-}
-
-// Writes a fresh temporary file, flushes it and moves it over `name`, then flushes the folder so
-// the rename survives a power cut: the file holds either the old or the new text whole. The
-// temporary file is created exclusively (O_EXCL: a file or link already there is never
-// followed or reused) and removed on every failed path.
-std::optional<std::string> replace_file(const std::filesystem::path& dir, std::string_view name,
-                                        std::string_view text) {
-    Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd < 0)
-        return "the folder " + dir.string() + " cannot be opened: " + error_text(errno);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temp = temp_name(name);
-        fd = ::openat(folder.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0600);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return "a new file cannot be created in " + dir.string() + ": " + error_text(errno);
-    std::optional<std::string> failure;
-    if (!write_all(fd, text))
-        failure = "writing failed: " + error_text(errno);
-    else if (::fsync(fd) != 0)
-        failure = "writing to disk failed: " + error_text(errno);
-    if (::close(fd) != 0 && !failure) failure = "writing failed: " + error_text(errno);
-    if (!failure && ::renameat(folder.fd, temp.c_str(), folder.fd, std::string(name).c_str()) != 0)
-        failure = "it cannot replace " + (dir / name).string() + ": " + error_text(errno);
-    if (failure) {
-        ::unlinkat(folder.fd, temp.c_str(), 0);
-        return failure;
-    }
-    // Some file systems cannot flush a folder; the new file is in place all the same.
-    ::fsync(folder.fd);
-    return std::nullopt;
 }
 
 // Moves the unusable file out of the way of the next save.
@@ -198,15 +121,4 @@ std::optional<std::string> write_settings_text(const std::filesystem::path& dir,
     } catch (const std::exception& error) {
         return std::string("it cannot be written: ") + error.what();
     }
-}
-
-void remove_leftover_temporaries(const std::filesystem::path& dir) {
-    DIR* folder = ::opendir(dir.c_str());
-    if (!folder) return;
-    while (dirent* entry = ::readdir(folder)) {
-        std::string_view name = entry->d_name;
-        if (name.starts_with(temp_prefix) && name.ends_with(temp_suffix))
-            ::unlinkat(::dirfd(folder), entry->d_name, 0); // a folder by that name is not ours
-    }
-    ::closedir(folder);
 }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -45,11 +46,16 @@ struct Shared {
     std::mutex swat_lock; // the guard lock; taken after host_lock where both are held
     SwatState swat;
     FolderLock folder_lock; // held for the whole run once set-up has taken it
+    // Set once the user has been told that start at login cannot name the program's path.
+    std::atomic<bool> autostart_refusal_told = false;
     // The settings file's one writer; save_prefs reaches it through a const Shared. Last, so it
     // ends (writing what is pending) before anything else of the record.
     mutable PrefsWriter writer;
 
-    Shared(std::filesystem::path data_dir, Prefs prefs) : dir(std::move(data_dir)), writer(dir) {
+    // `save_delay`: how long the writer lets a burst of changes settle; tests may stretch it.
+    Shared(std::filesystem::path data_dir, Prefs prefs,
+           std::chrono::milliseconds save_delay = prefs_save_delay)
+        : dir(std::move(data_dir)), writer(dir, save_delay) {
         host.prefs = std::move(prefs);
         swat.cooldown_until = std::chrono::steady_clock::now();
     }

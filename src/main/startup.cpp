@@ -9,6 +9,7 @@
 #include "main/onboarding.h"
 #include "main/placement.h"
 #include "main/pointer_watch.h"
+#include "main/replace_file.h"
 #include "main/test_actions.h"
 #include "main/threads.h"
 #include "main/windows.h"
@@ -95,17 +96,19 @@ std::optional<std::string> setup_app(App& app, const std::filesystem::path& data
 
 std::optional<std::string> open_cat_window(App& app) {
     std::optional<std::array<int32_t, 2>> cat_pos;
+    std::optional<double> cat_scale;
     bool cat_hidden;
     {
         std::lock_guard lock(app.shared->host_lock);
         cat_pos = app.shared->host.prefs.cat_pos;
+        cat_scale = app.shared->host.prefs.cat_scale;
         cat_hidden = app.shared->host.prefs.cat_hidden;
     }
     if (auto error = build_window(app, cat_window(cat_start_script(app)))) return error;
     // Listening before the first placement, so that the place in the corner is saved too.
     app.shell.set_window_event_handler(
         cat_label, [&app](const shell::WindowEvent& event) { on_cat_window_event(app, event); });
-    if (auto error = place_cat_window(app, cat_pos)) return error;
+    if (auto error = place_cat_window(app, cat_pos, cat_scale)) return error;
     if (!cat_hidden) return app.shell.show_window(cat_label);
     return std::nullopt;
 }
@@ -129,7 +132,7 @@ void start_companion(App& app) {
         start_thread([&app, &workers = *app.workers] { update_scheduler(app, workers); });
     if (!app.has_arg("--autostart")) open_panel(app);
     // Rewritten on every start so that the entry follows the program when it moves.
-    if (autostart_enabled()) set_autostart(true);
+    refresh_autostart(app);
 }
 
 void exit_app(App& app, int code) {

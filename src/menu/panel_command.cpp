@@ -110,7 +110,7 @@ void run_action(App& app, const MenuAction& action) {
                                               : keyboard_calls::off());
                    },
                    [&](const ChooseKeyboardFile&) { start_pick_keyboard_sound(app); },
-                   [&](const ToggleOpenAtLogin&) { set_autostart(!autostart_enabled()); },
+                   [&](const ToggleOpenAtLogin&) { toggle_autostart(app); },
                    [&](const CheckForUpdates&) { spawn_update_check(app, true); },
                    [&](const InstallUpdate&) {
                        if (auto release = claim_release(app))

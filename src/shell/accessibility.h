@@ -17,8 +17,8 @@ class Accessibility {
   public:
     virtual ~Accessibility() = default;
 
-    // The text of the first entry (in tree order) of the window's frame; in a browser, its
-    // address bar.
+    // The text of the first entry or combo box (in tree order) of the window's frame; in a
+    // browser, its address bar.
     [[nodiscard]] virtual std::optional<std::string>
     address_bar(const ForegroundWindow& window, std::chrono::milliseconds bound) = 0;
 

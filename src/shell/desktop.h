@@ -1,22 +1,14 @@
 // What the host needs of other programs' windows: which one has the focus and whose it is, where
-// a window is, whether a modifier key is held, minimising one, and Ctrl+W for the focused one (a
-// browser closes its tab).
+// a window is, minimising one, and Ctrl+W for one that has the focus (a browser closes its tab).
 #pragma once
+
+#include "shell/shell.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace shell {
-
-// A rectangle on the screen in physical pixels.
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const Rect&) const = default;
-};
 
 // A top-level window of any program, as the desktop names it.
 using WindowId = std::uint64_t;
@@ -40,14 +32,14 @@ class Desktop {
 
     // The window's outer rectangle on the screen, its frame included; nothing when it is gone.
     [[nodiscard]] virtual std::optional<Rect> window_rect(WindowId window) = 0;
-    // Whether a key that changes a shortcut (Shift, Control, Alt, Super, AltGr) is held down now;
-    // nothing when the keyboard cannot be asked. Caps Lock and Num Lock do not count.
-    [[nodiscard]] virtual std::optional<bool> modifiers_held() = 0;
-
     // Each returns the error text on failure.
     [[nodiscard]] virtual std::optional<std::string> minimise_window(WindowId window) = 0;
-    // Presses and releases Control and W, delivered to whichever window has the focus.
-    [[nodiscard]] virtual std::optional<std::string> send_ctrl_w() = 0;
+    // Presses and releases Control and W for `window`, only while it is the active window with
+    // the keyboard focus and no key that changes a shortcut (Shift, Control, Alt, Super, AltGr;
+    // not Caps Lock or Num Lock) is held. The checks and the keys are one step that no change of
+    // focus can come between: keys meant for one window never reach another. Returns why nothing
+    // was sent, or nothing when the keys went out.
+    [[nodiscard]] virtual std::optional<std::string> send_ctrl_w_to(WindowId window) = 0;
 };
 
 } // namespace shell

@@ -38,12 +38,23 @@ struct WindowSpec {
     bool closable = true;
 };
 
-// What a file-open dialog offers: its title and one filter of extensions (without the dot).
+// What a file-open dialog offers: its title and one filter of extensions (without the dot), and
+// the window it belongs to (see message_box).
 struct FileChoice {
     std::string title;
     std::string filter_name;
     std::vector<std::string> extensions;
+    std::string owner;
     bool operator==(const FileChoice&) const = default;
+};
+
+// A rectangle in physical pixels.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Rect&) const = default;
 };
 
 struct Point {
@@ -138,22 +149,32 @@ class Shell {
     virtual MonitorAnswer primary_monitor() = 0;
     virtual MonitorAnswer monitor_at(Point physical) = 0;
     [[nodiscard]] virtual std::optional<std::string> focus_window(const std::string& label) = 0;
+    // Limits the window to the union of `area` (physical pixels from its top-left corner): outside
+    // it the window neither shows nor costs anything to draw. For a large transparent window that
+    // draws in a small part of itself.
+    [[nodiscard]] virtual std::optional<std::string>
+    set_visible_area(const std::string& label, const std::vector<Rect>& area) = 0;
     // A translucent backdrop behind the window's transparent parts, or none.
     [[nodiscard]] virtual std::optional<std::string> set_backdrop(const std::string& label,
                                                                   bool on) = 0;
     [[nodiscard]] virtual std::optional<std::string> start_dragging(const std::string& label) = 0;
 
-    // An information dialog titled `title` with the text and one OK button, owned by no window.
-    // Returns once it is up; it closes itself when dismissed, so nothing waits for the user.
-    virtual void message_box(const std::string& title, const std::string& text) = 0;
+    // An information dialog titled `title` with the text and one OK button. It stands over the
+    // window labelled `owner`, the one it is about, and above that window only; with no owner
+    // (empty, or the window is gone) it is a window of its own, never kept above the others, so
+    // no dialog covers the cat while it lies across the screen. Returns once it is up; it closes
+    // itself when dismissed, so nothing waits for the user.
+    virtual void message_box(const std::string& title, const std::string& text,
+                             const std::string& owner) = 0;
 
     // As message_box, but returns only once the user has dismissed the dialog. Never call it on
     // the main thread.
-    virtual void message_box_until_closed(const std::string& title, const std::string& text) = 0;
+    virtual void message_box_until_closed(const std::string& title, const std::string& text,
+                                          const std::string& owner) = 0;
 
-    // A file-open dialog for one existing file, owned by no window, offering only files whose
-    // extension (any letter case) is one of `extensions`. Waits for the user: the chosen file's
-    // path, or nothing when they cancel. Never call it on the main thread.
+    // A file-open dialog for one existing file, over the window `choice.owner` as message_box is,
+    // offering only files whose extension (any letter case) is one of `extensions`. Waits for the
+    // user: the chosen file's path, or nothing when they cancel. Never call it on the main thread.
     virtual std::optional<std::string> choose_file(const FileChoice& choice) = 0;
 
     // Ends the process with `code` once the main thread gets to it.

@@ -4,11 +4,23 @@
 
 #include <array>
 
-std::string sha256_hex(std::string_view bytes) {
+Sha256::Sha256() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+    failed_ = !context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1;
+}
+
+void Sha256::add(std::string_view bytes) {
+    if (!failed_ && EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()) != 1)
+        failed_ = true;
+}
+
+std::string Sha256::hex() {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
+    if (failed_ || EVP_DigestFinal_ex(context_.get(), digest.data(), &length) != 1) {
+        failed_ = true;
         return {}; // matches no manifest's digest
+    }
+    failed_ = true; // finished: nothing more can be added
     static constexpr char digits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(2 * length);
@@ -17,6 +29,12 @@ std::string sha256_hex(std::string_view bytes) {
         hex += digits[digest[i] & 0xf];
     }
     return hex;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+    Sha256 digest;
+    digest.add(bytes);
+    return digest.hex();
 }
 
 namespace {

@@ -74,9 +74,3 @@ std::optional<std::string> start_handover(const std::filesystem::path& installer
         return "The installer could not be started: " + std::system_category().message(error) + ".";
     return std::nullopt;
 }
-
-std::string own_program_path() {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
-}

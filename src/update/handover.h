@@ -15,6 +15,3 @@ inline constexpr const char* handover_script = "sleep 2; /bin/sh \"$1\" /S; exec
 // process open in it. A description of the failure when it could not be started.
 std::optional<std::string> start_handover(const std::filesystem::path& installer,
                                           const std::string& program);
-
-// The running program's own path; empty when it cannot be found.
-std::string own_program_path();

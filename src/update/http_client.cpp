@@ -4,17 +4,6 @@
 
 #include <mutex>
 
-bool CappedBody::take(std::string_view chunk) {
-    std::size_t room = limit - bytes.size();
-    if (chunk.size() <= room) {
-        bytes.append(chunk);
-        return true;
-    }
-    bytes.append(chunk.substr(0, room));
-    full = true;
-    return false;
-}
-
 namespace {
 
 CURL* curl(void* handle) {
@@ -25,15 +14,27 @@ CURL* curl(void* handle) {
 struct Transfer {
     CURL* handle;
     const HttpGet* request;
-    CappedBody body;
+    const HttpBodySink* sink;
+    std::size_t received = 0;
+    bool too_large = false;      // more came than the request allows
+    bool sink_refused = false;   // the receiver could not take a piece
     std::string refused_address; // an address off the allowed prefix, not asked
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     std::size_t length = size * count;
-    // Fewer bytes than given ends the transfer (a write error, read as the end of the body).
-    return transfer->body.take({data, length}) ? length : 0;
+    // Fewer bytes than given ends the transfer as a write error, told apart by the flags.
+    if (length > transfer->request->max_bytes - transfer->received) {
+        transfer->too_large = true;
+        return 0;
+    }
+    transfer->received += length;
+    if (!(*transfer->sink)({data, length})) {
+        transfer->sink_refused = true;
+        return 0;
+    }
+    return length;
 }
 
 // Called once a connection stands and before its request goes out, for the first address and
@@ -102,15 +103,28 @@ std::unique_ptr<HttpClient> new_http_client(const char* ca_file) {
 }
 
 HttpAnswer HttpClient::get(const HttpGet& request) {
+    std::string bytes;
+    HttpAnswer answer = get(request, [&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    });
+    if (auto* body = std::get_if<HttpBody>(&answer)) body->bytes = std::move(bytes);
+    return answer;
+}
+
+HttpAnswer HttpClient::get(const HttpGet& request, const HttpBodySink& sink) {
     if (!request.url.starts_with(request.allowed_prefix))
         return HttpTransportError{"The address " + request.url + " is not on the vendor's host."};
     CURL* handle = curl(handle_);
-    Transfer transfer{handle, &request, CappedBody{request.max_bytes, {}}, {}};
+    Transfer transfer{handle, &request, &sink, 0, false, false, {}};
     char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT,
-                     request.timeout ? long(request.timeout->count()) : 0L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, long(request.timeout.count()));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, request.low_speed.bytes_per_second);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, long(request.low_speed.seconds.count()));
+    // A length announced past the limit is refused before its body comes.
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.max_bytes));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, before_request);
@@ -128,7 +142,9 @@ HttpAnswer HttpClient::get(const HttpGet& request) {
         return HttpStatusError{code,
                                "The server answered with status " + std::to_string(code) + "."};
     }
-    if (result == CURLE_WRITE_ERROR && transfer.body.full) result = CURLE_OK;
+    if (result == CURLE_FILESIZE_EXCEEDED || transfer.too_large)
+        return HttpTooLarge{request.max_bytes};
+    if (transfer.sink_refused) return HttpTransportError{"The answer could not be kept."};
     if (result != CURLE_OK)
         return HttpTransportError{sentence(error[0] ? error : curl_easy_strerror(result))};
     // The callback saw every address asked; the final one is checked once more all the same.
@@ -137,5 +153,5 @@ HttpAnswer HttpClient::get(const HttpGet& request) {
     if (!final_address || !std::string_view(final_address).starts_with(request.allowed_prefix))
         return HttpTransportError{"The answer came from another host (" +
                                   std::string(final_address ? final_address : "") + ")."};
-    return HttpBody{std::move(transfer.body.bytes)};
+    return HttpBody{};
 }

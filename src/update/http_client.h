@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +16,7 @@
 inline constexpr std::chrono::seconds http_connect_timeout{30};
 inline constexpr long http_max_redirects = 5;
 
-// An answer's body, read up to its limit.
+// An answer's whole body; empty when the body went to a receiver as it arrived.
 struct HttpBody {
     std::string bytes;
 };
@@ -24,30 +25,34 @@ struct HttpStatusError {
     long code;
     std::string description;
 };
-// Resolving, connecting, TLS, a refused redirect or the transfer failed.
+// Resolving, connecting, TLS, a refused redirect, the transfer or its time limits failed.
 struct HttpTransportError {
     std::string description;
 };
-using HttpAnswer = std::variant<HttpBody, HttpStatusError, HttpTransportError>;
+// The body is longer than the request allows: refused, never cut to fit.
+struct HttpTooLarge {
+    std::size_t limit;
+};
+using HttpAnswer = std::variant<HttpBody, HttpStatusError, HttpTransportError, HttpTooLarge>;
+
+// The slowest a transfer may go: under `bytes_per_second` for `seconds` on end ends it.
+struct HttpLowSpeed {
+    long bytes_per_second;
+    std::chrono::seconds seconds;
+};
 
 struct HttpGet {
     std::string url;
     // Every address asked, the first and each redirect's, must begin with this; the client
     // never sends a request anywhere else.
     std::string allowed_prefix;
-    std::size_t max_bytes;                         // reading stops there, without error
-    std::optional<std::chrono::seconds> timeout{}; // for the whole request
+    std::size_t max_bytes;        // a longer body is refused (HttpTooLarge)
+    std::chrono::seconds timeout; // for the whole request, connecting included
+    HttpLowSpeed low_speed;
 };
 
-// Collects a body up to `limit` bytes; what comes after is dropped and reading stops.
-struct CappedBody {
-    std::size_t limit;
-    std::string bytes;
-    bool full = false; // more came than `limit`
-
-    // Takes what fits of `chunk`; false once the limit is passed, which ends the transfer.
-    bool take(std::string_view chunk);
-};
+// Receives a body piece by piece as it arrives; false ends the transfer (the receiver keeps why).
+using HttpBodySink = std::function<bool(std::string_view piece)>;
 
 class HttpClient {
   public:
@@ -55,7 +60,11 @@ class HttpClient {
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // The body is collected in memory: for small answers.
     HttpAnswer get(const HttpGet& request);
+    // The body goes to `sink` as it arrives and is never held whole; success is an empty body.
+    // A sink that refuses a piece ends the request as a transport error.
+    HttpAnswer get(const HttpGet& request, const HttpBodySink& sink);
 
   private:
     friend std::unique_ptr<HttpClient> new_http_client(const char* ca_file);

@@ -1,6 +1,7 @@
 #include "update/installer_file.h"
 
 #include "main/app_context.h"
+#include "main/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +20,16 @@ std::string reason(const std::string& what, const fs::path& path, int error) {
            std::system_category().message(error) + ".";
 }
 
-// Closes a descriptor when it goes out of scope.
+// Closes a descriptor when it goes out of scope, unless released.
 struct Descriptor {
     int fd;
     ~Descriptor() {
         if (fd >= 0) ::close(fd);
+    }
+    int release() {
+        int kept = fd;
+        fd = -1;
+        return kept;
     }
 };
 
@@ -39,8 +45,8 @@ std::string installer_name(std::uint32_t build) {
     return "Quillory-setup-" + std::to_string(build) + ".run";
 }
 
-std::variant<fs::path, std::string> write_installer(const fs::path& folder, std::uint32_t build,
-                                                    std::string_view bytes) {
+std::variant<std::unique_ptr<InstallerFile>, std::string>
+InstallerFile::create(const fs::path& folder, std::uint32_t build) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return reason("create the folder", folder, errno);
     Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
@@ -53,22 +59,50 @@ std::variant<fs::path, std::string> write_installer(const fs::path& folder, std:
         return reason("restrict to this user the folder", folder, errno);
 
     std::string name = installer_name(build);
-    fs::path path = folder / name;
-    if (::unlinkat(dir.fd, name.c_str(), 0) != 0 && errno != ENOENT)
-        return reason("replace", path, errno);
-    Descriptor file{
-        ::openat(dir.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
-    if (file.fd < 0) return reason("create", path, errno);
+    std::string temp;
+    Descriptor file{-1};
+    for (int attempt = 0; attempt < 8 && file.fd < 0; ++attempt) {
+        temp = temporary_name(name);
+        file.fd = ::openat(dir.fd, temp.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file.fd < 0 && errno != EEXIST) break;
+    }
+    if (file.fd < 0) return reason("create", folder / name, errno);
+    return std::unique_ptr<InstallerFile>(
+        new InstallerFile(folder, dir.release(), std::move(name), std::move(temp), file.release()));
+}
+
+InstallerFile::~InstallerFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!kept_) {
+        ::unlinkat(folder_fd_, temp_.c_str(), 0);
+        ::rmdir(folder_.c_str()); // only when nothing else is in it
+    }
+    ::close(folder_fd_);
+}
+
+std::optional<std::string> InstallerFile::append(std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t written = ::write(file.fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return reason("write", path, errno);
-        }
+        ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return reason("write", folder_ / name_, written < 0 ? errno : ENOSPC);
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    int fd = file.fd;
-    file.fd = -1;
+    return std::nullopt;
+}
+
+std::variant<fs::path, std::string> InstallerFile::keep() {
+    fs::path path = folder_ / name_;
+    int fd = fd_;
+    fd_ = -1;
+    if (::fsync(fd) != 0) {
+        int error = errno;
+        ::close(fd);
+        return reason("write", path, error);
+    }
     if (::close(fd) != 0) return reason("write", path, errno);
+    if (::renameat(folder_fd_, temp_.c_str(), folder_fd_, name_.c_str()) != 0)
+        return reason("replace", path, errno);
+    kept_ = true;
     return path;
 }

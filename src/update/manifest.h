@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-// The largest manifest read; an answer is cut there, and a cut one no longer reads as JSON.
+// The largest manifest read; a longer answer fails the check.
 inline constexpr std::size_t max_manifest_bytes = 64 * 1024;
 
 // A `Release` from the manifest's JSON: an object with all of `version`, `build`, `sha256` and

@@ -2,6 +2,7 @@
 
 #include "main/message_box.h"
 #include "main/threads.h"
+#include "main/windows.h"
 #include "update/addresses.h"
 #include "update/manifest.h"
 #include "update/vendor.h"
@@ -34,17 +35,25 @@ CheckOutcome judge_manifest(const HttpAnswer& answer, std::string_view host) {
 
 void settle_check(App& app, bool manual, const CheckOutcome& outcome) {
     if (const auto* newer = std::get_if<NewerRelease>(&outcome)) {
+        bool installing = false;
         {
             std::lock_guard lock(app.shared->host_lock);
             UpdateStatus& status = app.shared->host.update_status;
-            if (!std::holds_alternative<UpdateInstalling>(status))
-                status = UpdateAvailable{newer->release};
+            installing = std::holds_alternative<UpdateInstalling>(status);
+            if (!installing) status = UpdateAvailable{newer->release};
         }
-        if (manual) show_message_box(app, ready_message(newer->release.version));
+        // A check by hand is the panel's: its answer stands over the panel.
+        if (manual)
+            show_message_box(app,
+                             installing ? std::string(installing_message)
+                                        : ready_message(newer->release.version),
+                             panel_label);
     } else if (manual) {
-        show_message_box(app, std::holds_alternative<UpToDate>(outcome)
-                                  ? up_to_date_message()
-                                  : std::string(check_failed_message));
+        show_message_box(app,
+                         std::holds_alternative<UpToDate>(outcome)
+                             ? up_to_date_message()
+                             : std::string(check_failed_message),
+                         panel_label);
     }
 }
 
@@ -55,7 +64,7 @@ void check_for_update(App& app, bool manual) {
         return;
     }
     HttpAnswer answer = client->get({manifest_address(vendor_host), vendor_prefix(vendor_host),
-                                     max_manifest_bytes, std::nullopt});
+                                     max_manifest_bytes, manifest_timeout, manifest_low_speed});
     settle_check(app, manual, judge_manifest(answer, vendor_host));
 }
 

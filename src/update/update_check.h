@@ -4,6 +4,7 @@
 
 #include "main/app.h"
 #include "update/http_client.h"
+#include "update/own_release.h"
 #include "update/release.h"
 
 #include <chrono>
@@ -12,11 +13,13 @@
 #include <string_view>
 #include <variant>
 
-inline constexpr std::uint32_t own_build = 4;
-inline constexpr std::string_view own_version = QUILLORY_VERSION;
-
 inline constexpr std::chrono::seconds update_first_delay{20};  // before each scheduled check
 inline constexpr std::chrono::seconds update_interval{21'600}; // after each scheduled check
+
+// A manifest that has not come whole within a minute, or trickles, is not coming: the check fails
+// rather than leave a manual check unanswered.
+inline constexpr std::chrono::seconds manifest_timeout{60};
+inline constexpr HttpLowSpeed manifest_low_speed{10, std::chrono::seconds{30}};
 
 // A newer release: its build is above the program's own and its download lies on `host`.
 // The version text plays no part.
@@ -34,7 +37,8 @@ using CheckOutcome = std::variant<CheckFailed, UpToDate, NewerRelease>;
 CheckOutcome judge_manifest(const HttpAnswer& answer, std::string_view host);
 
 // Acts on an outcome: a newer release becomes the status (an installation that runs keeps its
-// status: it would write the same installer file); a manual check tells the user.
+// status: it would write the same installer file); a manual check tells the user, and while an
+// installation runs it says so rather than point to an entry the panel does not offer then.
 void settle_check(App& app, bool manual, const CheckOutcome& outcome);
 
 // One check against the vendor's host, on the calling thread.
@@ -53,3 +57,5 @@ inline constexpr std::string_view check_failed_message =
     "Couldn\u2019t check for updates. Check your connection and try again.";
 std::string up_to_date_message();
 std::string ready_message(const std::string& version);
+inline constexpr std::string_view installing_message =
+    "An update of Quillory is being installed now.";

@@ -2,20 +2,22 @@
 // the desktop test.
 //
 //   desktop_probe foreground      the foreground window: id, title, pid, exe (or null)
-//   desktop_probe address-bar [MS]   the foreground window's address bar text, or null, and
+//   desktop_probe address-bar [MS [N]]  the foreground window's address bar text, or null, and
 //                                    how long the query took: {"answer": ..., "ms": ...};
-//                                    MS bounds the query (2000 unless given)
+//                                    MS bounds the query (2000 unless given); with N, it is
+//                                    read N times and "times" lists each read's milliseconds
 //   desktop_probe selected-tab [MS]  the same for the selected tab's rectangle
 //   desktop_probe window-rect ID  the window's outer rectangle, frame included (or null)
-//   desktop_probe modifiers       whether a modifier key is held: true, false (or null)
 //   desktop_probe minimise ID     minimises the window; the error text or null
-//   desktop_probe ctrl-w          sends Ctrl+W; the error text or null
+//   desktop_probe ctrl-w ID       sends Ctrl+W if window ID has the focus and no modifier is
+//                                 held; why it did not (the text) or null when it did
 //   desktop_probe overlay         shows a full-screen overlay window and keeps running
 #include "shell/platform.h"
 #include "shell/runner.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -78,7 +80,7 @@ void print(const json& answer) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: desktop_probe foreground|address-bar|selected-tab|"
-                             "window-rect ID|modifiers|minimise ID|ctrl-w|overlay\n");
+                             "window-rect ID|minimise ID|ctrl-w ID|overlay\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -88,33 +90,39 @@ int main(int argc, char** argv) {
     if (command == "foreground") {
         print(window_json(platform.desktop->foreground_window()));
     } else if (command == "address-bar" || command == "selected-tab") {
-        auto bound = argc == 3 ? std::chrono::milliseconds(std::stoi(argv[2])) : default_bound;
-        auto start = std::chrono::steady_clock::now();
-        auto window = platform.desktop->foreground_window();
+        auto bound = argc >= 3 ? std::chrono::milliseconds(std::stoi(argv[2])) : default_bound;
+        const int reads = argc >= 4 ? std::max(1, std::stoi(argv[3])) : 1;
         json answer = nullptr;
-        if (window && command == "address-bar") {
-            if (auto text = platform.accessibility->address_bar(*window, bound)) answer = *text;
-        } else if (window) {
-            if (auto tab = platform.accessibility->selected_tab(*window, bound))
-                answer = {
-                    {"x", tab->x}, {"y", tab->y}, {"width", tab->width}, {"height", tab->height}};
+        json times = json::array();
+        // The later reads go over the connection the first one opened, as the guard's do.
+        for (int read = 0; read < reads; ++read) {
+            auto start = std::chrono::steady_clock::now();
+            auto window = platform.desktop->foreground_window();
+            answer = nullptr;
+            if (window && command == "address-bar") {
+                if (auto text = platform.accessibility->address_bar(*window, bound)) answer = *text;
+            } else if (window) {
+                if (auto tab = platform.accessibility->selected_tab(*window, bound))
+                    answer = {{"x", tab->x},
+                              {"y", tab->y},
+                              {"width", tab->width},
+                              {"height", tab->height}};
+            }
+            times.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count());
         }
-        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start);
-        print({{"answer", answer}, {"ms", took.count()}});
+        print({{"answer", answer}, {"ms", times[0]}, {"times", times}});
     } else if (command == "window-rect" && argc == 3) {
         json answer = nullptr;
         if (auto rect = platform.desktop->window_rect(std::stoull(argv[2], nullptr, 0)))
             answer = {
                 {"x", rect->x}, {"y", rect->y}, {"width", rect->width}, {"height", rect->height}};
         print(answer);
-    } else if (command == "modifiers") {
-        auto held = platform.desktop->modifiers_held();
-        print(held ? json(*held) : json(nullptr));
     } else if (command == "minimise" && argc == 3) {
         print(error_json(platform.desktop->minimise_window(std::stoull(argv[2], nullptr, 0))));
-    } else if (command == "ctrl-w") {
-        print(error_json(platform.desktop->send_ctrl_w()));
+    } else if (command == "ctrl-w" && argc == 3) {
+        print(error_json(platform.desktop->send_ctrl_w_to(std::stoull(argv[2], nullptr, 0))));
     } else {
         std::fprintf(stderr, "desktop_probe: unknown command %s\n", command.c_str());
         return 2;

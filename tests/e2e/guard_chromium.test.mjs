@@ -1,8 +1,8 @@
 // The guard in the real program against a real Chromium: a distracting tab beside a harmless
 // one while a focus session runs. In strict style the cat reaches over and the distracting tab
-// closes, the harmless one stays and the swat is counted; gentle closes nothing; with the guard
-// off or no session running nothing happens; with the browser's accessibility off the title
-// alone gives the tab away.
+// closes, the harmless one stays and the swat is counted; the warn style warns first and closes
+// it too; gentle closes nothing; with the guard off or no session running nothing happens; with
+// the browser's accessibility off the title alone gives the tab away.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import {mkdirSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
@@ -276,6 +276,18 @@ test('strict: the cat reaches over and closes the distracting tab; the harmless 
              await sleep(3000);
              assert.deepEqual(await browser.tabs(), [NOTES()]);
              assert.equal(readSettings(home).swats, 1);
+         });
+     });
+
+test('warn, the style a user gets unless they choose: the cat warns, looks again, and closes the ' +
+         'distracting tab',
+     {timeout: 300000}, async () => {
+         const urls = [VIDEOS(), NOTES()];
+         await scenario({}, {urls}, async (browser, home) => {
+             await waitFor(async () => (await browser.tabs()).length === 1, 60000,
+                           'the distracting tab closed');
+             assert.deepEqual(await browser.tabs(), [NOTES()]);
+             await waitFor(() => readSettings(home).swats === 1, 5000, 'swats 1 in settings.json');
          });
      });
 

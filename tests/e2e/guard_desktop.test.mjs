@@ -160,7 +160,7 @@ test('an overlay lets clicks through to the window below and never takes the foc
     }
 });
 
-test('a window\'s rectangle takes in its frame; a held Shift is seen', async () => {
+test('a window\'s rectangle takes in its frame', async () => {
     const inner = run('xwininfo', ['-id', String(tabbed.id)]);
     const num = (label) => Number(inner.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
     // _NET_FRAME_EXTENTS: left, right, top, bottom.
@@ -174,19 +174,24 @@ test('a window\'s rectangle takes in its frame; a held Shift is seen', async () 
     });
     assert.ok(frame[2] > 0, 'openbox frames the window with a title bar');
     assert.equal(probe('window-rect', '0x7fffff0'), null, 'no such window');
+});
 
-    assert.equal(probe('modifiers'), false);
+// The tab the user has open must survive every Ctrl+W that is not meant for it.
+test('Ctrl+W is refused for a window not in front and while a modifier is held', async () => {
+    const before = (await where()).label;
+    assert.match(probe('ctrl-w', '0x7fffff0'), /active/, 'another window is in front');
     run('xdotool', ['keydown', 'shift']);
     try {
-        assert.equal(probe('modifiers'), true);
+        assert.match(probe('ctrl-w', String(tabbed.id)), /modifier/);
     } finally {
         run('xdotool', ['keyup', 'shift']);
     }
-    assert.equal(probe('modifiers'), false);
+    // Whatever the window would have closed, it has not: its tab is still the one shown.
+    assert.equal((await where()).label, before);
 });
 
 test('Ctrl+W reaches the foreground window: it closes the selected tab', async () => {
-    assert.equal(probe('ctrl-w'), null);
+    assert.equal(probe('ctrl-w', String(tabbed.id)), null);
     const closed = await tabbed.next((m) => m.closed, 'the tab to close');
     assert.equal(closed.closed, 'Second tab');
     const shown = await where();

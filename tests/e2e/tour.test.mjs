@@ -38,7 +38,7 @@ const DEFAULT_SITES = [
 // Places on the 720 x 520 page, from its layout: the bar's main button, and one choice a step.
 const AT = {
     next: [650, 484],
-    tabby: [510, 180],
+    ginger: [510, 180], // the third coat of the grid
     focus45: [534, 148],
     short10: [534, 213],
     sound: [618, 278],
@@ -91,7 +91,7 @@ test('a first start shows the tour and no cat or tray; clicking through it write
 
              click(tour, AT.next);
              await sleep(700);
-             click(tour, AT.tabby);
+             click(tour, AT.ginger);
              await sleep(500);
              shot('2-coats');
              click(tour, AT.next);
@@ -122,8 +122,9 @@ test('a first start shows the tour and no cat or tray; clicking through it write
              await registered(watcher);
              const s = await waitFor(() => readSettings(home)?.onboarded && readSettings(home),
                                      10000, 'the tour saved');
-             assert.deepEqual(JSON.parse(s.store['wt-settings']),
-                              {focus: 45, short: 10, takeover: false, sound: false, coat: 'tabby'});
+             assert.deepEqual(
+                 JSON.parse(s.store['wt-settings']),
+                 {focus: 45, short: 10, takeover: false, sound: false, coat: 'ginger'});
              assert.equal(s.swat_on, true);
              assert.equal(s.swat_style, 'strict');
              assert.deepEqual(s.sites, DEFAULT_SITES.filter((site) => site !== 'reddit.com'));

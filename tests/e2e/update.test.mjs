@@ -1,10 +1,20 @@
 // Updates against a local stand-in for the vendor's host, with the build of Quillory that was
 // made for it (its host is 127.0.0.1 and the port below; it trusts only the authority made here).
 import assert from 'node:assert/strict';
+import {execFileSync, spawnSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
-import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync} from 'node:fs';
+import {
+    existsSync,
+    mkdirSync,
+    mkdtempSync,
+    readdirSync,
+    readFileSync,
+    readlinkSync,
+    rmSync,
+    writeFileSync,
+} from 'node:fs';
 import {tmpdir} from 'node:os';
-import {join} from 'node:path';
+import {dirname, join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
@@ -239,5 +249,158 @@ test('the right digest hands over: the program ends with 0, the installer runs w
              cleanup(home);
              rmSync(tmp, {recursive: true, force: true});
              rmSync(marks, {recursive: true, force: true});
+         }
+     });
+
+// Releases made by the project's own release step, of the build pointed at the local vendor
+// (this version) and of the next version made of the same sources.
+const BUILD_DIR =
+    process.env.QUILLORY_BUILD_DIR || new URL('../../build', import.meta.url).pathname;
+const MAKE_RELEASE = new URL('../../tools/make_release.sh', import.meta.url).pathname;
+const NEXT_BIN = process.env.QUILLORY_NEXT_BIN ||
+                 new URL('../../build/tests/quillory_next_release', import.meta.url).pathname;
+const [VERSION, BUILD] = (process.env.QUILLORY_RELEASE || '1.3.0/4').split('/');
+const [NEXT_VERSION, NEXT_BUILD] = (process.env.QUILLORY_NEXT_RELEASE || '1.4.0/5').split('/');
+
+function makeRelease(program, version, build, out) {
+    execFileSync(MAKE_RELEASE,
+                 [
+                     '--version', version, '--build', build, '--url', `${ORIGIN}/downloads/linux`,
+                     '--build-dir', BUILD_DIR, '--program', program, '--out', out
+                 ],
+                 {stdio: 'pipe'});
+    return {
+        installer: join(out, `Quillory-setup-${build}.run`),
+        manifest: readFileSync(join(out, 'latest.json'), 'utf8'),
+    };
+}
+
+// A user's home of the test's own, with the program installed there by `release`'s installer.
+function homeWith(release) {
+    const home = mkdtempSync(join(tmpdir(), 'quillory-home-'));
+    const env = {...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config')};
+    delete env.XDG_DATA_HOME;
+    const install = (args, input) =>
+        spawnSync('/bin/sh', [release.installer, ...args], {env, input, encoding: 'utf8'});
+    return {
+        home,
+        config: join(home, '.config'),
+        program: join(home, '.local', 'bin', 'quillory'),
+        desktopFile: join(home, '.local', 'share', 'applications', 'app.quillory.windows.desktop'),
+        install,
+    };
+}
+
+test('the release step makes an installer and manifest from which an installed Quillory updates ' +
+         'itself to the next version, which starts with the settings kept',
+     {timeout: 300000}, async () => {
+         const releases = mkdtempSync(join(tmpdir(), 'quillory-releases-'));
+         const current = makeRelease(VENDOR_BIN, VERSION, BUILD, join(releases, 'current'));
+         const next = makeRelease(NEXT_BIN, NEXT_VERSION, NEXT_BUILD, join(releases, 'next'));
+         assert.deepEqual(JSON.parse(next.manifest), {
+             build: Number(NEXT_BUILD),
+             sha256: createHash('sha256').update(readFileSync(next.installer)).digest('hex'),
+             url: `${ORIGIN}/downloads/linux/Quillory-setup-${NEXT_BUILD}.run`,
+             version: NEXT_VERSION,
+         });
+         const user = homeWith(current);
+         const tmp = mkdtempSync(join(tmpdir(), 'quillory-update-tmp-'));
+         let vendor;
+         let q;
+         let restarted;
+         try {
+             // Without /S it says what it will do and asks; a "no" installs nothing.
+             const asked = user.install([], 'n\n');
+             assert.equal(asked.status, 1);
+             assert.ok(asked.stdout.includes(user.program), asked.stdout);
+             assert.ok(asked.stdout.includes(user.desktopFile), asked.stdout);
+             assert.match(asked.stdout, /Nothing was installed\./);
+             assert.ok(!existsSync(join(user.home, '.local')), 'nothing was written');
+
+             // With /S, as the updater runs it: silent, and the program, its menu entry and its
+             // icons are there.
+             const silent = user.install(['/S']);
+             assert.equal(silent.status, 0, silent.stderr);
+             assert.equal(silent.stdout + silent.stderr, '');
+             run('desktop-file-validate', [user.desktopFile]);
+             assert.match(readFileSync(user.desktopFile, 'utf8'),
+                          new RegExp(`^Exec=${user.program}$`, 'm'));
+             assert.ok(existsSync(join(user.home, '.local/share/icons/hicolor/128x128/apps/' +
+                                                      'app.quillory.windows.png')));
+
+             seedSettings(user.config, {goal: 7, cat_pos: [100, 120]});
+             const entry = join(user.config, 'autostart', 'app.quillory.windows.desktop');
+             mkdirSync(dirname(entry), {recursive: true});
+             const loginEntry = '[Desktop Entry]\nType=Application\nName=Quillory\n' +
+                                `Exec="${user.program}" --autostart\nTerminal=false\n`;
+             writeFileSync(entry, loginEntry);
+             vendor = await startVendor({
+                 routes: {
+                     [MANIFEST_PATH]: {body: next.manifest},
+                     [`/downloads/linux/Quillory-setup-${NEXT_BUILD}.run`]: {file: next.installer},
+                 }
+             });
+             q = startQuillory(
+                 {configHome: user.config, env: {HOME: user.home, TMPDIR: tmp}, bin: user.program});
+             await waitFor(() => quilloryWindows().length >= 1, 30000, 'the cat window');
+             pressButton(q.proc.pid, 'Check for Updates');
+             await dialogSays(q.proc.pid,
+                              `Quillory ${NEXT_VERSION} is ready. Pick \u201cUpdate to ` +
+                                  `Quillory ${NEXT_VERSION}\u201d in Settings to install it.`);
+             dismiss(q.proc.pid);
+             pressButton(q.proc.pid, `Update to Quillory ${NEXT_VERSION}`);
+             assert.equal((await q.exited).code, 0);
+
+             // The hand-over starts the program again from its place, where the next release is.
+             const [cat] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(),
+                                         60000, 'the updated Quillory');
+             restarted = Number(run('xdotool', ['getwindowpid', cat]).trim());
+             assert.notEqual(restarted, q.proc.pid);
+             assert.equal(readlinkSync(`/proc/${restarted}/exe`), user.program);
+             pressButton(restarted, 'Check for Updates');
+             await dialogSays(restarted, `You\u2019re up to date (Quillory ${NEXT_VERSION}).`);
+             dismiss(restarted);
+
+             const g = geometry(cat);
+             assert.deepEqual([g.x, g.y], [100, 120]);
+             assert.equal(readSettings(user.config).goal, 7);
+             assert.equal(readFileSync(entry, 'utf8'), loginEntry, 'start at login is kept');
+         } finally {
+             if (restarted) process.kill(restarted, 'SIGKILL');
+             await q?.stop();
+             await vendor?.stop();
+             for (const dir of [releases, user.home, tmp])
+                 rmSync(dir, {recursive: true, force: true});
+         }
+     });
+
+// An upgrade replaces the program's file while it runs; the link to the running program then
+// reads "<path> (deleted)". Start at login switched on afterwards still names the path.
+test('start at login switched on after the program was replaced while running names its path',
+     {timeout: 180000}, async () => {
+         const releases = mkdtempSync(join(tmpdir(), 'quillory-releases-'));
+         const current = makeRelease(VENDOR_BIN, VERSION, BUILD, join(releases, 'current'));
+         const user = homeWith(current);
+         let q;
+         try {
+             assert.equal(user.install(['/S']).status, 0);
+             seedSettings(user.config, {});
+             q = startQuillory(
+                 {configHome: user.config, env: {HOME: user.home}, bin: user.program});
+             await waitFor(() => quilloryWindows().length >= 1, 30000, 'the cat window');
+             assert.equal(user.install(['/S']).status, 0); // the same release again: a new file
+             assert.match(readlinkSync(`/proc/${q.proc.pid}/exe`), / \(deleted\)$/);
+
+             pressButton(q.proc.pid, 'Your cat');
+             pressButton(q.proc.pid, 'Start with your computer');
+             const entry = join(user.config, 'autostart', 'app.quillory.windows.desktop');
+             await waitFor(() => existsSync(entry), 20000, 'the login entry');
+             run('desktop-file-validate', [entry]);
+             assert.match(readFileSync(entry, 'utf8'),
+                          new RegExp(`^Exec="${user.program}" --autostart$`, 'm'));
+         } finally {
+             await q?.stop();
+             for (const dir of [releases, user.home])
+                 rmSync(dir, {recursive: true, force: true});
          }
      });

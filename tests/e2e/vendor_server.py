@@ -11,6 +11,10 @@
       routes file is read at every request, so a test changes the answers without a restart:
       {"/path": {"status": 200, "body": "text"} | {"status": 200, "file": "/path"} |
                 {"status": 200, "size": bytes} | {"status": 302, "location": "https://..."}}
+      A body route may also say how it is sent: "rate": N bytes a second (a trickle), "pause":
+      {"after": N, "until": "/path"} (N bytes, then nothing until that file exists, at most two
+      minutes, then the rest), and "length": false (no Content-Length: the body ends when the
+      connection closes).
       Any other path is answered 404. Every request and every failed TLS handshake is added to
       the log as one JSON line: {"event": "request", "host": ..., "path": ..., "time": ...} or
       {"event": "handshake_failed", "reason": ..., "time": ...}.
@@ -93,23 +97,54 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             body = route.get('body', '').encode()
             size = len(body)
-        self.send_header('Content-Length', str(size))
+        if route.get('length', True):
+            self.send_header('Content-Length', str(size))
+        else:
+            self.send_header('Connection', 'close')
+            self.close_connection = True
         self.end_headers()
         try:
             if 'file' in route:
-                with open(route['file'], 'rb') as f:
-                    while chunk := f.read(1 << 20):
-                        self.wfile.write(chunk)
+                chunks = file_chunks(route['file'])
             elif 'size' in route:
-                chunk = b'x' * (1 << 20)
-                left = size
-                while left > 0:
-                    self.wfile.write(chunk[:min(left, len(chunk))])
-                    left -= len(chunk)
+                chunks = sized_chunks(size)
             else:
-                self.wfile.write(body)
+                chunks = [body]
+            self.send_paced(chunks, route.get('rate'), route.get('pause'))
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             pass  # the client stopped reading: the cap on its side
+
+    def send_paced(self, chunks, rate, pause):
+        sent = 0
+        for chunk in chunks:
+            while chunk:
+                piece = chunk[:rate] if rate else chunk
+                if pause and sent < pause['after']:
+                    piece = piece[:pause['after'] - sent]
+                self.wfile.write(piece)
+                self.wfile.flush()
+                sent += len(piece)
+                chunk = chunk[len(piece):]
+                if pause and sent == pause['after']:
+                    waited = 0
+                    while not os.path.exists(pause['until']) and waited < 120:
+                        time.sleep(0.05)
+                        waited += 0.05
+                if rate:
+                    time.sleep(1)
+
+
+def file_chunks(path):
+    with open(path, 'rb') as f:
+        while chunk := f.read(1 << 20):
+            yield chunk
+
+
+def sized_chunks(size):
+    chunk = b'x' * (1 << 20)
+    while size > 0:
+        yield chunk[:min(size, len(chunk))]
+        size -= len(chunk)
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):

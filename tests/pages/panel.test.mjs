@@ -1,6 +1,7 @@
 // The settings panel page: statistics from the history, the chart, the controls drawn from the
 // model, what a press sends, and redraws that change nothing.
 import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
 import {after, test} from 'node:test';
 
 import {closeBrowser, openPage} from './harness.mjs';
@@ -347,4 +348,125 @@ test('texts from the model are escaped', async () => {
     assert.deepEqual(await texts(p.page, '.coats .tile span'),
                      ['<img src=x onerror="window.__hit=1">']);
     await p.close();
+});
+
+// Pushes `model` and, in the same task, lists the transitions that the redraw started on the
+// elements `selector` picks (their pseudo-elements too), as each one's property.
+const pushAndListTransitions = (p, model, selector) => p.page.evaluate(([m, sel]) => {
+    PANEL.render(m, {});
+    return [...document.querySelectorAll(sel)].flatMap(
+        (e) => e.getAnimations({subtree: true}).map((a) => a.transitionProperty));
+}, [model, selector]);
+
+test('a push that changes the drawing redraws in place: focus, scroll and transitions stay',
+     async () => {
+         const p = await openPanel(panelModel({status: 'Focus \u00b7 12:30'}));
+         await p.page.focus('[aria-label="Focus 45 minutes"]');
+         await p.page.evaluate(() => {
+             window.__arc = document.querySelector('.arc');
+             window.__focused = document.activeElement;
+         });
+         await p.page.setViewportSize({width: 780, height: 300});
+         await p.page.$eval('.content', (e) => { e.scrollTop = 120; });
+         const scrolled = await p.page.$eval('.content', (e) => e.scrollTop);
+         assert.ok(scrolled > 0, 'the content scrolls at this height');
+         // The arc's change of length runs as a transition.
+         assert.deepEqual(
+             await pushAndListTransitions(p, panelModel({status: 'Focus \u00b7 6:15'}), '.arc'),
+             ['stroke-dasharray']);
+         assert.equal(await p.page.evaluate(() => document.activeElement === window.__focused),
+                      true, 'the focused control is the same element');
+         assert.equal(
+             await p.page.evaluate(() => document.activeElement.getAttribute('aria-label')),
+             'Focus 45 minutes');
+         assert.equal(await p.page.$eval('.content', (e) => e.scrollTop), scrolled);
+         assert.equal(await p.page.evaluate(() => document.querySelector('.arc') === window.__arc),
+                      true);
+         assert.deepEqual(await texts(p.page, '.dial-time'), ['6:15']);
+         // Enter on the kept focus still presses it.
+         await p.page.keyboard.press('Enter');
+         assert.deepEqual((await panelPosts(p.page)).slice(1), [{path: [14, 4]}]);
+         await p.close();
+     });
+
+test('a switch flipped by a push moves its knob with a transition; another page starts at the top',
+     async () => {
+         const p = await openPanel(panelModel(), {}, AFTERNOON, 'breaks');
+         const name = 'Start the next focus on its own';
+         await p.page.focus(`[aria-label="${name}"]`);
+         const flipped = panelModel();
+         flipped[22].on = true;
+         assert.deepEqual(await pushAndListTransitions(p, flipped, `[aria-label="${name}"] .knob`),
+                          ['transform']);
+         assert.equal(await p.page.getAttribute(`[aria-label="${name}"]`, 'aria-checked'), 'true');
+         assert.equal(
+             await p.page.evaluate(() => document.activeElement.getAttribute('aria-label')), name);
+         // A page switch starts the new page at the top, even after the last one was scrolled.
+         await p.page.setViewportSize({width: 780, height: 300});
+         await p.page.click('[data-go="cat"]');
+         await p.page.$eval('.content', (e) => { e.scrollTop = 200; });
+         await p.page.click('[data-go="sound"]');
+         assert.equal(await p.page.$eval('.content', (e) => e.scrollTop), 0);
+         await p.close();
+     });
+
+// The very push the host makes before the cat page has sent its first state (written by the
+// host's unit test PanelPush.BeforeTheFirstStateIsTheOneThePageTestsDraw).
+const beforeFirstState = JSON.parse(
+    readFileSync(new URL('./host_models/panel_before_first_state.json', import.meta.url), 'utf8'));
+
+test('before the cat page\u2019s first state the host\u2019s push draws an empty dial',
+     async () => {
+         const [model, history] = beforeFirstState;
+         const p = await openPanel(model, history);
+         const dash = await p.page.$eval('.arc', (e) => e.getAttribute('stroke-dasharray'));
+         assert.equal(dash, `0.0 ${(2 * Math.PI * 76).toFixed(1)}`);
+         assert.deepEqual(await texts(p.page, '.dial-text span'), ['Focus', '\u2013', '']);
+         // Every page draws from it without an error.
+         for (const page of ['stats', 'breaks', 'cat', 'sound', 'guard'])
+             await p.page.click(`[data-go="${page}"]`);
+         assert.deepEqual(p.errors, []);
+         await p.close();
+     });
+
+test('keyboard tiles are told apart by their place, whatever the sample is called', async () => {
+    for (const name of ['beep\u2026', 'Classic', 'Your own\u2026', 'Off']) {
+        const p = await openPanel(panelModel({ownSample: name, keyboard: 'none'}), {}, AFTERNOON,
+                                  'sound');
+        assert.deepEqual(await texts(p.page, '.tile.key b'),
+                         ['Off', 'Classic', 'Deep', 'Crisp', 'Soft', 'Your own\u2026'], name);
+        const own = await p.page.$('[aria-label="Keyboard sound from your own file"]');
+        assert.equal(await own.getAttribute('data-path'), '21.6', name);
+        assert.equal(await own.isDisabled(), false, name);
+        assert.equal(await own.evaluate((e) => e.classList.contains('on')), true, name);
+        assert.equal(await own.$eval('small', (e) => e.textContent), name);
+        // The presets keep their places and only the ticked one is outlined.
+        assert.deepEqual(
+            await p.page.$$eval('.tile.key.on', (els) => els.map((e) => e.dataset.path)), ['21.6'],
+            name);
+        await p.close();
+    }
+});
+
+test('the Today ring: no dot at 0, and its caption in at most two lines', async () => {
+    for (const [count, arcs] of [[0, 0], [1, 1], [4, 1]]) {
+        const p = await openPanel(panelModel(), {[daysBefore(AFTERNOON, 0)]: {count, minutes: 0}},
+                                  AFTERNOON, 'stats');
+        assert.equal(
+            await p.page.$$eval('.ring circle[stroke="var(--accent)"]', (els) => els.length), arcs,
+            `${count} of 4`);
+        const lines = await p.page.$eval('.stat:has(.ring) span', (e) => {
+            const style = getComputedStyle(e);
+            return Math.round(e.getBoundingClientRect().height / parseFloat(style.lineHeight));
+        });
+        assert.ok(lines <= 2, `the caption takes ${lines} lines at ${count} of 4`);
+        await p.close();
+    }
+});
+
+test('the page loads the copy of morphdom that its package holds', () => {
+    const copy = readFileSync(new URL('../../dist/js/vendor/morphdom.js', import.meta.url));
+    const packaged =
+        readFileSync(new URL('../../node_modules/morphdom/dist/morphdom-esm.js', import.meta.url));
+    assert.ok(copy.equals(packaged), 'run tools/copy_morphdom.sh');
 });

@@ -213,3 +213,14 @@ test('the live cats show once ready, and the preview taps keys in the cat in vie
          assert.deepEqual(await ready.evaluate(() => window.__keys), []);
          await p.close();
      });
+
+test('the coats come in the cat\u2019s own order, the one the panel shows', async () => {
+    const p = await openTour({});
+    const shown =
+        await p.page.$$eval('#coatGrid [data-coat]', (bs) => bs.map((b) => b.dataset.coat));
+    const cats =
+        await p.page.evaluate(async () => Object.keys((await import('./js/cat/coats.js')).COATS));
+    assert.deepEqual(shown, cats);
+    assert.equal(shown.length, 10);
+    await p.close();
+});

@@ -1,79 +1,143 @@
+// Start at login as the desktop sees it: every entry written is loaded by GLib's own desktop-entry
+// loader (the one a GNOME session starts entries with), passes desktop-file-validate and starts
+// the program with its path whole; an entry the desktop switched off stays off.
 #include "config_home.h"
+#include "fake_shell.h"
 
+#include "main/task_queue.h"
+#include "menu/menu_model.h"
+#include "menu/panel_command.h"
 #include "update/autostart.h"
+#include "update/program_path.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <barrier>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
-// Reads an Exec value the way a session's launcher does: desktop-entry string escapes, then
-// shell-like quoting, then "%%" as one percent sign.
-std::vector<std::string> launcher_argv(const std::string& exec_value) {
-    g_autoptr(GKeyFile) file = g_key_file_new();
-    std::string text = "[Desktop Entry]\nExec=" + exec_value + "\n";
-    EXPECT_TRUE(
-        g_key_file_load_from_data(file, text.data(), text.size(), G_KEY_FILE_NONE, nullptr));
-    g_autofree char* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
-    std::string unpercented;
-    for (const char* c = exec; *c; ++c) {
-        if (c[0] == '%') {
-            // A lone percent sign would be a field code the launcher replaces with file names.
-            EXPECT_EQ(c[1], '%') << "field code in " << exec_value;
-            if (c[1] == '%') ++c;
-        }
-        unpercented += *c;
-    }
-    int argc = 0;
-    char** argv = nullptr;
-    EXPECT_TRUE(g_shell_parse_argv(unpercented.c_str(), &argc, &argv, nullptr)) << exec_value;
-    std::vector<std::string> args(argv, argv + argc);
-    g_strfreev(argv);
-    return args;
-}
-
 std::string read_text(const fs::path& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-std::string exec_line_of(const std::string& entry) {
-    std::istringstream lines(entry);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("Exec=", 0) == 0) return line.substr(5);
-    return {};
+void write_text(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// desktop-file-validate's verdict: empty when it has nothing to say about the file.
+std::string validation_of(const fs::path& entry) {
+    g_autofree char* out = nullptr;
+    g_autofree char* err = nullptr;
+    int status = 0;
+    const char* argv[] = {"desktop-file-validate", entry.c_str(), nullptr};
+    g_autoptr(GError) error = nullptr;
+    if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                      nullptr, &out, &err, &status, &error))
+        return std::string("desktop-file-validate could not run: ") + error->message;
+    std::string said = std::string(out ? out : "") + (err ? err : "");
+    if (!g_spawn_check_wait_status(status, nullptr) && said.empty()) said = "failed";
+    return said;
+}
+
+// Loads the entry as a session does; fails the test when GLib refuses it or the validator
+// objects to it.
+GDesktopAppInfo* load_entry(const fs::path& entry) {
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+    EXPECT_TRUE(info) << "GLib refused " << entry << ":\n" << read_text(entry);
+    EXPECT_EQ(validation_of(entry), "") << read_text(entry);
+    return info;
+}
+
+// Starts the entry through GLib and gives the arguments the started program received, $0 first:
+// the program is a script that records them beside itself.
+std::vector<std::string> launched_argv(const fs::path& entry, const fs::path& record) {
+    g_autoptr(GDesktopAppInfo) info = load_entry(entry);
+    if (!info) return {};
+    g_autoptr(GError) error = nullptr;
+    EXPECT_TRUE(g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error))
+        << (error ? error->message : "");
+    for (int i = 0; i < 1000 && !fs::exists(record); ++i)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(20ms); // written by one printf: whole once it has a size
+    std::vector<std::string> args;
+    std::string text = read_text(record);
+    for (std::size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos;
+         start = end + 1)
+        args.push_back(text.substr(start, end - start));
+    return args;
+}
+
+// A program at `path` that records its arguments in `record`.
+void recording_program(const fs::path& path, const fs::path& record) {
+    gchar* quoted = g_shell_quote(record.c_str());
+    write_text(path, std::string("#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > ") + quoted + "\n");
+    g_free(quoted);
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+bool shows_open_at_login(App& app) {
+    for (const MenuEntry& entry : build_menu_model(app))
+        if (entry.label == "Open at login") return entry.on;
+    ADD_FAILURE() << "no \"Open at login\" entry";
+    return false;
 }
 
 class AutostartFolder : public ::testing::Test {
   protected:
     ConfigHome home;
     fs::path entry = home.autostart_entry();
+    TestApp t;
+
+    // The message boxes shown so far, once every task queued before has ended: a task on each
+    // worker at once means that none of the earlier ones still runs.
+    std::vector<std::string> messages() {
+        std::latch all_busy(task_workers);
+        for (std::size_t i = 0; i < task_workers; ++i)
+            EXPECT_TRUE(t.app.workers->tasks.post([&all_busy] { all_busy.arrive_and_wait(); }));
+        all_busy.wait();
+        std::lock_guard lock(t.shell.messages_lock);
+        return t.shell.messages;
+    }
 };
 
 } // namespace
 
-TEST(AutostartExec, PathsComeBackWholeThroughTheLaunchersRules) {
-    const std::vector<std::string> paths = {
-        "/usr/bin/quillory",         "/home/ann/My Apps/quillory", "/opt/\"quoted\"/quillory",
-        "/opt/back\\slash/quillory", "/opt/$HOME/quillory",        "/opt/`id`/quillory",
-        "/opt/100%/quillory",        "/opt/%f/quillory",           "/opt/it's/quillory",
-        "/opt/ümlaut/quillory",
+TEST(AutostartExec, EveryPathLoadsValidatesAndStartsTheProgramWithItsPathWhole) {
+    ConfigHome home;
+    fs::path base = home.dir / "programs";
+    const std::vector<std::string> folders = {
+        "plain",     "My Apps",    "\"quoted\"", "back\\slash", "$HOME",   "`id`",
+        "100%",      "%f",         "%%u %U",     "it's",        "ümlaut",  "a=b",
+        "(deleted)", "semi;colon", "~tilde",     "star*?",      "<a>|&b#",
     };
-    for (const auto& path : paths) {
-        auto value = autostart_exec_value(path);
-        ASSERT_TRUE(value) << path;
-        EXPECT_EQ(launcher_argv(*value), (std::vector<std::string>{path, "--autostart"})) << *value;
+    for (const auto& folder : folders) {
+        fs::path program = base / folder / "quillory";
+        fs::path record = base / (folder + ".record");
+        fs::remove(record);
+        recording_program(program, record);
+        ASSERT_EQ(write_autostart(true, program.string()), std::nullopt) << program;
+        EXPECT_EQ(launched_argv(home.autostart_entry(), record),
+                  (std::vector<std::string>{program.string(), "--autostart"}))
+            << read_text(home.autostart_entry());
     }
 }
 
@@ -81,42 +145,73 @@ TEST(AutostartExec, AQuotedPathIsFollowedByTheArgument) {
     EXPECT_EQ(autostart_exec_value("/usr/bin/quillory"), "\"/usr/bin/quillory\" --autostart");
 }
 
-TEST(AutostartExec, PathsWithControlCharactersAreRefused) {
-    for (const char* path : {"/opt/new\nline/quillory", "/opt/tab\t/quillory", "/opt/cr\r/q",
-                             "/opt/del\x7f/q", "/opt/esc\x1b/q"})
+TEST(AutostartExec, PathsNoEntryCanCarryAreRefused) {
+    for (const char* path :
+         {"/opt/new\nline/quillory", "/opt/tab\t/quillory", "/opt/cr\r/q", "/opt/del\x7f/q",
+          "/opt/esc\x1b/q", "/opt/latin1-\xe9/q", "/opt/cut-\xc3/q"})
         EXPECT_FALSE(autostart_exec_value(path)) << path;
+}
+
+TEST(ProgramPath, AFileReplacedWhileRunningIsFoundAtItsPlaceWithoutTheSuffix) {
+    ConfigHome home;
+    fs::path program = home.dir / "bin" / "quillory";
+    write_text(program, "version 1");
+    // The running program's file, reachable the way /proc/self/exe reaches it once deleted.
+    fs::path running = home.dir / "running";
+    fs::create_hard_link(program, running);
+    EXPECT_EQ(program_path_from(program.string(), running), program.string());
+
+    // An upgrade puts a new file in its place: the link then reads "<path> (deleted)".
+    write_text(home.dir / "bin" / "new", "version 2");
+    fs::rename(home.dir / "bin" / "new", program);
+    EXPECT_EQ(program_path_from(program.string() + " (deleted)", running), program.string());
+
+    // Removed with nothing in its place: no path at all rather than one that names nothing.
+    fs::remove(program);
+    EXPECT_EQ(program_path_from(program.string() + " (deleted)", running), "");
+
+    // A program whose name really ends so keeps it.
+    fs::path odd = home.dir / "bin" / "quillory (deleted)";
+    write_text(odd, "odd");
+    EXPECT_EQ(program_path_from(odd.string(), odd), odd.string());
+
+    EXPECT_EQ(own_program_path(), fs::read_symlink("/proc/self/exe").string());
 }
 
 TEST_F(AutostartFolder, SwitchingOnWritesTheRunningProgramAndOffRemovesIt) {
     EXPECT_FALSE(autostart_enabled());
+    EXPECT_FALSE(shows_open_at_login(t.app));
 
-    set_autostart(true);
+    run_action(t.app, menu_action::ToggleOpenAtLogin{});
     ASSERT_TRUE(fs::is_regular_file(entry));
     EXPECT_TRUE(autostart_enabled());
-    std::string text = read_text(entry);
-    EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u) << text;
-    EXPECT_NE(text.find("\nType=Application\n"), std::string::npos) << text;
-    EXPECT_EQ(
-        launcher_argv(exec_line_of(text)),
-        (std::vector<std::string>{fs::read_symlink("/proc/self/exe").string(), "--autostart"}));
+    EXPECT_TRUE(shows_open_at_login(t.app));
+    g_autoptr(GDesktopAppInfo) info = load_entry(entry);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(std::string(g_app_info_get_commandline(G_APP_INFO(info))),
+              "\"" + fs::read_symlink("/proc/self/exe").string() + "\" --autostart");
 
-    set_autostart(false);
+    run_action(t.app, menu_action::ToggleOpenAtLogin{});
     EXPECT_FALSE(fs::exists(entry));
-    EXPECT_FALSE(autostart_enabled());
+    EXPECT_FALSE(shows_open_at_login(t.app));
     // Already gone: nothing to do and nothing reported.
-    set_autostart(false);
+    EXPECT_EQ(write_autostart(false), std::nullopt);
     EXPECT_FALSE(fs::exists(entry));
+    EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(AutostartFolder, SwitchingOnRewritesAnEntryForAMovedProgram) {
-    fs::create_directories(entry.parent_path());
-    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Quillory\n"
-                            "Exec=\"/old/place/quillory\" --autostart\n";
-    ASSERT_TRUE(autostart_enabled());
+TEST_F(AutostartFolder, TheStartRewritesAnEntryForAMovedProgramAndWritesNoneWhereThereIsNone) {
+    refresh_autostart(t.app);
+    EXPECT_FALSE(fs::exists(entry));
 
-    set_autostart(true);
-    EXPECT_EQ(launcher_argv(exec_line_of(read_text(entry))).front(),
-              fs::read_symlink("/proc/self/exe").string());
+    write_text(entry, "[Desktop Entry]\nType=Application\nName=Quillory\n"
+                      "Exec=\"/old/place/quillory\" --autostart\n");
+    ASSERT_TRUE(autostart_enabled());
+    refresh_autostart(t.app);
+    g_autoptr(GDesktopAppInfo) info = load_entry(entry);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(std::string(g_app_info_get_commandline(G_APP_INFO(info))),
+              "\"" + fs::read_symlink("/proc/self/exe").string() + "\" --autostart");
     // No temporary is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()),
               1);
@@ -125,6 +220,115 @@ TEST_F(AutostartFolder, SwitchingOnRewritesAnEntryForAMovedProgram) {
 TEST_F(AutostartFolder, SomethingElseInTheEntrysPlaceCountsAsOff) {
     fs::create_directories(entry);
     EXPECT_FALSE(autostart_enabled());
-    set_autostart(true); // cannot replace a folder; ignored
+    set_autostart(t.app, true); // cannot replace a folder; ignored
     EXPECT_TRUE(fs::is_directory(entry));
+    fs::remove(entry);
+    ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+    EXPECT_FALSE(autostart_enabled()); // and reading it waits for no writer
+}
+
+// Desktop settings tools switch an entry off by a key; such an entry is off everywhere: in the
+// panel, at the start (which must not rewrite it as on) and for the switch, whose press turns
+// it on again.
+TEST_F(AutostartFolder, AnEntryTheDesktopSwitchedOffStaysOffUntilSwitchedOn) {
+    const std::string head = "[Desktop Entry]\nType=Application\nName=Quillory\n"
+                             "Exec=\"/usr/bin/quillory\" --autostart\n";
+    const std::vector<std::string> off = {
+        head + "Hidden=true\n",
+        head + "X-GNOME-Autostart-enabled=false\n",
+        head + "Hidden = true \n",
+        head + "X-GNOME-Autostart-enabled=0\n",
+        head + "Hidden=false\nHidden=true\n", // the last of two holds
+        "# switched off\n[Desktop Entry]\r\nHidden=true\r\nExec=quillory\r\n",
+    };
+    for (const std::string& text : off) {
+        write_text(entry, text);
+        EXPECT_FALSE(autostart_enabled()) << text;
+        EXPECT_FALSE(shows_open_at_login(t.app)) << text;
+        refresh_autostart(t.app);
+        EXPECT_EQ(read_text(entry), text) << "a start rewrote it";
+
+        run_action(t.app, menu_action::ToggleOpenAtLogin{});
+        EXPECT_TRUE(autostart_enabled()) << text;
+        g_autoptr(GDesktopAppInfo) info = load_entry(entry);
+        ASSERT_TRUE(info);
+        EXPECT_FALSE(g_desktop_app_info_get_is_hidden(info));
+        EXPECT_FALSE(g_desktop_app_info_has_key(info, "X-GNOME-Autostart-enabled"));
+    }
+    const std::vector<std::string> on = {
+        head,
+        head + "Hidden=false\n",
+        head + "X-GNOME-Autostart-enabled=true\n",
+        head + "[Desktop Action Quit]\nHidden=true\nX-GNOME-Autostart-enabled=false\n",
+        head + "X-GNOME-Autostart-enabled-later=false\nNoHidden=true\n",
+    };
+    for (const std::string& text : on) {
+        write_text(entry, text);
+        EXPECT_TRUE(autostart_enabled()) << text;
+        EXPECT_TRUE(shows_open_at_login(t.app)) << text;
+    }
+}
+
+// The entry is written as the settings file is: links planted where the writer once put its
+// temporary file, or at the entry itself, are neither followed nor left in place.
+TEST_F(AutostartFolder, PlantedLinksAreNeitherFollowedNorKept) {
+    fs::path victim = home.dir / "victim";
+    write_text(victim, "precious");
+    fs::create_directories(entry.parent_path());
+    fs::path old_temporary = entry;
+    old_temporary += ".tmp";
+    fs::create_symlink(victim, old_temporary);
+    fs::create_symlink(victim, entry);
+    write_text(victim, "[Desktop Entry]\nType=Application\nName=Other\nExec=other\n");
+    const std::string precious = read_text(victim);
+
+    refresh_autostart(t.app);
+    EXPECT_EQ(read_text(victim), precious);
+    EXPECT_EQ(fs::symlink_status(entry).type(), fs::file_type::regular);
+    g_autoptr(GDesktopAppInfo) info = load_entry(entry);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(std::string(g_app_info_get_commandline(G_APP_INFO(info))),
+              "\"" + fs::read_symlink("/proc/self/exe").string() + "\" --autostart");
+    EXPECT_TRUE(fs::is_symlink(old_temporary)); // not ours to remove, and never written through
+}
+
+// Each press of the switch flips it, however close the presses come: the panel runs them as
+// tasks side by side.
+TEST_F(AutostartFolder, TwoQuickPressesFlipTheSwitchTwice) {
+    int lost = 0;
+    for (int round = 0; round < 300; ++round) {
+        bool before = autostart_enabled();
+        std::barrier together(2);
+        auto press = [&] {
+            together.arrive_and_wait();
+            run_action(t.app, menu_action::ToggleOpenAtLogin{});
+        };
+        std::thread first(press);
+        std::thread second(press);
+        first.join();
+        second.join();
+        if (autostart_enabled() != before) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "of 300 double presses";
+}
+
+// A program path no entry can carry: nothing is written (an old entry stays as it was), the
+// switch shows the entry's real state, and the user is told once.
+TEST_F(AutostartFolder, AProgramPathNoEntryCanCarryIsToldOnce) {
+    const std::string bad = "/opt/new\nline/quillory";
+    toggle_autostart(t.app, bad);
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_FALSE(shows_open_at_login(t.app));
+
+    const std::string old = "[Desktop Entry]\nType=Application\nName=Quillory\n"
+                            "Exec=\"/old/place/quillory\" --autostart\n";
+    write_text(entry, old);
+    refresh_autostart(t.app, bad);
+    set_autostart(t.app, true, bad);
+    EXPECT_EQ(read_text(entry), old);
+    EXPECT_EQ(messages(), std::vector<std::string>{autostart_path_refused});
+
+    // A path that can be written is written as before.
+    refresh_autostart(t.app, "/usr/bin/quillory");
+    EXPECT_NE(read_text(entry).find("Exec=\"/usr/bin/quillory\" --autostart\n"), std::string::npos);
 }

@@ -20,7 +20,8 @@ class FakeDesktop final : public shell::Desktop {
     // Answers of successive foreground queries; the last one stays.
     std::deque<std::optional<shell::ForegroundWindow>> foreground;
     std::map<shell::WindowId, shell::Rect> rects; // a window missing here is gone
-    std::optional<bool> modifiers = false;        // whether a modifier key is held
+    // Whether a modifier key is held; nothing: the keyboard cannot be asked.
+    std::optional<bool> modifiers = false;
     std::optional<std::string> minimise_error;
     std::optional<std::string> ctrl_w_error;
     // Runs before each foreground answer, outside the fake's lock: the user acting meanwhile.
@@ -42,20 +43,25 @@ class FakeDesktop final : public shell::Desktop {
         if (it == rects.end()) return std::nullopt;
         return it->second;
     }
-    std::optional<bool> modifiers_held() override {
-        std::lock_guard guard(lock_);
-        calls_.push_back("modifiers");
-        return modifiers;
-    }
     std::optional<std::string> minimise_window(shell::WindowId window) override {
         std::lock_guard guard(lock_);
         calls_.push_back("minimise " + std::to_string(window));
         return minimise_error;
     }
-    std::optional<std::string> send_ctrl_w() override {
+    // Refused, as the desktop refuses, unless the window is the one in front (the answer the
+    // next foreground query would give) and no modifier is known to be up: "ctrl+w <id>" when
+    // the keys went out, "ctrl+w <id> refused" when not.
+    std::optional<std::string> send_ctrl_w_to(shell::WindowId window) override {
         std::lock_guard guard(lock_);
-        calls_.push_back("ctrl+w");
-        return ctrl_w_error;
+        std::optional<std::string> refused;
+        if (foreground.empty() || !foreground.front() || foreground.front()->id != window)
+            refused = "the window is no longer the active one";
+        else if (modifiers != false)
+            refused = "a modifier key is held";
+        else
+            refused = ctrl_w_error;
+        calls_.push_back("ctrl+w " + std::to_string(window) + (refused ? " refused" : ""));
+        return refused;
     }
 
     std::vector<std::string> calls() {
@@ -73,6 +79,9 @@ class FakeAccessibility final : public shell::Accessibility {
     // By window id; a window missing here shows nothing.
     std::map<shell::WindowId, std::string> address_bars;
     std::map<shell::WindowId, shell::Rect> selected_tabs;
+    // Runs before each answer, outside the fake's lock: the user acting while a slow program
+    // answers.
+    std::function<void()> on_query;
 
     std::optional<std::string> address_bar(const shell::ForegroundWindow& window,
                                            std::chrono::milliseconds bound) override {
@@ -94,6 +103,7 @@ class FakeAccessibility final : public shell::Accessibility {
     std::optional<T> answer(const char* what, const std::map<shell::WindowId, T>& shown,
                             const shell::ForegroundWindow& window,
                             std::chrono::milliseconds bound) {
+        if (on_query) on_query();
         std::lock_guard guard(lock_);
         calls_.push_back(std::string(what) + " " + std::to_string(window.id) + " " +
                          std::to_string(bound.count()) + "ms");

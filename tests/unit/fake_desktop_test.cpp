@@ -41,16 +41,17 @@ TEST(FakeDesktop, RecordsAReachThatClosesATabAndOneThatMinimisesAnApp) {
         EXPECT_EQ(accessibility.address_bar(*window, 300ms), "https://www.example.com/watch?v=1");
         EXPECT_EQ(accessibility.selected_tab(*window, 300ms), (shell::Rect{120, 8, 200, 34}));
         EXPECT_EQ(accessibility.address_bar(editor, 300ms), std::nullopt);
-        if (desktop.foreground_window() == window) {
-            EXPECT_FALSE(desktop.send_ctrl_w());
-        }
+        EXPECT_FALSE(desktop.send_ctrl_w_to(window->id));
+        EXPECT_TRUE(desktop.send_ctrl_w_to(editor.id)); // not in front: refused
         desktop.minimise_error = "the window could not be minimised";
         EXPECT_EQ(desktop.minimise_window(editor.id), "the window could not be minimised");
     });
     watch.join();
 
-    EXPECT_EQ(desktop.calls(), (std::vector<std::string>{"foreground", "foreground", "ctrl+w",
-                                                         "minimise " + std::to_string(editor.id)}));
+    EXPECT_EQ(desktop.calls(),
+              (std::vector<std::string>{"foreground", "ctrl+w " + std::to_string(browser.id),
+                                        "ctrl+w " + std::to_string(editor.id) + " refused",
+                                        "minimise " + std::to_string(editor.id)}));
     EXPECT_EQ(accessibility.calls(),
               (std::vector<std::string>{"address bar " + std::to_string(browser.id) + " 300ms",
                                         "selected tab " + std::to_string(browser.id) + " 300ms",

@@ -28,7 +28,8 @@ struct FakeWindow {
     shell::Size size;
     bool shown = false;
     bool backdrop = false;
-    int loads = 1; // the page's loads, the first at creation
+    std::optional<std::vector<shell::Rect>> visible_area; // the whole window when not set
+    int loads = 1;                                        // the page's loads, the first at creation
     shell::WindowEventHandler on_event;
 };
 
@@ -52,6 +53,7 @@ class FakeShell final : public shell::Shell {
     std::mutex messages_lock; // message boxes come from worker threads
     std::vector<std::string> messages;
     std::vector<std::string> message_titles;
+    std::vector<std::string> message_owners;   // the window each message box stood over, or ""
     std::vector<FakeTimer> timers;             // running ones; stopped ones are removed
     std::vector<std::function<void()>> posted; // main-thread work not yet run
     std::function<void(const std::string&)> on_message;
@@ -59,6 +61,8 @@ class FakeShell final : public shell::Shell {
     std::optional<std::string> chosen;           // what the user picks in each file dialog
     std::function<std::optional<std::string>(const shell::FileChoice&)> on_choose_file;
     std::function<void(const std::string& label, const std::string& script)> on_eval;
+    // Runs after each window is made: the user or the page acting while the host builds.
+    std::function<void(const shell::WindowSpec&)> on_create;
 
     void run_on_main(std::function<void()> work) override { posted.push_back(std::move(work)); }
     // Workers may start timers (the input relay does): the call is recorded under a lock and
@@ -90,6 +94,7 @@ class FakeShell final : public shell::Shell {
         window.look = look;
         window.size = {static_cast<unsigned>(look.width), static_cast<unsigned>(look.height)};
         window.shown = look.visible;
+        if (on_create) on_create(look);
         return std::nullopt;
     }
     bool window_exists(const std::string& label) override { return windows.count(label) > 0; }
@@ -170,6 +175,14 @@ class FakeShell final : public shell::Shell {
     std::optional<std::string> focus_window(const std::string& label) override {
         return act(label, "focus", [](FakeWindow&) {});
     }
+    std::optional<std::string> set_visible_area(const std::string& label,
+                                                const std::vector<shell::Rect>& area) override {
+        calls.push_back("area " + label);
+        auto* w = find(label);
+        if (!w) return "no window " + label;
+        w->visible_area = area;
+        return std::nullopt;
+    }
     std::optional<std::string> set_backdrop(const std::string& label, bool on) override {
         return act(label, on ? "backdrop on" : "backdrop off",
                    [on](FakeWindow& w) { w.backdrop = on; });
@@ -178,18 +191,21 @@ class FakeShell final : public shell::Shell {
         return act(label, "drag", [](FakeWindow&) {});
     }
     void exit(int code) override { exit_code = code; }
-    void message_box(const std::string& title, const std::string& text) override {
+    void message_box(const std::string& title, const std::string& text,
+                     const std::string& owner) override {
         {
             std::lock_guard lock(messages_lock);
             messages.push_back(text);
             message_titles.push_back(title);
+            message_owners.push_back(owner);
         }
         if (on_message) on_message(text); // a test may hold the dialog open here
     }
 
     // Waits like the real one only as long as `on_message` holds it.
-    void message_box_until_closed(const std::string& title, const std::string& text) override {
-        message_box(title, text);
+    void message_box_until_closed(const std::string& title, const std::string& text,
+                                  const std::string& owner) override {
+        message_box(title, text, owner);
     }
 
     // Answers with `chosen` (nothing: the user cancels), or with what `on_choose_file` says.

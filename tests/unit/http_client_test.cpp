@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <variant>
 
+namespace fs = std::filesystem;
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -17,13 +22,15 @@ HttpAnswer fetch(const VendorServer& server, const std::string& path, std::size_
     auto client = new_http_client((ca_file.empty() ? server.ca_file() : ca_file).c_str());
     EXPECT_TRUE(client);
     if (!client) return HttpTransportError{"no client"};
-    return client->get({server.origin() + path, server.origin() + "/", max_bytes, std::nullopt});
+    return client->get({server.origin() + path, server.origin() + "/", max_bytes, 60s, {1, 60s}});
 }
 
 std::string body_of(const HttpAnswer& answer) {
     if (const auto* body = std::get_if<HttpBody>(&answer)) return body->bytes;
     if (const auto* status = std::get_if<HttpStatusError>(&answer))
         return "status " + std::to_string(status->code);
+    if (const auto* large = std::get_if<HttpTooLarge>(&answer))
+        return "too large for " + std::to_string(large->limit);
     return "transport: " + std::get<HttpTransportError>(answer).description;
 }
 
@@ -38,20 +45,6 @@ struct ScopedEnv {
 
 } // namespace
 
-TEST(CappedBody, KeepsUpToTheLimitAndStopsAfterIt) {
-    CappedBody exact{6, {}};
-    EXPECT_TRUE(exact.take("abc"));
-    EXPECT_TRUE(exact.take("def"));
-    EXPECT_EQ(exact.bytes, "abcdef");
-    EXPECT_FALSE(exact.full); // exactly the limit is a whole body
-
-    CappedBody over{6, {}};
-    EXPECT_TRUE(over.take("abcd"));
-    EXPECT_FALSE(over.take("efgh"));
-    EXPECT_EQ(over.bytes, "abcdef");
-    EXPECT_TRUE(over.full);
-}
-
 TEST(HttpClient, ReadsABodyAndReportsErrorStatusesWithTheirCodes) {
     VendorServer server;
     server.set_routes(
@@ -63,12 +56,64 @@ TEST(HttpClient, ReadsABodyAndReportsErrorStatusesWithTheirCodes) {
     EXPECT_NE(status.description.find("404"), std::string::npos) << status.description;
 }
 
-TEST(HttpClient, ReadingStopsAtTheLimitWithoutError) {
+// A body past the limit is refused whole, whether its length is announced or not: never cut to
+// fit, which would pass a part of it on as if it were all.
+TEST(HttpClient, ABodyPastTheLimitIsRefusedNotCut) {
     VendorServer server;
-    server.set_routes({{"/big", {{"size", 3 * 1024 * 1024}}}});
-    auto answer = fetch(server, "/big", 100'000);
-    ASSERT_TRUE(std::holds_alternative<HttpBody>(answer)) << body_of(answer);
-    EXPECT_EQ(std::get<HttpBody>(answer).bytes, std::string(100'000, 'x'));
+    server.set_routes({{"/exact", {{"size", 100'000}}},
+                       {"/over", {{"size", 100'001}}},
+                       {"/over-unannounced", {{"size", 3 * 1024 * 1024}, {"length", false}}},
+                       {"/big", {{"size", 3 * 1024 * 1024}}}});
+    EXPECT_EQ(body_of(fetch(server, "/exact", 100'000)), std::string(100'000, 'x'));
+    for (const char* path : {"/over", "/over-unannounced", "/big"})
+        EXPECT_EQ(body_of(fetch(server, path, 100'000)), "too large for 100000") << path;
+}
+
+// A body handed to a receiver comes piece by piece as it arrives: the first bytes are there
+// while the server still holds back the rest, which it sends only once they have been seen.
+TEST(HttpClient, AStreamedBodyReachesTheReceiverAsItArrives) {
+    VendorServer server;
+    fs::path released = server.dir / "released";
+    server.set_routes(
+        {{"/slow",
+          {{"size", 300'000}, {"pause", {{"after", 100'000}, {"until", released.string()}}}}}});
+    auto client = new_http_client(server.ca_file().c_str());
+    std::size_t received = 0;
+    bool before_release = false;
+    auto answer =
+        client->get({server.origin() + "/slow", server.origin() + "/", 300'000, 60s, {1, 60s}},
+                    [&](std::string_view piece) {
+                        received += piece.size();
+                        if (received == 100'000 && !fs::exists(released)) {
+                            before_release = true;
+                            std::ofstream(released) << "go";
+                        }
+                        return true;
+                    });
+    EXPECT_EQ(body_of(answer), ""); // the body went to the receiver
+    EXPECT_TRUE(before_release);
+    EXPECT_EQ(received, 300'000u);
+
+    // A receiver that cannot take a piece ends the transfer.
+    server.set_routes({{"/any", {{"size", 300'000}}}});
+    auto refused =
+        client->get({server.origin() + "/any", server.origin() + "/", 300'000, 60s, {1, 60s}},
+                    [](std::string_view) { return false; });
+    EXPECT_TRUE(std::holds_alternative<HttpTransportError>(refused)) << body_of(refused);
+}
+
+// A server that trickles, or takes longer than the request's time, ends the request.
+TEST(HttpClient, ATrickleOrAnAnswerPastItsTimeEndsTheRequest) {
+    VendorServer server;
+    server.set_routes({{"/trickle", {{"body", std::string(1000, 'x')}, {"rate", 1}}},
+                       {"/long", {{"size", 1'000'000}, {"rate", 20'000}}}});
+    auto client = new_http_client(server.ca_file().c_str());
+    auto trickled =
+        client->get({server.origin() + "/trickle", server.origin() + "/", 4096, 60s, {100, 2s}});
+    EXPECT_TRUE(std::holds_alternative<HttpTransportError>(trickled)) << body_of(trickled);
+    auto long_one =
+        client->get({server.origin() + "/long", server.origin() + "/", 1'000'000, 3s, {100, 60s}});
+    EXPECT_TRUE(std::holds_alternative<HttpTransportError>(long_one)) << body_of(long_one);
 }
 
 TEST(HttpClient, FollowsRedirectsOnTheSameHostUpToFive) {
@@ -100,7 +145,7 @@ TEST(HttpClient, NeverSendsARequestOffTheAllowedHostNorOverPlainHttp) {
         EXPECT_EQ(seen.find("/end"), std::string::npos) << seen;
 
     auto client = new_http_client(server.ca_file().c_str());
-    auto first = client->get({other + "/end", server.origin() + "/", 4096, std::nullopt});
+    auto first = client->get({other + "/end", server.origin() + "/", 4096, 60s, {1, 60s}});
     EXPECT_TRUE(std::holds_alternative<HttpTransportError>(first));
     EXPECT_EQ(server.requested_paths().size(), 3u); // the three redirecting requests only
 }
@@ -137,6 +182,6 @@ TEST(HttpClient, ChecksTheServersNameAgainstItsCertificate) {
     // server on Linux's loopback network).
     auto client = new_http_client(server.ca_file().c_str());
     std::string origin = "https://127.0.0.2:" + std::to_string(server.port);
-    auto answer = client->get({origin + "/ok", origin + "/", 4096, std::nullopt});
+    auto answer = client->get({origin + "/ok", origin + "/", 4096, 60s, {1, 60s}});
     EXPECT_TRUE(std::holds_alternative<HttpTransportError>(answer)) << body_of(answer);
 }

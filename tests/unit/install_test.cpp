@@ -1,4 +1,5 @@
 #include "fake_shell.h"
+#include "vendor_server.h"
 
 #include "update/digest.h"
 #include "update/handover.h"
@@ -11,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -67,6 +70,25 @@ bool appears(const fs::path& path) {
     return false;
 }
 
+// The installer written in one piece through the download's file.
+std::variant<fs::path, std::string> write_installer(const fs::path& folder, std::uint32_t build,
+                                                    std::string_view bytes) {
+    auto created = InstallerFile::create(folder, build);
+    if (auto* error = std::get_if<std::string>(&created)) return *error;
+    auto& file = std::get<std::unique_ptr<InstallerFile>>(created);
+    if (auto error = file->append(bytes)) return *error;
+    return file->keep();
+}
+
+std::vector<std::string> files_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 double now_seconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
         .count();
@@ -95,6 +117,94 @@ TEST(Digest, CaseAndSurroundingWhiteSpaceAreForgivenNothingElse) {
                                         std::string(), std::string(64, 'g'), right + "\n."})
         EXPECT_FALSE(digest_matches(right, expected)) << expected;
     EXPECT_FALSE(digest_matches("", "")); // a digest that could not be computed matches nothing
+}
+
+TEST(Digest, PiecesHashAsTheWhole) {
+    const std::string bytes = "an installer, arriving in pieces of any size";
+    for (std::size_t cut : {std::size_t(0), std::size_t(1), std::size_t(17), bytes.size()}) {
+        Sha256 digest;
+        digest.add(bytes.substr(0, cut));
+        digest.add("");
+        digest.add(bytes.substr(cut));
+        EXPECT_EQ(digest.hex(), sha256_hex(bytes)) << cut;
+    }
+}
+
+// The download goes to the disk as it arrives, never whole into memory: its first bytes are in
+// the private folder while the server still holds back the rest (which it sends only once they
+// are seen there). The file takes the installer's name only once whole and right.
+TEST(Download, TheInstallerIsWrittenAsItArrivesAndNamedOnlyWhenWhole) {
+    VendorServer server;
+    Scratch scratch;
+    fs::path folder = scratch.dir / "updates";
+    fs::path released = server.dir / "released";
+    const std::size_t size = 3 * 1024 * 1024, first = 1024 * 1024;
+    server.set_routes({{"/Quillory-setup-5.run",
+                        {{"size", size}, {"pause", {{"after", first}, {"until", released}}}}}});
+    Release release{"1.4.0", 5, sha256_hex(std::string(size, 'x')),
+                    server.origin() + "/Quillory-setup-5.run"};
+    auto client = new_http_client(server.ca_file().c_str());
+    auto download = std::async(std::launch::async, [&] {
+        return download_installer(*client, release, server.origin() + "/", folder);
+    });
+    bool seen_part = false;
+    for (int i = 0; i < 3000 && !seen_part; ++i) {
+        for (const auto& name : files_in(folder)) {
+            std::error_code ignored;
+            seen_part = seen_part || (name != installer_name(5) &&
+                                      fs::file_size(folder / name, ignored) == first);
+        }
+        if (!seen_part) std::this_thread::sleep_for(10ms);
+    }
+    std::ofstream(released) << "go";
+    auto written = download.get();
+    EXPECT_TRUE(seen_part) << "the first bytes never reached the folder before the rest came";
+    ASSERT_TRUE(std::holds_alternative<fs::path>(written)) << std::get<std::string>(written);
+    EXPECT_EQ(std::get<fs::path>(written), folder / "Quillory-setup-5.run");
+    EXPECT_EQ(files_in(folder), std::vector<std::string>{"Quillory-setup-5.run"});
+    EXPECT_EQ(fs::file_size(folder / "Quillory-setup-5.run"), size);
+    EXPECT_EQ(mode_of(folder), 0700u);
+}
+
+// Nothing of a failed download stays: no part, no folder made for it, and an older installer
+// of the same name is left as it was.
+TEST(Download, AFailedDownloadLeavesNothingBehind) {
+    VendorServer server;
+    Scratch scratch;
+    const std::string installer = "#!/bin/sh\nexit 0\n";
+    server.set_routes(
+        {{"/right", {{"body", installer}}}, {"/too-large", {{"size", max_installer_bytes + 1}}}});
+    auto client = new_http_client(server.ca_file().c_str());
+    auto download = [&](const std::string& path, const std::string& sha256,
+                        const fs::path& folder) {
+        Release release{"1.4.0", 5, sha256, server.origin() + path};
+        auto result = download_installer(*client, release, server.origin() + "/", folder);
+        return std::holds_alternative<std::string>(result) ? std::get<std::string>(result)
+                                                           : "written";
+    };
+    struct Case {
+        std::string path;
+        std::string sha256;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"/missing", sha256_hex(installer), "The server answered with status 404."},
+        {"/right", sha256_hex(installer + " "), std::string(checksum_reason)},
+        {"/right", "sha256:" + sha256_hex(installer), std::string(checksum_reason)},
+        {"/too-large", sha256_hex(std::string(max_installer_bytes + 1, 'x')),
+         std::string(too_large_reason)},
+    };
+    for (const Case& c : cases) {
+        fs::path fresh = scratch.dir / "fresh";
+        EXPECT_EQ(download(c.path, c.sha256, fresh), c.reason) << c.path;
+        EXPECT_FALSE(fs::exists(fresh)) << c.path;
+
+        fs::path used = scratch.dir / "used";
+        ASSERT_EQ(download("/right", sha256_hex(installer), used), "written");
+        EXPECT_EQ(download(c.path, c.sha256, used), c.reason) << c.path;
+        EXPECT_EQ(files_in(used), std::vector<std::string>{"Quillory-setup-5.run"}) << c.path;
+        EXPECT_EQ(read_text(used / "Quillory-setup-5.run"), installer) << c.path;
+    }
 }
 
 TEST(InstallerFile, IsWrittenIntoAFolderOfTheUsersAlone) {
@@ -228,5 +338,6 @@ TEST(Install, AFailureOffersTheReleaseAgainAndSaysWhy) {
     EXPECT_EQ(t.shell.messages,
               (std::vector<std::string>{"The update didn\u2019t install. The download didn\u2019t "
                                         "match (checksum). Nothing was installed."}));
+    EXPECT_EQ(t.shell.message_owners, std::vector<std::string>{"panel"});
     EXPECT_EQ(t.shell.exit_code, std::nullopt);
 }

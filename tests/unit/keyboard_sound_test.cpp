@@ -2,12 +2,18 @@
 
 #include "main/cat_page.h"
 #include "main/keyboard_sound.h"
+#include "main/replace_file.h"
 #include "main/windows.h"
+#include "menu/menu_model.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <barrier>
 #include <fstream>
+#include <map>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -131,7 +137,8 @@ TEST(KeyboardSample, ExactlyEightMiBIsStoredAndOneByteMoreIsRefused) {
     write_file(src, wav_of_size(keyboard_sample_limit + 1));
     EXPECT_NE(store_keyboard_sample(src, t.dir), std::nullopt);
     EXPECT_EQ(fs::file_size(t.dir / keyboard_sample_name), keyboard_sample_limit);
-    EXPECT_FALSE(fs::exists(t.dir / (std::string(keyboard_sample_name) + ".part")));
+    for (const auto& entry : fs::directory_iterator(t.dir))
+        EXPECT_FALSE(is_temporary_name(entry.path().filename().string())) << entry.path();
     fs::remove(src);
 }
 
@@ -167,7 +174,8 @@ TEST(PickKeyboardSound, TheDialogOffersAudioFiles) {
     EXPECT_EQ(t.shell.file_choices[0],
               (shell::FileChoice{"Choose a keyboard sound",
                                  "Audio",
-                                 {"wav", "mp3", "m4a", "aac", "ogg", "flac"}}));
+                                 {"wav", "mp3", "m4a", "aac", "ogg", "flac"},
+                                 "panel"}));
 }
 
 TEST(PickKeyboardSound, CancellingChangesNothingAndSaysNothing) {
@@ -221,6 +229,7 @@ TEST(PickKeyboardSound, AFileThatCannotBeUsedShowsTheMessageAndKeepsThePreviousC
                   std::vector<std::string>{
                       "That file couldn\u2019t be used. Pick an audio file under 8 MB."});
         EXPECT_EQ(t.shell.message_titles, std::vector<std::string>{"Quillory"});
+        EXPECT_EQ(t.shell.message_owners, std::vector<std::string>{"panel"});
         EXPECT_TRUE(t.shell.evals.empty());
     }
 }
@@ -232,4 +241,67 @@ TEST(PickKeyboardSound, WithoutTheCatWindowTheChoiceIsStillKept) {
     pick_keyboard_sound(t.app);
     EXPECT_EQ(t.keyboard(), "tap.ogg");
     EXPECT_TRUE(t.shell.evals.empty());
+}
+
+// A file whose name begins as a preset's setting does is still the user's own sample: listed as
+// such in the panel's model, no preset ticked, and loaded as a sample when the cat page starts.
+TEST(PickKeyboardSound, AFileNamedLikeAPresetStaysTheUsersOwnSample) {
+    PickApp t;
+    t.pick("builtin:soft.wav", wav_of_size(100));
+    pick_keyboard_sound(t.app);
+    EXPECT_EQ(t.keyboard(), "./builtin:soft.wav");
+    HostState host;
+    host.prefs.keyboard = t.keyboard();
+    std::vector<MenuEntry> model = menu_model(host, false);
+    const std::vector<MenuEntry>& sounds = model[21].children;
+    ASSERT_EQ(sounds.size(), 7u);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_FALSE(sounds[i].on) << sounds[i].label;
+    EXPECT_EQ(sounds[5].label, "./builtin:soft.wav");
+    EXPECT_TRUE(sounds[5].on);
+    std::string script = cat_init_script(
+        {}, t.keyboard(), "", [&t] { return keyboard_sample_url(t.dir, *t.keyboard()); });
+    EXPECT_NE(script.find("__kb.load([\"data:audio/wav;base64,"), std::string::npos);
+    EXPECT_EQ(script.find("__kb.preset"), std::string::npos);
+    // Any other name is kept as it is.
+    EXPECT_EQ(own_sample_setting("Classic"), "Classic");
+    EXPECT_EQ(own_sample_setting("my builtin:x.wav"), "my builtin:x.wav");
+}
+
+// Two file choosers confirmed together: each copy goes through a temporary of its own and the
+// later choice wins whole: the stored sample, the name in `keyboard` and the last preview are
+// all of the same file, and neither is refused.
+TEST(PickKeyboardSound, TwoChoicesConfirmedTogetherLeaveTheLaterOneWhole) {
+    PickApp t;
+    std::map<std::string, std::string> files = {
+        {"one.wav", wav_of_size(1024 * 1024) + "one"},
+        {"two.wav", wav_of_size(1024 * 1024) + "two"},
+    };
+    for (const auto& [name, bytes] : files)
+        write_file(t.picks / name, bytes);
+    std::atomic<int> asked = 0;
+    std::barrier confirmed(2);
+    t.shell.on_choose_file = [&](const shell::FileChoice&) -> std::optional<std::string> {
+        std::string name = asked++ % 2 == 0 ? "one.wav" : "two.wav";
+        confirmed.arrive_and_wait();
+        return (t.picks / name).string();
+    };
+    for (int round = 0; round < 30; ++round) {
+        std::thread first([&] { pick_keyboard_sound(t.app); });
+        std::thread second([&] { pick_keyboard_sound(t.app); });
+        first.join();
+        second.join();
+        ASSERT_TRUE(t.shell.messages.empty()) << "round " << round << ": a choice was refused";
+        std::optional<std::string> name = t.keyboard();
+        ASSERT_TRUE(name && files.count(*name)) << "round " << round;
+        ASSERT_EQ(t.stored(), files[*name]) << "round " << round << ": the sample is not " << *name;
+        ASSERT_FALSE(t.shell.evals.empty());
+        ASSERT_EQ(t.shell.evals.back().second, "__kb.load([\"" +
+                                                   *keyboard_sample_url(t.dir, *name) +
+                                                   "\"]).then(() => __kb.play())")
+            << "round " << round << ": the last preview is not " << *name;
+    }
+    flush_prefs(*t.app.shared);
+    for (const auto& entry : fs::directory_iterator(t.dir))
+        EXPECT_FALSE(is_temporary_name(entry.path().filename().string())) << entry.path();
 }

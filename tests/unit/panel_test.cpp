@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -355,4 +357,31 @@ TEST(PanelRender, NothingWithoutThePanelWindow) {
     refresh_panel_later(t.app);
     t.shell.fire_timers();
     EXPECT_TRUE(t.shell.evals.empty());
+}
+
+// The page tests draw the panel from the very push the host makes before the cat page has sent its
+// first state, kept as a file beside them. Run with QUILLORY_WRITE_HOST_MODELS=1 to write it anew
+// after a change of the model.
+TEST(PanelPush, BeforeTheFirstStateIsTheOneThePageTestsDraw) {
+    ConfigHome home; // start at login off, whatever the machine's own settings say
+    PanelApp t;
+    render_panel(t.app);
+    ASSERT_EQ(t.panel_pushes(), 1u);
+    const std::string prefix = "window.PANEL && PANEL.render(";
+    const std::string script = t.shell.evals.back().second;
+    ASSERT_TRUE(script.starts_with(prefix) && script.ends_with(")"));
+    json pushed =
+        json::parse("[" + script.substr(prefix.size(), script.size() - prefix.size() - 1) + "]");
+    ASSERT_EQ(pushed[0][0]["t"], "Focus \u00b7 \u2013"); // no state yet
+
+    const std::filesystem::path file = std::filesystem::path(QUILLORY_SOURCE_DIR) / "tests" /
+                                       "pages" / "host_models" / "panel_before_first_state.json";
+    if (std::getenv("QUILLORY_WRITE_HOST_MODELS")) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << pushed.dump(2) << "\n";
+    }
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    EXPECT_EQ(json::parse(in), pushed)
+        << file << " is out of date: run the test with QUILLORY_WRITE_HOST_MODELS=1";
 }

@@ -154,3 +154,53 @@ TEST(ToggleCatVisible, FlipsTheSavedChoiceAndTheWindowEachTime) {
     flush_prefs(*t.app.shared);
     EXPECT_FALSE(load_prefs(t.dir).cat_hidden);
 }
+
+TEST(RescaledPosition, KeepsTheLogicalDistanceToTheNearerEdgeInsideTheWorkArea) {
+    const shell::Monitor full_hd = make_monitor(0, 0, 1920, 1080);
+    const shell::Monitor full_hd_at_2 = make_monitor(0, 0, 1920, 1080, 2.0);
+    struct Case {
+        const char* name;
+        shell::Point saved;
+        double saved_scale;
+        shell::Monitor monitor;
+        shell::Point expected;
+    };
+    const Case cases[] = {
+        // The corner of one scale is the corner of the other, both ways.
+        {"corner at 2, now 1", corner_position(full_hd_at_2), 2.0, full_hd,
+         corner_position(full_hd)},
+        {"corner at 1, now 2", corner_position(full_hd), 1.0, full_hd_at_2,
+         corner_position(full_hd_at_2)},
+        {"near the top left", {100, 60}, 2.0, full_hd, {50, 30}},
+        {"near the top right", {1920 - 480 - 100, 60}, 2.0, full_hd, {1920 - 240 - 50, 30}},
+        // Twice the distance would carry it across: the same share of the room beside it.
+        {"mid-screen, grown", {900, 500}, 1.0, full_hd_at_2, {771, 360}},
+        {"on a monitor to the right",
+         {1920 + 40, 20},
+         1.0,
+         make_monitor(1920, 0, 1280, 800, 2.0, 40),
+         {1920 + 80, 40}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rescaled_position(c.saved, c.saved_scale, c.monitor), c.expected) << c.name;
+}
+
+TEST(PlaceCatWindow, FindsAPlaceSavedAtAnotherScaleAndSavesTheNewScaleWithIt) {
+    PlacedCat t;
+    t.shell.set_window_event_handler(
+        "cat", [&t](const shell::WindowEvent& event) { on_cat_window_event(t.app, event); });
+    const shell::Monitor at_2 = make_monitor(0, 0, 1280, 800, 2.0);
+    shell::Point corner_at_2 = corner_position(at_2);
+    // Saved at scale 2 in the corner; this run is at scale 1: the cat goes to the corner.
+    EXPECT_EQ(place_cat_window(t.app, std::array<int32_t, 2>{corner_at_2.x, corner_at_2.y}, 2.0),
+              std::nullopt);
+    EXPECT_EQ(t.shell.windows["cat"].position, (shell::Point{1020, 554}));
+    flush_prefs(*t.app.shared);
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{1020, 554}));
+    EXPECT_EQ(load_prefs(t.dir).cat_scale, 1.0);
+    // Saved at this very scale, or with no scale (an older settings file): used as it stands.
+    for (std::optional<double> scale : {std::optional<double>(1.0), std::optional<double>()}) {
+        EXPECT_EQ(place_cat_window(t.app, std::array<int32_t, 2>{100, 200}, scale), std::nullopt);
+        EXPECT_EQ(t.shell.windows["cat"].position, (shell::Point{100, 200}));
+    }
+}

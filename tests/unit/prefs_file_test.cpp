@@ -2,6 +2,7 @@
 // even that fails, never overwritten), nothing blocks or reads without end, and the temporary
 // file of a save is never one that someone else prepared.
 #include "main/prefs.h"
+#include "main/replace_file.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,10 @@ TEST_F(HostileFile, LinksAtTemporaryNamesAreNeitherFollowedNorLeftBehind) {
         fs::create_symlink(outside / "victim", dir / name);
     write_text(dir / "settings.json.Zz9yX8wV7uT6.tmp", "half a save");
     write_text(dir / "settings.json.bak", "the user's own copy");
+    // Leftovers of keyboard-sample copies, the fixed name of older builds among them.
+    write_text(dir / "keyboard-sample.Qw3rTy7uI9oP.tmp", "half a copy");
+    write_text(dir / "keyboard-sample.part", "half a copy");
+    write_text(dir / "notes.tmp", "not one of ours");
 
     ASSERT_EQ(write_prefs_file(dir, Prefs{}), std::nullopt);
     EXPECT_EQ(read_text(outside / "victim"), "precious");
@@ -181,7 +186,9 @@ TEST_F(HostileFile, LinksAtTemporaryNamesAreNeitherFollowedNorLeftBehind) {
               fs::perms::owner_read | fs::perms::owner_write);
 
     remove_leftover_temporaries(dir);
-    EXPECT_EQ(temporaries_in(dir), 0);
+    EXPECT_EQ(temporaries_in(dir), 1);
+    EXPECT_FALSE(fs::exists(dir / "keyboard-sample.part"));
+    EXPECT_EQ(read_text(dir / "notes.tmp"), "not one of ours");
     EXPECT_EQ(read_text(outside / "victim"), "precious");
     EXPECT_EQ(read_text(dir / "settings.json.bak"), "the user's own copy");
     EXPECT_EQ(read_text(dir / "settings.json"), format_prefs(Prefs{}));

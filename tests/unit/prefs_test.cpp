@@ -47,6 +47,9 @@ TEST(PrefsParse, RefusesEveryInvalidFileWhole) {
         {"coordinate beyond 32 bits", R"({"cat_pos": [10, 2147483648]})"},
         {"fractional coordinate", R"({"cat_pos": [1.5, 2]})"},
         {"position as object", R"({"cat_pos": {"x": 1, "y": 2}})"},
+        {"scale of 0", R"({"cat_scale": 0})"},
+        {"negative scale", R"({"cat_scale": -2})"},
+        {"scale as text", R"({"cat_scale": "2"})"},
         {"number in sites", R"({"sites": ["a.com", 1]})"},
         {"sites as text", R"({"sites": "a.com"})"},
         {"number for swat_style", R"({"swat_style": 2})"},
@@ -87,7 +90,8 @@ TEST(PrefsParse, ReadsValidFiles) {
     const AcceptCase cases[] = {
         {"empty object", "{}", Prefs{}},
         {"white space around", " \t\r\n{}\n\t\r ", Prefs{}},
-        {"all null", R"({"cat_pos": null, "goal": null, "swat_on": null, "swat_style": null,
+        {"all null",
+         R"({"cat_pos": null, "cat_scale": null, "goal": null, "swat_on": null, "swat_style": null,
                         "sites": null, "keyboard": null})",
          Prefs{}},
         {"unknown key skipped", R"({"later": {"deep": [1, 2]}, "onboarded": true})",
@@ -99,6 +103,11 @@ TEST(PrefsParse, ReadsValidFiles) {
         {"swats max", R"({"swats": 4294967295})", with([](Prefs& p) { p.swats = 4294967295u; })},
         {"position extremes", R"({"cat_pos": [-2147483648, 2147483647]})", with([](Prefs& p) {
              p.cat_pos = std::array<int32_t, 2>{INT32_MIN, INT32_MAX};
+         })},
+        {"whole and fractional scales", R"({"cat_pos": [1, 2], "cat_scale": 1.25})",
+         with([](Prefs& p) {
+             p.cat_pos = std::array<int32_t, 2>{1, 2};
+             p.cat_scale = 1.25;
          })},
         {"empty sites kept apart from null", R"({"sites": []})",
          with([](Prefs& p) { p.sites = std::vector<std::string>{}; })},
@@ -118,11 +127,12 @@ TEST(PrefsParse, ReadsValidFiles) {
     }
 }
 
-TEST(PrefsFormat, DefaultsListAllTenKeysWithNulls) {
+TEST(PrefsFormat, DefaultsListAllElevenKeysWithNulls) {
     EXPECT_EQ(format_prefs(Prefs{}), R"({
   "store": {},
   "cat_hidden": false,
   "cat_pos": null,
+  "cat_scale": null,
   "goal": null,
   "onboarded": false,
   "swat_on": null,
@@ -141,6 +151,7 @@ Prefs full_fixture() {
     prefs.store["wt-settings"] = "caf\xC3\xA9 \xE2\x80\x94 tab\tend";
     prefs.cat_hidden = true;
     prefs.cat_pos = std::array<int32_t, 2>{-40, 1200};
+    prefs.cat_scale = 2;
     prefs.goal = 6;
     prefs.onboarded = true;
     prefs.swat_on = false;
@@ -173,6 +184,7 @@ TEST(PrefsFormat, FullRecordIsWrittenByteExact) {
         "    -40,\n"
         "    1200\n"
         "  ],\n"
+        "  \"cat_scale\": 2.0,\n"
         "  \"goal\": 6,\n"
         "  \"onboarded\": true,\n"
         "  \"swat_on\": false,\n"

@@ -5,6 +5,7 @@
 
 #include "main/placement.h"
 #include "main/prefs_writer.h"
+#include "main/replace_file.h"
 #include "main/startup.h"
 #include "main/windows.h"
 #include "menu/tray.h"
@@ -157,12 +158,14 @@ TEST(PrefsWriter, QuitRightAfterAMoveStillSavesThePlace) {
 
 TEST(PrefsWriter, ASecondLaunchWritesWhatIsPendingWithoutWaiting) {
     MovingCat t;
+    // A delay no test outlasts: a write that comes at all came because it was asked for.
+    t.app.shared = std::make_unique<Shared>(t.dir, Prefs{}, std::chrono::hours(1));
     t.move_to(40, 50);
     on_second_instance(t.app);
-    for (int i = 0; i < 100 && t.app.shared->writer.stats().writes == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // Within about a tenth of the delay, which alone would take 300 ms.
+    for (int i = 0; i < 3000 && t.app.shared->writer.stats().writes == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(t.app.shared->writer.stats().writes, 1u);
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{40, 50}));
 }
 
 TEST(PrefsWriter, AppsComeAndGoWithoutLeavingThreads) {

@@ -43,6 +43,35 @@ TEST(NormalizeHost, GivesTheBareLowerCaseHostWithItsPort) {
         EXPECT_EQ(normalize_host(c.text), c.host) << "for \"" << c.text << "\"";
 }
 
+// Sites, addresses and titles in any script: trimmed of Unicode white space and lower-cased by
+// Unicode's rules, so that a site typed in capitals matches its address and its title.
+TEST(NormalizeHost, TrimsAndLowerCasesByUnicodesRules) {
+    const HostCase cases[] = {
+        {"\xc3\x84RZTE.de", "\xc3\xa4rzte.de"},                    // ÄRZTE.de
+        {"https://www.\xc3\x84RZTE.DE/praxis", "\xc3\xa4rzte.de"}, // with scheme and path
+        {"\xd0\x9f\xd0\xa0\xd0\x98\xd0\x9c\xd0\x95\xd0\xa0.\xd0\xa0\xd0\xa4",
+         "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xbc\xd0\xb5\xd1\x80.\xd1\x80\xd1\x84"}, // ПРИМЕР.РФ
+        {"\xce\x91\xce\x92\xce\x93.GR", "\xce\xb1\xce\xb2\xce\xb3.gr"},        // ΑΒΓ.GR
+        {"\xc2\xa0youtube.com\xc2\xa0", "youtube.com"},                        // no-break spaces
+        {"\xe3\x80\x80YouTube.com\xe2\x80\xa8", "youtube.com"}, // ideographic, line sep.
+        {"\xe2\x80\x83\t", ""},                                 // an em space alone
+        {"caf\xc3\xa9.example", "caf\xc3\xa9.example"},         // already lower case
+        {"bad\xff"
+         "byte.com",
+         "bad\xef\xbf\xbd"
+         "byte.com"}, // not UTF-8: U+FFFD
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(normalize_host(c.text), c.host) << "for \"" << c.text << "\"";
+
+    const std::vector<std::string> umlaut_site = {"\xc3\x84RZTE.de"};
+    EXPECT_TRUE(address_matches("https://www.\xc3\xa4rzte.de/", umlaut_site));
+    EXPECT_TRUE(address_matches("\xc3\x84rzte.DE", umlaut_site));
+    EXPECT_TRUE(title_matches("\xc3\x84RZTE \xe2\x80\x93 Startseite", umlaut_site));
+    EXPECT_TRUE(title_matches("\xc3\xa4rzte near you", umlaut_site));
+    EXPECT_TRUE(is_browser("/opt/ZEN/ZEN"));
+}
+
 struct MatchCase {
     const char* text;
     bool matches;
@@ -134,6 +163,9 @@ TEST(Recognise, BrowsersByListAppsByNameOwnWindowsNever) {
          "x.com",
          true},
         {"capitals in the file name", {8, "t", 11, "/opt/Brave/BRAVE"}, "x.com", true},
+        {"librewolf", {8, "t", 11, "/usr/share/librewolf/librewolf"}, "x.com", true},
+        {"zen's own build", {8, "t", 11, "/opt/zen/zen-bin"}, "x.com", true},
+        {"zen under flatpak", {8, "t", 11, "/app/zen/zen"}, "x.com", true},
         {"a name that only begins like a browser",
          {8, "YouTube", 11, "/usr/bin/chromecast-helper"},
          "youtube.com",

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -69,6 +71,82 @@ TEST(Reach, TheStartStaysInsideTheMonitorsMargins) {
     EXPECT_EQ(scaled(70, 1e300), std::numeric_limits<int32_t>::max());
 }
 
+// Whether a point (relative to the area's origin) lies inside one of the strips.
+bool covers(const std::vector<Rect>& area, double x, double y) {
+    for (const Rect& r : area)
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+    return false;
+}
+
+long long area_of(const std::vector<Rect>& area) {
+    long long sum = 0;
+    for (const Rect& r : area)
+        sum += static_cast<long long>(r.width) * r.height;
+    return sum;
+}
+
+// The overlay shows only the band the arm can pass through: every point within the margin of
+// the straight way from anywhere on the cat to the target is inside, the far corners are not.
+TEST(Reach, TheAreaIsTheBandFromTheCatToTheTarget) {
+    struct Case {
+        const char* what;
+        Rect cat;
+        Point from;
+        Point target;
+        Rect bounds;
+    };
+    const Case cases[] = {
+        {"cat bottom right, tab top left",
+         {1640, 820, 240, 236},
+         {1760, 994},
+         {60, 30},
+         {0, 0, 1920, 1080}},
+        {"cat bottom left, tab top right",
+         {0, 820, 240, 236},
+         {120, 994},
+         {1880, 20},
+         {0, 0, 1920, 1080}},
+        {"straight up", {900, 800, 240, 236}, {1020, 974}, {1000, 40}, {0, 0, 1920, 1080}},
+        {"a monitor left of the origin",
+         {-700, 1100, 240, 236},
+         {-580, 1274},
+         {-2400, 60},
+         {-2560, 0, 2560, 1440}},
+    };
+    const int margin = 90;
+    for (const auto& c : cases) {
+        auto area = reach_area(c.cat, c.from, c.target, margin, c.bounds, 8);
+        ASSERT_FALSE(area.empty()) << c.what;
+        for (const Rect& r : area) {
+            EXPECT_GE(r.x, 0) << c.what;
+            EXPECT_GE(r.y, 0) << c.what;
+            EXPECT_LE(r.x + r.width, c.bounds.width) << c.what;
+            EXPECT_LE(r.y + r.height, c.bounds.height) << c.what;
+        }
+        // From every corner of the cat and from the arm's start, along the way to the target and
+        // up to the margin on either side of it.
+        std::vector<Point> starts = {c.from,
+                                     {c.cat.x, c.cat.y},
+                                     {c.cat.x + c.cat.width - 1, c.cat.y},
+                                     {c.cat.x, c.cat.y + c.cat.height - 1},
+                                     {c.cat.x + c.cat.width - 1, c.cat.y + c.cat.height - 1}};
+        for (const Point& a : starts) {
+            const double dx = c.target.x - a.x, dy = c.target.y - a.y;
+            const double length = std::hypot(dx, dy);
+            for (double u = 0; u <= 1.0; u += 0.01) {
+                for (double side = -(margin - 1); side <= margin - 1; side += 8) {
+                    double x = a.x + dx * u - dy / length * side - c.bounds.x;
+                    double y = a.y + dy * u + dx / length * side - c.bounds.y;
+                    if (x < 0 || y < 0 || x >= c.bounds.width || y >= c.bounds.height) continue;
+                    ASSERT_TRUE(covers(area, x, y)) << c.what << " at " << x << "," << y;
+                }
+            }
+        }
+        const long long whole = static_cast<long long>(c.bounds.width) * c.bounds.height;
+        EXPECT_LT(area_of(area), whole / 2) << c.what << ": a band, not the monitor";
+    }
+}
+
 TEST(Reach, LogicalPointsFromTheMonitorsCorner) {
     EXPECT_EQ(to_logical_json(1300, 250, {1000, 100}, 2.0).dump(), R"({"x":150.0,"y":75.0})");
     EXPECT_EQ(to_logical_json(1001, 100, {1000, 100}, 1.5)["x"].get<double>(), 1 / 1.5);
@@ -96,6 +174,10 @@ TEST(RunSwat, BuildsTheOverlayOverTheTargetsMonitorAndAsksTheCatForItsKit) {
     EXPECT_EQ(walk->position, (Point{-2560, 0}));
     EXPECT_EQ(walk->size, (shell::Size{2560, 1440}));
     EXPECT_TRUE(walk->shown);
+    // Only the band from the cat to the tab, in the overlay's own pixels, at the monitor's scale.
+    ASSERT_TRUE(walk->visible_area);
+    EXPECT_EQ(*walk->visible_area, reach_area({1600, 800, 240, 236}, {-140, 912}, {-1918, 140}, 180,
+                                              {-2560, 0, 2560, 1440}, 16));
 
     // The cat sits on the other monitor: the start is held inside the target's.
     auto swat = g.swat();
@@ -128,8 +210,8 @@ TEST(RunSwat, AnEarlierOverlayGoesBeforeTheNewOneIsBuilt) {
     Calls walk_calls;
     for (const auto& call : g.shell().calls)
         if (call.ends_with(" walk")) walk_calls.push_back(call.substr(0, call.find(' ')));
-    EXPECT_EQ(walk_calls, (Calls{"close", "create", "move", "resize", "show", "close", "create",
-                                 "move", "resize", "show"}));
+    EXPECT_EQ(walk_calls, (Calls{"close", "create", "move", "resize", "area", "show", "close",
+                                 "create", "move", "resize", "area", "show"}));
 }
 
 TEST(RunSwat, FailuresEndTheResponseFor8sWithoutAnOverlay) {
@@ -205,23 +287,18 @@ TEST(Walk, TheTapClosesTheTabOnlyWhereItIsSafeAndCountsTheSwat) {
     auto nothing = [](GuardApp&) {};
     const std::string id = std::to_string(chromium_window.id);
     const HitCase cases[] = {
-        {"the same tab in front",
-         youtube,
-         false,
-         nothing,
-         {"foreground", "modifiers", "ctrl+w"},
-         1},
+        {"the same tab in front", youtube, false, nothing, {"foreground", "ctrl+w " + id}, 1},
         {"Shift held",
          youtube,
          false,
          [](GuardApp& g) { g.desktop.modifiers = true; },
-         {"foreground", "modifiers"},
+         {"foreground", "ctrl+w " + id + " refused"},
          1},
         {"the keyboard cannot be asked",
          youtube,
          false,
          [](GuardApp& g) { g.desktop.modifiers = std::nullopt; },
-         {"foreground", "modifiers"},
+         {"foreground", "ctrl+w " + id + " refused"},
          1},
         {"another window in front",
          youtube,
@@ -236,6 +313,16 @@ TEST(Walk, TheTapClosesTheTabOnlyWhereItIsSafeAndCountsTheSwat) {
              g.accessibility.address_bars[chromium_window.id] = "https://example.org/";
          },
          {"foreground"},
+         1},
+        // The browser is slow to answer and the user brings another program to the front
+        // meanwhile: the keys must not follow them there.
+        {"the user moves on while the browser answers slowly",
+         youtube,
+         false,
+         [](GuardApp& g) {
+             g.accessibility.on_query = [&g] { g.desktop.foreground = {editor_window}; };
+         },
+         {"foreground", "ctrl+w " + id + " refused"},
          1},
         {"a gentle episode", youtube, true, nothing, {}, 0},
         {"an app",
@@ -261,12 +348,98 @@ TEST(Walk, TheTapClosesTheTabOnlyWhereItIsSafeAndCountsTheSwat) {
     }
 }
 
+// Waits until the tap's task has ended the episode (or a generous while has passed).
+void wait_for_end(GuardApp& g) {
+    for (int i = 0; i < 500 && g.swat().episode; ++i)
+        std::this_thread::sleep_for(10ms);
+}
+
+// The tap acts only while a focus session runs at that instant: a pause, stop, skip or break
+// during the reach (even while the browser is slow to answer) ends it calmly, closes nothing
+// and counts nothing.
+TEST(Walk, TheTapActsOnlyWhileTheSessionRuns) {
+    const char* stopped[] = {
+        R"({"mode":"focus","running":false})",
+        R"({"mode":"short","running":true})",
+        R"({"mode":"long","running":false,"fresh":true})",
+    };
+    for (const char* state : stopped) {
+        for (bool during_the_look : {false, true}) {
+            GuardApp g;
+            run_swat(g.app(), youtube, false);
+            if (during_the_look)
+                g.accessibility.on_query = [&g, state] { g.set_state(state); };
+            else
+                g.set_state(state);
+            const auto asked = g.desktop.calls().size();
+            handle_walk(g.app(), {{"type", "hit"}});
+            wait_for_end(g);
+            std::this_thread::sleep_for(50ms); // for any key it should not send
+            auto calls = g.desktop.calls();
+            Calls tap(calls.begin() + static_cast<std::ptrdiff_t>(asked), calls.end());
+            EXPECT_EQ(tap, during_the_look ? Calls{"foreground"} : Calls{}) << state;
+            EXPECT_EQ(g.swats(), 0u) << state;
+            EXPECT_FALSE(g.swat().episode) << state;
+            EXPECT_FALSE(g.swat().swatting) << state;
+            EXPECT_EQ(g.swat().cooldown_until, g.now + 3s) << state;
+            EXPECT_FALSE(g.shell().window_exists(walk_label)) << state;
+            const Calls cat_calls = g.cat_calls();
+            EXPECT_EQ(cat_calls.back(), "swat('calm')") << state;
+            const auto hisses = std::count(cat_calls.begin(), cat_calls.end(), "swat('hit')");
+            EXPECT_EQ(hisses, during_the_look ? 1 : 0) << state;
+        }
+    }
+}
+
+// The timer's next state ends a reach under way calmly once the session is not running; a
+// running session and the test swat go on.
+TEST(GuardFollowTimer, APauseEndsTheReachCalmly) {
+    GuardApp g;
+    run_swat(g.app(), youtube, false);
+    guard_follow_timer(g.app()); // still running
+    EXPECT_TRUE(g.swat().episode);
+    EXPECT_TRUE(g.shell().window_exists(walk_label));
+
+    g.set_state(R"({"mode":"focus","running":false})");
+    guard_follow_timer(g.app());
+    EXPECT_FALSE(g.swat().episode);
+    EXPECT_FALSE(g.swat().swatting);
+    EXPECT_FALSE(g.shell().window_exists(walk_label));
+    EXPECT_EQ(g.swat().cooldown_until, g.now + 3s);
+    EXPECT_EQ(g.cat_calls().back(), "swat('calm')");
+    // The overlay's later stages find nothing under way.
+    handle_walk(g.app(), {{"type", "hit"}});
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(g.swats(), 0u);
+
+    GuardApp test_swat;
+    run_swat(test_swat.app(), youtube, true);
+    test_swat.set_state(R"({"mode":"short","running":true})");
+    guard_follow_timer(test_swat.app());
+    EXPECT_TRUE(test_swat.swat().episode) << "the test swat reaches whatever the timer does";
+}
+
+TEST(RunSwat, ASessionThatStoppedWhileTheOverlayWasBuiltEndsCalmly) {
+    GuardApp g;
+    ASSERT_TRUE(commit_swat(*g.app().shared));
+    g.shell().on_create = [&g](const shell::WindowSpec& look) {
+        if (look.label == walk_label) g.set_state(R"({"mode":"focus","running":false})");
+    };
+    run_swat(g.app(), youtube, false);
+    EXPECT_FALSE(g.swat().episode);
+    EXPECT_FALSE(g.swat().swatting);
+    EXPECT_FALSE(g.shell().window_exists(walk_label));
+    EXPECT_EQ(g.cat_calls(), Calls{"swat('calm')"});
+}
+
 TEST(Walk, TheCountStopsAtItsLargestValue) {
     Prefs prefs;
     prefs.swats = std::numeric_limits<uint32_t>::max() - 1;
     GuardApp g(prefs);
-    strike(g.app(), youtube, false);
-    strike(g.app(), youtube, false);
+    run_swat(g.app(), youtube, false);
+    const std::uint64_t id = g.swat().episode->id;
+    strike(g.app(), id, youtube, false);
+    strike(g.app(), id, youtube, false);
     EXPECT_EQ(g.swats(), std::numeric_limits<uint32_t>::max());
     flush_prefs(*g.app().shared);
     EXPECT_EQ(load_prefs(g.t.dir).swats, std::numeric_limits<uint32_t>::max());

@@ -104,7 +104,7 @@ TEST(MessageBox, CallerNeverWaitsAndDialogsOpenSideBySide) {
         dismissed.wait();
         --open;
     };
-    show_message_box(t.app, "first");
+    show_message_box(t.app, "first", "panel");
     show_message_box(t.app, "second");
     for (int i = 0; i < 500 && open < 2; ++i)
         std::this_thread::sleep_for(10ms);
@@ -115,6 +115,13 @@ TEST(MessageBox, CallerNeverWaitsAndDialogsOpenSideBySide) {
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, (std::vector<std::string>{"first", "second"}));
         EXPECT_EQ(t.shell.message_titles, (std::vector<std::string>{"Quillory", "Quillory"}));
+        // Each over the window it was given, or none.
+        std::vector<std::pair<std::string, std::string>> owners;
+        for (std::size_t i = 0; i < t.shell.messages.size(); ++i)
+            owners.emplace_back(t.shell.messages[i], t.shell.message_owners[i]);
+        std::sort(owners.begin(), owners.end());
+        EXPECT_EQ(owners, (std::vector<std::pair<std::string, std::string>>{{"first", "panel"},
+                                                                            {"second", ""}}));
     }
     dismiss.set_value();
     for (int i = 0; i < 500 && open > 0; ++i)

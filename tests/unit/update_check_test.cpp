@@ -166,6 +166,8 @@ TEST(UpdateCheck, AManualCheckTellsItsOutcomeASilentOneNothing) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(t.shell.message_titles, std::vector<std::string>(3, "Quillory"));
+        // A check by hand is made from the panel, and its answers stand over it.
+        EXPECT_EQ(t.shell.message_owners, std::vector<std::string>(3, "panel"));
         EXPECT_EQ(available(t), release(5, good_url, "1.4.0"));
     }
     {
@@ -192,6 +194,21 @@ TEST(UpdateCheck, ALaterFindReplacesTheOfferButNotARunningInstallation) {
         t.app.shared->host.update_status = UpdateInstalling{};
     }
     settle_check(t.app, false, NewerRelease{release(8)});
+    std::lock_guard lock(t.app.shared->host_lock);
+    EXPECT_TRUE(std::holds_alternative<UpdateInstalling>(t.app.shared->host.update_status));
+}
+
+// While an installation runs the panel offers no "Update to Quillory …" entry: a manual check
+// that finds a release then says what is going on instead of pointing there.
+TEST(UpdateCheck, AManualCheckDuringAnInstallationSaysSoRatherThanPointToTheEntry) {
+    TestApp t;
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.update_status = UpdateInstalling{};
+    }
+    settle_check(t.app, true, NewerRelease{release(5, good_url, "1.4.0")});
+    EXPECT_EQ(messages(t.shell, 1),
+              std::vector<std::string>{"An update of Quillory is being installed now."});
     std::lock_guard lock(t.app.shared->host_lock);
     EXPECT_TRUE(std::holds_alternative<UpdateInstalling>(t.app.shared->host.update_status));
 }

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -51,16 +52,17 @@ TEST(VendorHost, TheCheckAndTheInstallationAnswerAsTheUserSeesThem) {
     std::string origin = "https://" + host;
     const std::string manifest = "/downloads/linux/latest.json";
 
-    // Scratch space for the installer: a path under a file, where no folder can be made, so an
-    // installation that got as far as writing reports that instead of starting anything.
+    // Scratch space for the installer: a usable temporary folder, and a path under a file, where
+    // no folder can be made, so an installation that got as far as writing reports that instead
+    // of starting anything.
     fs::path scratch = fs::temp_directory_path() / ("quillory-vh-" + std::to_string(::getpid()));
     fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    fs::create_directories(scratch / "tmp");
     std::ofstream(scratch / "file") << "in the way";
     TestApp t; // its data folder is made in the temporary folder, before it moves
     const char* old_tmp = std::getenv("TMPDIR");
     std::string saved_tmp = old_tmp ? old_tmp : "";
-    ::setenv("TMPDIR", (scratch / "file").c_str(), 1);
+    ::setenv("TMPDIR", (scratch / "tmp").c_str(), 1);
 
     std::size_t seen = 0;
     auto check = [&](const json& manifest_route) {
@@ -107,15 +109,41 @@ TEST(VendorHost, TheCheckAndTheInstallationAnswerAsTheUserSeesThem) {
               "Nothing was installed.");
     std::string refused = install({{"body", installer}}, "sha256:" + sha256_hex(installer));
     EXPECT_NE(refused.find("(checksum)"), std::string::npos) << refused;
+    // One byte over 200 MiB is refused as too large, even with the whole file's right digest.
+    std::string whole(max_installer_bytes + 1, 'x');
+    EXPECT_EQ(install({{"size", whole.size()}}, sha256_hex(whole)),
+              "The update didn\u2019t install. The download is larger than 200 MiB. Nothing was "
+              "installed.");
+    // None of these left anything in the temporary folder.
+    EXPECT_TRUE(fs::is_empty(scratch / "tmp"));
+
+    // A server that trickles answers neither the check nor the installation: both give up and
+    // say so, side by side.
+    server.set_routes(
+        {{manifest, {{"body", body.dump()}, {"rate", 1}}},
+         {"/Quillory-setup-5.run", {{"body", std::string(100'000, 'x')}, {"rate", 1}}}});
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.update_status = UpdateInstalling{};
+    }
+    std::thread checking([&] { check_for_update(t.app, true); });
+    std::thread installing([&] { install_update(t.app, release); });
+    checking.join();
+    installing.join();
+    std::vector<std::string> slow = {next_message(t.shell, seen), next_message(t.shell, seen + 1)};
+    seen += 2;
+    std::sort(slow.begin(), slow.end());
+    EXPECT_EQ(slow[0], "Couldn\u2019t check for updates. Check your connection and try again.");
+    EXPECT_TRUE(slow[1].starts_with("The update didn\u2019t install. ")) << slow[1];
+    EXPECT_EQ(slow[1].find("(checksum)"), std::string::npos) << slow[1];
+    EXPECT_TRUE(fs::is_empty(scratch / "tmp"));
+
     // Past the digest only with the right one (in capitals, with a newline): then the folder.
+    ::setenv("TMPDIR", (scratch / "file").c_str(), 1);
     std::string upper = sha256_hex(installer);
     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
     std::string written = install({{"body", installer}}, upper + "\n");
     EXPECT_NE(written.find((scratch / "file").string()), std::string::npos) << written;
-    // One byte over 200 MiB is cut at the limit, so even the whole file's right digest fails.
-    std::string whole(max_installer_bytes + 1, 'x');
-    std::string big = install({{"size", whole.size()}}, sha256_hex(whole));
-    EXPECT_NE(big.find("(checksum)"), std::string::npos) << big;
     EXPECT_EQ(t.shell.exit_code, std::nullopt);
 
     if (old_tmp)

@@ -53,13 +53,14 @@ export function dialFraction(model, st) {
     };
     const left = part(m) * 60 + part(s);
     const length = find(model, st.mode + ':');
-    let total;
+    let total = 0;
     if (length) {
         const n = parseInt(length.e.t.slice(length.e.t.indexOf(':') + 1), 10);
         total = (Number.isNaN(n) ? 25 : n) * 60;
-    } else {
-        total = left || 1;
     }
+    // A length of 0 (the host's "Focus: 0 min" before the cat page's first state) measures
+    // nothing: the time left alone decides, and no time left is an empty dial.
+    if (total <= 0) total = left || 1;
     return Math.min(1, Math.max(0, left / total));
 }
 
@@ -125,12 +126,15 @@ function statsPage(model, history, now) {
     const filled = Math.min(1, goal > 0 ? today.count / goal : 1) * ring;
     const tile = (title, value, note, extra = '') => `<div class="stat"><small>${
         esc(title)}</small><b>${esc(value)}</b><span>${esc(note)}</span>${extra}</div>`;
+    // Nothing done draws no arc at all: a round-capped arc of length 0 would still show a dot.
     const ringSvg =
         `<svg class="ring" viewBox="0 0 56 56" width="56" height="56" aria-hidden="true">` +
         `<circle cx="28" cy="28" r="22" fill="none" stroke="var(--line)" stroke-width="6"/>` +
-        `<circle cx="28" cy="28" r="22" fill="none" stroke="var(--accent)" stroke-width="6" ` +
-        `stroke-linecap="round" transform="rotate(-90 28 28)" stroke-dasharray="${
-            filled.toFixed(1)} ${ring.toFixed(1)}"/></svg>`;
+        (filled > 0 ? `<circle cx="28" cy="28" r="22" fill="none" stroke="var(--accent)" ` +
+                          `stroke-width="6" stroke-linecap="round" transform="rotate(-90 28 28)" ` +
+                          `stroke-dasharray="${filled.toFixed(1)} ${ring.toFixed(1)}"/>`
+                    : '') +
+        `</svg>`;
     const top = Math.max(goal, ...days.map((d) => d.count), 1);
     const bars =
         days.map((d) => {
@@ -243,32 +247,40 @@ function accessoryTile(slot, c) {
         esc(c.e.t)}</span></button>`;
 }
 
+// The host's keyboard submenu holds, in this order, its five presets (Off and the four sets), the
+// user's own sample when one is chosen (an information entry: on, disabled), and the file chooser
+// last. Entries are told apart by that place, never by their labels, which a sample's file name
+// can imitate ("Classic", "beep\u2026").
+const PRESET_COUNT = 5;
+
+function keyboardTiles(keyboard) {
+    const kids = children(keyboard);
+    const presets = kids.slice(0, PRESET_COUNT).filter((c) => Object.hasOwn(KS, c.e.t));
+    const tiles = presets.map((c) => {
+        const [title, text] = KS[c.e.t];
+        return `<button class="tile key${c.e.on ? ' on' : ''}" aria-pressed="${
+        !!c.e.on}" aria-label="${esc('Keyboard sound ' + c.e.t)}"${pathAttr(c.path)}${
+            c.e.en === false ? ' disabled'
+                             : ''}><b>${esc(title)}</b><small>${esc(text)}</small></button>`;
+    });
+    const choose = kids.length > PRESET_COUNT ? kids[kids.length - 1] : null;
+    if (choose) {
+        const own = kids.slice(PRESET_COUNT, -1).find((c) => c.e.en === false && c.e.on);
+        tiles.push(`<button class="tile key${own ? ' on' : ''}" aria-pressed="${!!own}" ` +
+                   `aria-label="Keyboard sound from your own file"${pathAttr(choose.path)}${
+                       choose.e.en === false ? ' disabled' : ''}><b>Your own\u2026</b><small>${
+                       esc(own ? own.e.t : 'Pick an audio file')}</small></button>`);
+    }
+    return tiles.join('');
+}
+
 function soundPage(model) {
     const keyboard = find(model, 'Keyboard Sound');
-    let section = '';
-    if (keyboard) {
-        const kids = children(keyboard);
-        const tiles = kids.filter((c) => Object.hasOwn(KS, c.e.t)).map((c) => {
-            const [title, text] = KS[c.e.t];
-            return `<button class="tile key${c.e.on ? ' on' : ''}" aria-pressed="${
-            !!c.e.on}" aria-label="${esc('Keyboard sound ' + c.e.t)}"${pathAttr(c.path)}${
-                c.e.en === false ? ' disabled'
-                                 : ''}><b>${esc(title)}</b><small>${esc(text)}</small></button>`;
-        });
-        const choose = kids.find((c) => c.e.t.endsWith('\u2026'));
-        if (choose) {
-            // The sample's information entry: on and disabled, and neither a preset nor the chooser
-            // (presets shown disabled are not it).
-            const own = kids.find((c) => c.e.en === false && c.e.on && !Object.hasOwn(KS, c.e.t) &&
-                                         c !== choose);
-            tiles.push(`<button class="tile key${own ? ' on' : ''}" aria-pressed="${!!own}" ` +
-                       `aria-label="Keyboard sound from your own file"${pathAttr(choose.path)}${
-                           choose.e.en === false ? ' disabled' : ''}><b>Your own\u2026</b><small>${
-                           esc(own ? own.e.t : 'Pick an audio file')}</small></button>`);
-        }
-        section = `<h2>Keyboard sound</h2><div class="grid keys">${tiles.join('')}</div>` +
-                  '<p class="hint">Tap a sound to hear it.</p>';
-    }
+    const section =
+        keyboard
+            ? `<h2>Keyboard sound</h2><div class="grid keys">${keyboardTiles(keyboard)}</div>` +
+                  '<p class="hint">Tap a sound to hear it.</p>'
+            : '';
     return heading('Sounds', 'Purrs, chimes and keyboard clicks.') +
            card(switchRow(find(model, 'Sounds'), 'Cat sounds', 'Purrs, chimes and soft meows')) +
            section;

@@ -2,6 +2,7 @@
 // a press with the pressed entry's index path. It keeps no settings of its own.
 
 import {accessoryDefs} from '../cat/accessories.js';
+import morphdom from '../vendor/morphdom.js';
 
 import {GLYPHS} from './glyphs.js';
 import {esc, find, pathAttr, pick, status} from './model.js';
@@ -75,10 +76,20 @@ function draw() {
         `<div class="column">${pageHTML(view.page, view.model, view.history, st)}</div></main>`;
     if (html === view.lastHTML) return;
     const old = root.querySelector('.content');
-    const keep = old && old.dataset.page === view.page ? old.scrollTop : 0;
-    root.innerHTML = html;
+    const samePage = old && old.dataset.page === view.page;
+    // In place: only what changed is touched, so the focused control, a screen reader's place,
+    // the scroll position and running transitions all survive the host's pushes.
+    morphdom(root, `<div>${html}</div>`, {
+        childrenOnly: true,
+        onBeforeElUpdated(from, to) {
+            // A framed accessory drawing keeps its frame; only a new drawing is framed anew.
+            if (from.dataset.acc && from.dataset.acc === to.dataset.acc)
+                to.setAttribute('viewBox', from.getAttribute('viewBox'));
+            return !from.isEqualNode(to);
+        },
+    });
     view.lastHTML = html;
-    root.querySelector('.content').scrollTop = keep;
+    if (!samePage) root.querySelector('.content').scrollTop = 0;
     frameAccessories();
 }
 

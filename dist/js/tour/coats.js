@@ -1,9 +1,11 @@
-// The coats the tour offers, in its own order, with their pictures, names and lines.
+// The coats the tour offers, with their pictures, names and lines, in the cat's own order of
+// coats, which the panel's coat grid follows too.
 
 import {COATS as COLOURS, swatchSecond} from '../cat/coats.js';
 
 export const COATS = [
     {id: 'black', pic: 'cat', name: 'Black', line: 'Sleek, mysterious, and great at night shifts.'},
+    {id: 'tuxedo', pic: 'tuxedo', name: 'Tuxedo', line: 'Dressed for the meeting you skipped.'},
     {
         id: 'ginger',
         pic: 'ginger',
@@ -11,7 +13,6 @@ export const COATS = [
         line: 'Warm, loud, and always first to the keyboard.'
     },
     {id: 'tabby', pic: 'tabby', name: 'Grey tabby', line: 'Calm stripes for calm deep work.'},
-    {id: 'tuxedo', pic: 'tuxedo', name: 'Tuxedo', line: 'Dressed for the meeting you skipped.'},
     {id: 'white', pic: 'white', name: 'White', line: 'Soft as a fresh page.'},
     {
         id: 'siamese',

@@ -22,8 +22,15 @@ function post(type) {
     }
 }
 
+// What the arm last drew: a frame that would draw the same (the hold, the pause) changes nothing,
+// so the overlay repaints nothing then.
+let drawn = '';
+
 function drawArm(s, t, ext, press = 0) {
     const shape = armShape(s, t, A || s, K, ext, press);
+    const key = `${shape.d}|${shape.width}|${shape.transform}`;
+    if (key === drawn) return;
+    drawn = key;
     limb.setAttribute('d', shape.d);
     limb.setAttribute('stroke-width', shape.width);
     paw.setAttribute('transform', shape.transform);

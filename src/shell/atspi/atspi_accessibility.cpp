@@ -137,20 +137,21 @@ GVariant* bit_set(std::initializer_list<unsigned> values, std::size_t words) {
                                      sizeof(std::int32_t));
 }
 
-// The first descendant of `root` (in tree order) with the role and all the states, found by the
-// program itself in one call.
+// The first descendant of `root` (in tree order) with one of the roles and all the states, found
+// by the program itself in one call.
 std::optional<Element> first_descendant(GDBusConnection* bus, Deadline deadline,
-                                        const Element& root, AtspiRole wanted_role,
+                                        const Element& root,
+                                        std::initializer_list<unsigned> wanted_roles,
                                         std::initializer_list<unsigned> wanted_states) {
     GVariantBuilder attributes;
     g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
     GVariantBuilder interfaces;
     g_variant_builder_init(&interfaces, G_VARIANT_TYPE("as"));
-    GVariant* rule = g_variant_new(
-        "(@aii@a{ss}i@aii@asib)", bit_set(wanted_states, 2), ATSPI_Collection_MATCH_ALL,
-        g_variant_builder_end(&attributes), ATSPI_Collection_MATCH_ALL,
-        bit_set({static_cast<unsigned>(wanted_role)}, 4), ATSPI_Collection_MATCH_ANY,
-        g_variant_builder_end(&interfaces), ATSPI_Collection_MATCH_ALL, FALSE);
+    GVariant* rule = g_variant_new("(@aii@a{ss}i@aii@asib)", bit_set(wanted_states, 2),
+                                   ATSPI_Collection_MATCH_ALL, g_variant_builder_end(&attributes),
+                                   ATSPI_Collection_MATCH_ALL, bit_set(wanted_roles, 4),
+                                   ATSPI_Collection_MATCH_ANY, g_variant_builder_end(&interfaces),
+                                   ATSPI_Collection_MATCH_ALL, FALSE);
     auto found = elements_of(
         call(bus, deadline, root.bus_name, root.path, "org.a11y.atspi.Collection", "GetMatches",
              g_variant_new("(@(aiia{ss}iaiiasib)uib)", rule,
@@ -191,7 +192,10 @@ class AtspiAccessibility final : public Accessibility {
             bound, [window](GDBusConnection* bus, Deadline deadline) -> std::optional<std::string> {
                 auto frame = frame_of(bus, deadline, window);
                 if (!frame) return std::nullopt;
-                auto entry = first_descendant(bus, deadline, *frame, ATSPI_ROLE_ENTRY, {});
+                // Chromium's address bar is an entry; Firefox's is an editable combo box, and
+                // comes before the page, whose own text fields are entries too.
+                auto entry = first_descendant(bus, deadline, *frame,
+                                              {ATSPI_ROLE_ENTRY, ATSPI_ROLE_COMBO_BOX}, {});
                 if (!entry) return std::nullopt;
                 return text_of(bus, deadline, *entry);
             });
@@ -203,7 +207,7 @@ class AtspiAccessibility final : public Accessibility {
             bound, [window](GDBusConnection* bus, Deadline deadline) -> std::optional<Rect> {
                 auto frame = frame_of(bus, deadline, window);
                 if (!frame) return std::nullopt;
-                auto tab = first_descendant(bus, deadline, *frame, ATSPI_ROLE_PAGE_TAB,
+                auto tab = first_descendant(bus, deadline, *frame, {ATSPI_ROLE_PAGE_TAB},
                                             {ATSPI_STATE_SELECTED});
                 if (!tab) return std::nullopt;
                 return extents_of(bus, deadline, *tab);

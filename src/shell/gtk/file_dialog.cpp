@@ -25,7 +25,7 @@ std::string any_case_pattern(const std::string& extension) {
 
 using Answer = std::promise<std::optional<std::string>>;
 
-void show_chooser(const FileChoice& choice, std::shared_ptr<Answer> answer) {
+void show_chooser(GtkShell& shell, const FileChoice& choice, std::shared_ptr<Answer> answer) {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
         choice.title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
         "_Open", GTK_RESPONSE_ACCEPT, nullptr);
@@ -36,7 +36,7 @@ void show_chooser(const FileChoice& choice, std::shared_ptr<Answer> answer) {
     for (const auto& extension : choice.extensions)
         gtk_file_filter_add_pattern(filter, any_case_pattern(extension).c_str());
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
-    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    shell.adopt_dialog(GTK_WINDOW(dialog), choice.owner);
     auto* held = new std::shared_ptr<Answer>(std::move(answer));
     g_signal_connect(
         dialog, "response", G_CALLBACK(+[](GtkWidget* widget, gint response, gpointer data) {
@@ -61,7 +61,7 @@ void show_chooser(const FileChoice& choice, std::shared_ptr<Answer> answer) {
 std::optional<std::string> GtkShell::choose_file(const FileChoice& choice) {
     auto answer = std::make_shared<Answer>();
     auto chosen = answer->get_future();
-    post_to_main([choice, answer] { show_chooser(choice, answer); });
+    post_to_main([this, choice, answer] { show_chooser(*this, choice, answer); });
     return chosen.get();
 }
 

@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_shell.h"
 
+#include "shell/gtk/window_fit.h"
 #include "shell/json_depth.h"
 
 #include <nlohmann/json.hpp>
@@ -266,8 +267,9 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
         gtk_widget_input_shape_combine_region(window, nowhere);
         cairo_region_destroy(nowhere);
     }
-    if (!look.maximizable)
-        gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    // Not maximisable: the fixed size set below already takes maximising away. (A dialog type
+    // would too, but a dialog without a parent is kept above every window of the program, the
+    // cat lying across the screen included.)
     if (look.centered) gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     gtk_window_set_default_size(GTK_WINDOW(window), look.width, look.height);
 
@@ -306,6 +308,12 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
 
     record->window = GTK_WINDOW(window);
     record->view = view;
+    record->page_width = look.width;
+    record->page_height = look.height;
+    if (look.decorated && !look.resizable && !transparent) {
+        fit_before_showing(*record);
+        refit_when_mapped(*record);
+    }
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                      record.get());
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), record.get());
@@ -520,6 +528,26 @@ MonitorAnswer GtkShell::monitor_at(Point physical) {
 
 std::optional<std::string> GtkShell::focus_window(const std::string& label) {
     return with_window(label, [](WindowRecord& r) { gtk_window_present(r.window); });
+}
+
+std::optional<std::string> GtkShell::set_visible_area(const std::string& label,
+                                                      const std::vector<Rect>& area) {
+    return with_window(label, [&area](WindowRecord& r) {
+        const int scale = window_scale(r.window);
+        cairo_region_t* region = cairo_region_create();
+        for (const Rect& part : area) {
+            // Logical pixels, rounded outward so nothing drawn inside `area` is cut.
+            int left = part.x / scale, top = part.y / scale;
+            int right = (part.x + part.width + scale - 1) / scale;
+            int bottom = (part.y + part.height + scale - 1) / scale;
+            cairo_rectangle_int_t box{left, top, right - left, bottom - top};
+            cairo_region_union_rectangle(region, &box);
+        }
+        // The window's shape: the display server neither shows nor composes it elsewhere, and
+        // the toolkit repaints only what lies inside it.
+        gtk_widget_shape_combine_region(GTK_WIDGET(r.window), region);
+        cairo_region_destroy(region);
+    });
 }
 
 std::optional<std::string> GtkShell::set_backdrop(const std::string& label, bool on) {

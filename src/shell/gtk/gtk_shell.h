@@ -28,6 +28,8 @@ struct WindowRecord {
     std::optional<Point> last_position;
     bool transparent = false;
     bool resizable = true;
+    int page_width = 0; // the size the page is laid out for, logical pixels
+    int page_height = 0;
     bool closable = true;
     PageCallQueue calls{{}, {}}; // the page's calls, waiting until it is ready
 };
@@ -60,15 +62,21 @@ class GtkShell final : public Shell {
     MonitorAnswer primary_monitor() override;
     MonitorAnswer monitor_at(Point physical) override;
     std::optional<std::string> focus_window(const std::string& label) override;
+    std::optional<std::string> set_visible_area(const std::string& label,
+                                                const std::vector<Rect>& area) override;
     std::optional<std::string> set_backdrop(const std::string& label, bool on) override;
     std::optional<std::string> start_dragging(const std::string& label) override;
-    void message_box(const std::string& title, const std::string& text) override;
-    void message_box_until_closed(const std::string& title, const std::string& text) override;
+    void message_box(const std::string& title, const std::string& text,
+                     const std::string& owner) override;
+    void message_box_until_closed(const std::string& title, const std::string& text,
+                                  const std::string& owner) override;
     std::optional<std::string> choose_file(const FileChoice& choice) override;
     void exit(int code) override;
 
     // Main thread only.
     WindowRecord* find(const std::string& label);
+    // Sets up a dialog to belong to the window labelled `owner` (message_box).
+    void adopt_dialog(GtkWindow* dialog, const std::string& owner);
     void forget(GtkWindow* window);
     void deliver_message(WindowRecord& record, JSCValue* value, WebKitScriptMessageReply* reply);
     const ShellConfig& config() const { return config_; }

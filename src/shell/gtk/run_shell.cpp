@@ -163,6 +163,13 @@ gboolean on_end_signal(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// The cat's place on the screen, keeping it above everything on a break, the input relay and the
+// guard all speak X11: on a Wayland session the windows go through XWayland, unless the user has
+// chosen a backend with GDK_BACKEND.
+void prefer_x11_backend() {
+    if (!g_getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11");
+}
+
 void watch_end_signals(Runtime& runtime) {
     static std::pair<Runtime*, int> endings[] = {
         {&runtime, SIGTERM}, {&runtime, SIGINT}, {&runtime, SIGHUP}};
@@ -176,6 +183,12 @@ void watch_end_signals(Runtime& runtime) {
 void run_shell(ShellConfig config, int argc, char** argv) {
     using namespace gtk;
     adopt_main_thread();
+    prefer_x11_backend();
+    // GTK names every window's WM_CLASS after the program ("app.quillory.windows",
+    // "App.quillory.windows"), so task bars match the windows to the desktop entry of the same
+    // name. The name people read stays the product's.
+    g_set_prgname(config.app_id.c_str());
+    g_set_application_name(config.name.c_str());
     if (!gtk_init_check(&argc, &argv)) fail(config.name, "cannot open the display");
 
     static Runtime runtime;

@@ -50,6 +50,47 @@ std::string executable_of(std::uint32_t pid) {
     return std::string(path, static_cast<std::size_t>(length));
 }
 
+// Whether `ancestor` is `window` or holds it, however deep.
+bool within(Display* display, Window window, Window ancestor) {
+    Window root = DefaultRootWindow(display);
+    for (int depth = 0; window != None && window != root && depth < 64; ++depth) {
+        if (window == ancestor) return true;
+        Window parent = None, top = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &top, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        window = parent;
+    }
+    return false;
+}
+
+// Why keys typed now would not reach `window` alone, or nothing when they would: it must be the
+// active window and hold the keyboard focus (itself or one of its own windows), and no key that
+// changes a shortcut may be down, or Ctrl+W would become another shortcut.
+std::optional<std::string> why_not_keys_for(Display* display, Window window) {
+    auto active = single_value(display, DefaultRootWindow(display),
+                               XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW);
+    if (!active || static_cast<Window>(*active) != window)
+        return std::string("the window is no longer the active one");
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot || !within(display, focus, window))
+        return std::string("the window does not have the keyboard focus");
+    Window root = None, child = None;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x, &y,
+                       &mask))
+        return std::string("the keyboard's state cannot be read");
+    // Mod2 is Num Lock and Lock is Caps Lock on every common map: they change no shortcut.
+    constexpr unsigned shortcut_modifiers =
+        ShiftMask | ControlMask | Mod1Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+    if (mask & shortcut_modifiers) return std::string("a modifier key is held");
+    return std::nullopt;
+}
+
 class X11Desktop final : public Desktop {
   public:
     std::optional<ForegroundWindow> foreground_window() override {
@@ -103,22 +144,6 @@ class X11Desktop final : public Desktop {
         return rect;
     }
 
-    std::optional<bool> modifiers_held() override {
-        std::lock_guard lock(x_.lock);
-        Display* display = x_.get();
-        if (!display) return std::nullopt;
-        Window root = None, child = None;
-        int root_x = 0, root_y = 0, x = 0, y = 0;
-        unsigned mask = 0;
-        if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &x,
-                           &y, &mask))
-            return std::nullopt;
-        // Mod2 is Num Lock and Lock is Caps Lock on every common map: they change no shortcut.
-        constexpr unsigned shortcut_modifiers =
-            ShiftMask | ControlMask | Mod1Mask | Mod3Mask | Mod4Mask | Mod5Mask;
-        return (mask & shortcut_modifiers) != 0;
-    }
-
     std::optional<std::string> minimise_window(WindowId window) override {
         std::lock_guard lock(x_.lock);
         Display* display = x_.get();
@@ -129,7 +154,7 @@ class X11Desktop final : public Desktop {
         return std::nullopt;
     }
 
-    std::optional<std::string> send_ctrl_w() override {
+    std::optional<std::string> send_ctrl_w_to(WindowId id) override {
         std::lock_guard lock(x_.lock);
         Display* display = x_.get();
         if (!display) return std::string("no X display");
@@ -139,12 +164,19 @@ class X11Desktop final : public Desktop {
         KeyCode control = XKeysymToKeycode(display, XK_Control_L);
         KeyCode w = XKeysymToKeycode(display, XK_w);
         if (!control || !w) return std::string("the keyboard map has no Control or W key");
-        XTestFakeKeyEvent(display, control, True, CurrentTime);
-        XTestFakeKeyEvent(display, w, True, CurrentTime);
-        XTestFakeKeyEvent(display, w, False, CurrentTime);
-        XTestFakeKeyEvent(display, control, False, CurrentTime);
+        // While the server is held no other program's request is carried out: the window manager
+        // cannot move the focus between the checks and the keys.
+        XGrabServer(display);
+        std::optional<std::string> refused = why_not_keys_for(display, static_cast<Window>(id));
+        if (!refused) {
+            XTestFakeKeyEvent(display, control, True, CurrentTime);
+            XTestFakeKeyEvent(display, w, True, CurrentTime);
+            XTestFakeKeyEvent(display, w, False, CurrentTime);
+            XTestFakeKeyEvent(display, control, False, CurrentTime);
+        }
+        XUngrabServer(display);
         XSync(display, False);
-        return std::nullopt;
+        return refused;
     }
 
   private:
