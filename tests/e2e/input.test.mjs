@@ -234,6 +234,9 @@ test('--demo-typing: the cat types, not before 2 s after start', async (t) => {
     try {
         await pageDrawn(cat.id);
         const drawnAt = Date.now() - cat.spawned;
+        // The page's first look at the pointer may lift a paw from the keyboard: that is not
+        // typing. Moves that come later all count, typing that began meanwhile included.
+        await settled(cat.id, KEYBOARD, {quiet: 300, tolerance: 20});
         const moved = await keyboardMoves(cat, {rest: 3000, until: 120000});
         assert.ok(moved.length >= 3, `the keyboard moved in several frames (${moved.length})`);
         const first = moved[0];
