@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <latch>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -108,12 +109,13 @@ class AutostartFolder : public ::testing::Test {
     TestApp t;
 
     // The message boxes shown so far, once every task queued before has ended: a task on each
-    // worker at once means that none of the earlier ones still runs.
+    // worker at once means that none of the earlier ones still runs. The latch is shared: a
+    // worker may still be inside its wait when this returns, and must not find it gone.
     std::vector<std::string> messages() {
-        std::latch all_busy(task_workers);
+        auto all_busy = std::make_shared<std::latch>(task_workers);
         for (std::size_t i = 0; i < task_workers; ++i)
-            EXPECT_TRUE(t.app.workers->tasks.post([&all_busy] { all_busy.arrive_and_wait(); }));
-        all_busy.wait();
+            EXPECT_TRUE(t.app.workers->tasks.post([all_busy] { all_busy->arrive_and_wait(); }));
+        all_busy->wait();
         std::lock_guard lock(t.shell.messages_lock);
         return t.shell.messages;
     }
