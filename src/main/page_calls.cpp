@@ -159,7 +159,8 @@ PageCall off() {
 }
 
 PageCall click(const std::string& window) {
-    return script_in(window, page_call("window.__kb && __kb.play", {}));
+    // Clicks for keys pressed while the page loads would all sound at once when it is up.
+    return script_in(window, page_call("window.__kb && __kb.play", {}), "click");
 }
 
 } // namespace keyboard_calls

@@ -88,7 +88,12 @@ test('a one-minute focus session runs, the break lies across the screen, and the
              }, 90000, 'the cat window back in place');
              assert.deepEqual([restored.x, restored.y, restored.width, restored.height],
                               [before.x, before.y, before.width, before.height]);
-             assert.deepEqual(readSettings(home).cat_pos, [before.x, before.y]);
+             // The stretched window's last move may be reported after the break has ended; the
+             // place it went back to is saved after it.
+             await waitFor(() => {
+                 const pos = readSettings(home)?.cat_pos;
+                 return pos?.[0] === before.x && pos?.[1] === before.y;
+             }, 30000, 'the place saved as it was before the break');
          } finally {
              await q.stop();
              cleanup(home);

@@ -239,8 +239,11 @@ test('the right digest hands over: the program ends with 0, the installer runs w
                                          30000, 'the restarted cat');
              restarted = Number(run('xdotool', ['getwindowpid', cat]).trim());
              assert.notEqual(restarted, q.proc.pid);
-             const g = geometry(cat);
-             assert.deepEqual([g.x, g.y], [100, 120]);
+             // The window is mapped before it is moved to its saved place.
+             await waitFor(() => {
+                 const g = geometry(cat);
+                 return g.x === 100 && g.y === 120;
+             }, 30000, 'the restarted cat at its saved place');
              assert.equal(readSettings(home).goal, 7);
          } finally {
              if (restarted) process.kill(restarted, 'SIGKILL');

@@ -139,6 +139,8 @@ TEST(PageCalls, OnlyUpdatesReplaceWaitingCalls) {
     EXPECT_EQ(panel_calls::render({}, {}).kind, "render");
     EXPECT_EQ(walk_calls::go({}).kind, "go");
     EXPECT_EQ(keyboard_calls::try_preset("deep").kind, "");
+    // Key clicks are feedback: the ones that waited for a loading page would sound all at once.
+    EXPECT_EQ(keyboard_calls::click("cat").kind, "click");
 }
 
 TEST(PageCalls, SendTakesTheShellRoadOfEachCall) {

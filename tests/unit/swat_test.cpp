@@ -384,8 +384,8 @@ TEST(Walk, TheTapActsOnlyWhileTheSessionRuns) {
             EXPECT_EQ(g.swat().cooldown_until, g.now + 3s) << state;
             EXPECT_FALSE(g.shell().window_exists(walk_label)) << state;
             const Calls cat_calls = g.cat_calls();
-            EXPECT_EQ(cat_calls.back(), "swat('calm')") << state;
-            const auto hisses = std::count(cat_calls.begin(), cat_calls.end(), "swat('hit')");
+            EXPECT_EQ(cat_calls.back(), R"(swat("calm"))") << state;
+            const auto hisses = std::count(cat_calls.begin(), cat_calls.end(), R"(swat("hit"))");
             EXPECT_EQ(hisses, during_the_look ? 1 : 0) << state;
         }
     }
@@ -406,7 +406,7 @@ TEST(GuardFollowTimer, APauseEndsTheReachCalmly) {
     EXPECT_FALSE(g.swat().swatting);
     EXPECT_FALSE(g.shell().window_exists(walk_label));
     EXPECT_EQ(g.swat().cooldown_until, g.now + 3s);
-    EXPECT_EQ(g.cat_calls().back(), "swat('calm')");
+    EXPECT_EQ(g.cat_calls().back(), R"(swat("calm"))");
     // The overlay's later stages find nothing under way.
     handle_walk(g.app(), {{"type", "hit"}});
     std::this_thread::sleep_for(50ms);
@@ -429,7 +429,7 @@ TEST(RunSwat, ASessionThatStoppedWhileTheOverlayWasBuiltEndsCalmly) {
     EXPECT_FALSE(g.swat().episode);
     EXPECT_FALSE(g.swat().swatting);
     EXPECT_FALSE(g.shell().window_exists(walk_label));
-    EXPECT_EQ(g.cat_calls(), Calls{"swat('calm')"});
+    EXPECT_EQ(g.cat_calls(), Calls{R"(swat("calm"))"});
 }
 
 TEST(Walk, TheCountStopsAtItsLargestValue) {
