@@ -178,8 +178,14 @@ test('a data folder that cannot be written: one message box, again only after a 
          const q = startQuillory({configHome: home, args: ['--autostart']});
          try {
              const cat = await catWindow();
-             await sleep(1500); // the page's start and its first saves
-             const saved = readFileSync(settingsPath(home), 'utf8');
+             // The window at its seeded place, and that place saved: the window manager's first
+             // placement may be reported before it.
+             const saved = await waitFor(() => {
+                 const text = readFileSync(settingsPath(home), 'utf8');
+                 const g = geometry(cat);
+                 return g.x === 400 && g.y === 300 &&
+                        JSON.stringify(JSON.parse(text).cat_pos) === '[400,300]' && text;
+             }, 30000, 'the seeded place shown and saved');
 
              makeFolderFail(dir, how);
              run('xdotool', ['windowmove', cat, '350', '200']);
