@@ -136,13 +136,10 @@ test('a listed site is closed by its address although its title names none; the 
              const {service} = await registered(watcher);
              await waitFor(() => quilloryWindows().length === 1, 60000, 'the cat window');
              run('xdotool', ['windowactivate', '--sync', id]);
-             await waitFor(async () => {
-                 const first = (await menu(watcher, service))[0];
-                 if (first === 'Pause') return true;
-                 if (first === 'Start') await clickItem(watcher, service, 'Start');
-                 await sleep(1000);
-                 return (await menu(watcher, service))[0] === 'Pause';
-             }, 60000, 'the focus session to run');
+             // One choice is enough: a Start chosen before the page is up waits for it.
+             await clickItem(watcher, service, 'Start');
+             await waitFor(async () => (await menu(watcher, service))[0] === 'Pause', 60000,
+                           'the focus session to run');
 
              await waitFor(() => frontTitle().startsWith('Shopping list'), 60000,
                            'the listed site\'s tab closed, the harmless one in front');

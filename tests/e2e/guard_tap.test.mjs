@@ -115,13 +115,10 @@ async function startGuarded() {
 
 // Starts a focus session from the tray, as a user does, and waits until the tray says it runs.
 async function startFocus(watcher, service) {
-    await waitFor(async () => {
-        const first = (await menu(watcher, service))[0];
-        if (first === 'Pause') return true;
-        if (first === 'Start') await clickItem(watcher, service, 'Start');
-        await sleep(1000);
-        return (await menu(watcher, service))[0] === 'Pause';
-    }, 60000, 'the focus session to run');
+    // One choice is enough: a Start chosen before the page is up waits for it.
+    await clickItem(watcher, service, 'Start');
+    await waitFor(async () => (await menu(watcher, service))[0] === 'Pause', 60000,
+                  'the focus session to run');
 }
 
 const overlayShown = () => quilloryWindows().length === 2;

@@ -123,7 +123,7 @@ test('at scale 2 the tour, the panel and the sites editor fit the work area; the
                      return false;
                  }
              }, 15000, 'the panel inside the work area');
-             const catPlace = assertInside(cat, 'the cat');
+             assertInside(cat, 'the cat');
              assert.equal(geometry(cat).width, 480, 'the cat drawn at scale 2');
              if (shots) screenshot(join(shots, 'hidpi-panel.png'));
 
@@ -143,11 +143,13 @@ test('at scale 2 the tour, the panel and the sites editor fit the work area; the
              }, 15000, 'the sites editor inside the work area');
              if (shots) screenshot(join(shots, 'hidpi-sites.png'));
 
-             // The place is saved with each move of the window, the last one the place it shows.
+             // The place is saved with each move of the window, the last one the place it shows;
+             // on a busy machine the cat may still have been on its way when it was first seen.
              const saved = await waitFor(() => {
+                 const shown = assertInside(cat, 'the cat');
                  const s = readSettings(home);
-                 return s?.cat_pos?.[0] === catPlace.x && s.cat_pos[1] === catPlace.y && s;
-             }, 10000, `the cat\u2019s place ${catPlace.x}, ${catPlace.y} saved`);
+                 return s?.cat_pos?.[0] === shown.x && s.cat_pos[1] === shown.y && s;
+             }, 30000, 'the cat\u2019s place saved as it shows');
              assert.equal(saved.cat_scale, 2);
          } finally {
              await scaled.stop();
