@@ -1,4 +1,4 @@
-#include "main/assets.h"
+#include "core/assets.h"
 
 #include <brotli/encode.h>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 #include "config_home.h"
 #include "fake_shell.h"
 
-#include "main/task_queue.h"
+#include "core/task_queue.h"
 #include "menu/menu_model.h"
 #include "menu/panel_command.h"
 #include "update/autostart.h"

@@ -2,7 +2,7 @@
 // locked and ends without touching anything; a lock from a dead process never blocks.
 #include "fake_shell.h"
 
-#include "main/folder_lock.h"
+#include "core/folder_lock.h"
 #include "main/startup.h"
 
 #include <gtest/gtest.h>

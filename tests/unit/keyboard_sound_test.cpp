@@ -1,9 +1,9 @@
 #include "fake_shell.h"
 
+#include "core/replace_file.h"
+#include "core/windows.h"
 #include "main/cat_page.h"
 #include "main/keyboard_sound.h"
-#include "main/replace_file.h"
-#include "main/windows.h"
 #include "menu/menu_model.h"
 
 #include <gtest/gtest.h>

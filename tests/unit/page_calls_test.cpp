@@ -1,6 +1,6 @@
 #include "fake_shell.h"
 
-#include "main/page_calls.h"
+#include "core/page_calls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // settings.json against hostile and broken files: what cannot be read is kept aside (or, when
 // even that fails, never overwritten), nothing blocks or reads without end, and the temporary
 // file of a save is never one that someone else prepared.
-#include "main/prefs.h"
-#include "main/replace_file.h"
+#include "core/prefs.h"
+#include "core/replace_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/prefs.h"
+#include "core/prefs.h"
 #include "shell/json_depth.h"
 
 #include <csignal>

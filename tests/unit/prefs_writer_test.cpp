@@ -3,11 +3,11 @@
 // moment leaves a valid file and no pile of temporary files.
 #include "fake_tray.h"
 
+#include "core/prefs_writer.h"
+#include "core/replace_file.h"
+#include "core/windows.h"
 #include "main/placement.h"
-#include "main/prefs_writer.h"
-#include "main/replace_file.h"
 #include "main/startup.h"
-#include "main/windows.h"
 #include "menu/tray.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "main/folder_lock.h"
+#include "core/folder_lock.h"
 
 #include <cerrno>
 #include <fcntl.h>

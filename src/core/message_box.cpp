@@ -1,6 +1,6 @@
-#include "main/message_box.h"
+#include "core/message_box.h"
 
-#include "main/app_context.h"
+#include "core/app_context.h"
 
 #include <cstdio>
 

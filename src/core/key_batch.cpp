@@ -1,4 +1,4 @@
-#include "main/key_batch.h"
+#include "core/key_batch.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // The one window builder, the look of each window, and the cat window's start script.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 #include "shell/shell.h"
 
 #include <nlohmann/json.hpp>

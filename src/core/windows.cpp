@@ -1,8 +1,8 @@
-#include "main/windows.h"
+#include "core/windows.h"
 
-#include "main/app_context.h"
-#include "main/bridge.h"
-#include "main/page_calls.h"
+#include "core/app_context.h"
+#include "core/bridge.h"
+#include "core/page_calls.h"
 
 using nlohmann::json;
 

@@ -1,4 +1,4 @@
-#include "main/replace_file.h"
+#include "core/replace_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

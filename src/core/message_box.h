@@ -1,7 +1,7 @@
 // Messages the user must see, shown without making the caller wait.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 
 #include <string>
 

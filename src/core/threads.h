@@ -3,10 +3,10 @@
 // fatal program error.
 #pragma once
 
-#include "main/input_channel.h"
-#include "main/key_batch.h"
-#include "main/pointer_watch.h"
-#include "main/task_queue.h"
+#include "core/input_channel.h"
+#include "core/key_batch.h"
+#include "core/pointer_watch_state.h"
+#include "core/task_queue.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "main/input_channel.h"
+#include "core/input_channel.h"
 
 #include <atomic>
 

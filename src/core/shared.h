@@ -1,12 +1,12 @@
 // The one process-wide state record and the record behind its lock.
 #pragma once
 
-#include "guard/swat_state.h"
-#include "main/folder_lock.h"
-#include "main/prefs.h"
-#include "main/prefs_writer.h"
+#include "core/folder_lock.h"
+#include "core/prefs.h"
+#include "core/prefs_writer.h"
+#include "core/release.h"
+#include "core/swat_state.h"
 #include "shell/shell.h"
-#include "update/release.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 // settings.json on disk: a bounded, non-blocking read that keeps a bad file aside, and a write
 // that replaces the file whole through a temporary file no one else can have prepared.
-#include "main/prefs.h"
+#include "core/prefs.h"
 
-#include "main/replace_file.h"
+#include "core/replace_file.h"
 
 #include <cerrno>
 #include <cstring>

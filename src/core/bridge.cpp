@@ -1,4 +1,4 @@
-#include "main/bridge.h"
+#include "core/bridge.h"
 
 #include "shell/json_depth.h"
 

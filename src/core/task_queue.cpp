@@ -1,4 +1,4 @@
-#include "main/task_queue.h"
+#include "core/task_queue.h"
 
 #include <system_error>
 

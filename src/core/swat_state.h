@@ -1,7 +1,7 @@
 // The guard's record in Shared, behind swat_lock.
 #pragma once
 
-#include "guard/distraction.h"
+#include "core/distraction.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "main/threads.h"
+#include "core/threads.h"
 
 #include <pthread.h>
 

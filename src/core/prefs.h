@@ -1,6 +1,8 @@
 // The settings record and its file, settings.json in the data folder.
 #pragma once
 
+#include "core/strict_json.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -30,17 +32,6 @@ struct Prefs {
 
 // A settings file larger than this is refused as invalid: a year of history is about 17 KB.
 inline constexpr std::size_t max_settings_bytes = std::size_t(64) << 20;
-
-// Parses JSON text, refusing what the library would accept silently: a repeated key in any object
-// (the library keeps the last one) and nesting deeper than shell::max_json_depth. A discarded
-// value for a refused or invalid text.
-nlohmann::json parse_strict(std::string_view text);
-
-// A JSON integer in the signed 64-bit range; "4.0" and "1e2" are fractional in form and refused.
-bool read_int64(const nlohmann::json& value, int64_t& out);
-
-// A non-negative JSON integer up to 4294967295.
-bool read_uint32(const nlohmann::json& value, uint32_t& out);
 
 // Parses the file's text; std::nullopt when it is not a valid Prefs.
 std::optional<Prefs> parse_prefs(std::string_view text);

@@ -1,4 +1,4 @@
-#include "main/shared.h"
+#include "core/shared.h"
 
 void save_prefs(const Shared& shared, const Prefs& prefs) {
     shared.writer.submit(prefs);

@@ -1,7 +1,7 @@
 // The program's built-in configuration: identity, version, window icon and its pages.
 #pragma once
 
-#include "main/assets.h"
+#include "core/assets.h"
 #include "shell/runner.h"
 
 #include <cstdint>

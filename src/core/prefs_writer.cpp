@@ -1,4 +1,4 @@
-#include "main/prefs_writer.h"
+#include "core/prefs_writer.h"
 
 #include <ctime>
 #include <system_error>

@@ -3,7 +3,7 @@
 // caller ever waits for the disk.
 #pragma once
 
-#include "main/prefs.h"
+#include "core/prefs.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,8 +1,8 @@
-#include "main/page_calls.h"
+#include "core/page_calls.h"
 
-#include "main/app.h"
-#include "main/bridge.h"
-#include "main/windows.h"
+#include "core/app.h"
+#include "core/bridge.h"
+#include "core/windows.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // in main/page_calls.h).
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 #include "shell/runner.h"
 
 #include <nlohmann/json.hpp>
