@@ -1,4 +1,5 @@
 #include "core/assets.h"
+#include "text_file.h"
 
 #include <brotli/encode.h>
 #include <fcntl.h>
@@ -347,13 +348,6 @@ int run(const std::vector<std::string>& args, const fs::path& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The entries of a generated table, read back from its source text in table order.
 std::vector<StoredAsset> parse_generated(const std::string& source) {
     std::map<std::string, std::string> arrays;
@@ -445,9 +439,9 @@ TEST_F(AssetPack, PacksEveryFileSortedAndRoundTrips) {
     for (const auto& [key, bytes] : files)
         write(key.substr(1), bytes);
 
-    ASSERT_EQ(pack(work / "dist", work / "out" / "table.cpp"), 0) << read_file(work / "log.txt");
+    ASSERT_EQ(pack(work / "dist", work / "out" / "table.cpp"), 0) << read_text(work / "log.txt");
     EXPECT_FALSE(fs::exists(work / "out" / "table.cpp.partial"));
-    std::vector<StoredAsset> packed_assets = parse_generated(read_file(work / "out" / "table.cpp"));
+    std::vector<StoredAsset> packed_assets = parse_generated(read_text(work / "out" / "table.cpp"));
 
     std::vector<std::string> keys;
     for (const StoredAsset& asset : packed_assets)
@@ -470,7 +464,7 @@ TEST_F(AssetPack, FailsWithoutTheFolderAndLeavesNoOutput) {
     EXPECT_NE(pack(work / "missing", work / "table.cpp"), 0);
     EXPECT_FALSE(fs::exists(work / "table.cpp"));
     EXPECT_FALSE(fs::exists(work / "table.cpp.partial"));
-    EXPECT_NE(read_file(work / "log.txt").find("missing"), std::string::npos);
+    EXPECT_NE(read_text(work / "log.txt").find("missing"), std::string::npos);
 }
 
 TEST_F(AssetPack, GeneratedFoldersJoinTheTableAndAKeyInTwoFoldersIsRefused) {
@@ -484,8 +478,8 @@ TEST_F(AssetPack, GeneratedFoldersJoinTheTableAndAKeyInTwoFoldersIsRefused) {
         run({pack_assets.string(), (work / "dist").string(), out.string(), generated.string()},
             work / "log.txt"),
         0)
-        << read_file(work / "log.txt");
-    std::vector<StoredAsset> packed = parse_generated(read_file(out));
+        << read_text(work / "log.txt");
+    std::vector<StoredAsset> packed = parse_generated(read_text(out));
     std::vector<AssetEntry> entries = entries_of(packed);
     AssetTable table{entries};
     EXPECT_EQ(asset_bytes(table, "/cat/index.html"), embedded_cat_page);
@@ -499,13 +493,13 @@ TEST_F(AssetPack, GeneratedFoldersJoinTheTableAndAKeyInTwoFoldersIsRefused) {
             work / "log.txt"),
         0);
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_NE(read_file(work / "log.txt").find("/cat/index.html"), std::string::npos);
+    EXPECT_NE(read_text(work / "log.txt").find("/cat/index.html"), std::string::npos);
 }
 
 TEST_F(AssetPack, EmptyFolderGivesAnEmptyTable) {
     fs::create_directories(work / "dist");
-    ASSERT_EQ(pack(work / "dist", work / "table.cpp"), 0) << read_file(work / "log.txt");
-    std::string source = read_file(work / "table.cpp");
+    ASSERT_EQ(pack(work / "dist", work / "table.cpp"), 0) << read_text(work / "log.txt");
+    std::string source = read_text(work / "table.cpp");
     EXPECT_NE(source.find("embedded_assets()"), std::string::npos);
     EXPECT_TRUE(parse_generated(source).empty());
 }
@@ -515,7 +509,7 @@ TEST(AssetGeneratedTable, EveryEntryOfTheRealDistDecompressesAndScriptsAreJavaSc
     fs::path generated = build_dir() / "generated" / "asset_table.cpp";
     if (!fs::exists(generated))
         GTEST_SKIP() << generated << " is not generated (build the quillory_assets target)";
-    std::vector<StoredAsset> assets = parse_generated(read_file(generated));
+    std::vector<StoredAsset> assets = parse_generated(read_text(generated));
     std::vector<AssetEntry> entries = entries_of(assets);
     AssetTable table{entries};
     EXPECT_TRUE(

@@ -4,6 +4,7 @@
 
 #include "core/folder_lock.h"
 #include "main/startup.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +89,7 @@ TEST_F(LockFolder, ASecondInstanceOnALockedFolderEndsWithoutWriting) {
     EXPECT_EQ(app.shared, nullptr);
     EXPECT_NE(said.find("another Quillory"), std::string::npos) << said;
     EXPECT_NE(said.find(dir.string()), std::string::npos) << said;
-    std::ostringstream text;
-    text << std::ifstream(dir / "settings.json").rdbuf();
-    EXPECT_EQ(text.str(), settings);
+    EXPECT_EQ(read_text(dir / "settings.json"), settings);
     EXPECT_TRUE(fs::exists(dir / "settings.json.Qq1Qq1Qq1Qq1.tmp"));
     EXPECT_FALSE(fs::exists(dir / "settings.json.invalid"));
     EXPECT_TRUE(shell.windows.empty());

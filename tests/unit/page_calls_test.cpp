@@ -1,6 +1,7 @@
 #include "fake_shell.h"
 
 #include "core/page_calls.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,9 @@ using nlohmann::json;
 namespace {
 
 std::string read_source(const std::string& path) {
-    std::ifstream in(std::string(QUILLORY_SOURCE_DIR) + "/" + path);
-    EXPECT_TRUE(in) << path;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::filesystem::path file = std::filesystem::path(QUILLORY_SOURCE_DIR) / path;
+    EXPECT_TRUE(std::ifstream(file)) << path;
+    return read_text(file);
 }
 
 // The members of the object literal that opens at the first `{` after `marker` in `source`: the

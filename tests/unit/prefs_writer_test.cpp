@@ -9,6 +9,7 @@
 #include "main/placement.h"
 #include "main/startup.h"
 #include "menu/tray.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +74,6 @@ std::size_t syncs_on(std::thread::id thread) {
 std::size_t all_syncs() {
     std::lock_guard lock(sync_lock);
     return sync_threads.size();
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 int temporaries_in(const fs::path& dir) {
