@@ -20,11 +20,11 @@ import {after, before, test} from 'node:test';
 
 import {
     BIN,
+    catWindow,
     cleanup,
     freshConfigHome,
     panelWindows,
     property,
-    quilloryWindows,
     seedSettings,
     startDesktop,
     startQuillory,
@@ -196,8 +196,7 @@ test('the installed program\'s windows carry the class its desktop entry is name
          seedSettings(home, {});
          const q = startQuillory({configHome: home, bin: program()});
          try {
-             const [cat] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(),
-                                         60000, 'the cat window');
+             const cat = await catWindow(60000, {alone: false});
              const [panel] = await waitFor(() => panelWindows().length === 1 && panelWindows(),
                                            60000, 'the settings panel');
              for (const id of [cat, panel]) {
