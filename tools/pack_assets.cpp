@@ -1,5 +1,5 @@
-// pack_assets <dist dir> <output .cpp> [<generated dir>...]
-// Compresses every file under the dist folder, and under each folder of pages generated from it,
+// pack_assets <web dir> <output .cpp> [<generated dir>...]
+// Compresses every file under the web folder, and under each folder of pages generated from it,
 // with brotli, each by itself, and writes a C++ file that defines embedded_assets(): one byte
 // array per file and the entry table sorted by key. A key found in two folders is an error.
 #include <brotli/encode.h>
@@ -19,19 +19,19 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PackedFile {
-    std::string key; // "/" + the path below the dist folder, "/" between folders
+    std::string key; // "/" + the path below the web folder, "/" between folders
     fs::path source;
 };
 
-std::vector<PackedFile> list_files(const fs::path& dist) {
-    if (!fs::is_directory(dist)) throw std::runtime_error(dist.string() + " is not a folder");
+std::vector<PackedFile> list_files(const fs::path& web) {
+    if (!fs::is_directory(web)) throw std::runtime_error(web.string() + " is not a folder");
     std::vector<PackedFile> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dist)) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(web)) {
         if (entry.is_directory()) continue;
         if (!entry.is_regular_file())
             throw std::runtime_error(entry.path().string() + " is not a regular file");
         std::string key;
-        for (const fs::path& part : entry.path().lexically_relative(dist)) {
+        for (const fs::path& part : entry.path().lexically_relative(web)) {
             key += '/';
             key += part.string();
         }
@@ -139,7 +139,7 @@ void write_table(std::ostream& out, const std::vector<PackedFile>& files) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::cerr << "usage: pack_assets <dist dir> <output .cpp> [<generated dir>...]\n";
+        std::cerr << "usage: pack_assets <web dir> <output .cpp> [<generated dir>...]\n";
         return 2;
     }
     const fs::path output = argv[2];

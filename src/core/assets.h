@@ -19,7 +19,7 @@ struct AssetTable {
     std::span<const AssetEntry> entries;
 };
 
-// The table packed from dist/ when the program was built.
+// The table packed from web/ when the program was built.
 const AssetTable& embedded_assets();
 
 // The decompressed bytes of an asset, or nullopt when no asset has that key.

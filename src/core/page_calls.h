@@ -1,8 +1,8 @@
 // Everything the host may ask of its pages: one function for each entry of a page's interface that
 // the host calls, each built with `page_call`, so that no call is written by hand anywhere else.
-// The pages' side of the same interface: `WT` in dist/js/index.js (the cat page),
-// `__kb` in dist/js/page/keyboard_player.js (the cat window's keyboard-sound player), `PANEL` in
-// dist/js/panel/panel.js and `WALK` with the overlay's `__go` (dist/js/walk/walk.js, guard/swat).
+// The pages' side of the same interface: `WT` in web/js/index.js (the cat page),
+// `__kb` in web/js/page/keyboard_player.js (the cat window's keyboard-sound player), `PANEL` in
+// web/js/panel/panel.js and `WALK` with the overlay's `__go` (web/js/walk/walk.js, guard/swat).
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -170,7 +170,7 @@ test('the metainfo is valid, names the desktop entry and the program\'s version,
              assert.ok(width >= 620, `${name}: ${width} pixels wide`);
              const diff = spawnSync(
                  'compare',
-                 ['-metric', 'AE', join(ROOT, 'dist', 'coats', `${name}.webp`), shot, 'null:'],
+                 ['-metric', 'AE', join(ROOT, 'web', 'coats', `${name}.webp`), shot, 'null:'],
                  {encoding: 'utf8'});
              assert.equal(diff.stderr.trim(), '0', `${name}: pixels differing from its coat`);
          }
