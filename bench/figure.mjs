@@ -2,7 +2,7 @@
 //
 //   node bench/figure.mjs [BUILD_DIR] [--runs N] [--loads N]      (BUILD_DIR defaults to build/)
 //
-// bench/minimal_webview --figure loads dist/index.html from a scheme of its own into a window of
+// bench/minimal_webview --figure loads web/index.html from a scheme of its own into a window of
 // the cat window's size, with a stand-in for the host's bridge and store injected first, and
 // reports, in milliseconds since the load began: the start of the page's start sequence (the
 // page script's first look at the host), its end (the first moment after `WT` is in place),
@@ -39,7 +39,7 @@ async function main() {
     for (let run = 0; run < runs; run++) {
         const out =
             execFileSync(join(build, 'bench/minimal_webview'),
-                         ['--figure', join(repoDir, 'dist'), '--loads', String(loads)],
+                         ['--figure', join(repoDir, 'web'), '--loads', String(loads)],
                          {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: 120000});
         const reports = out.trim().split('\n').map((line) => JSON.parse(line));
         if (reports.length !== loads)

@@ -8,7 +8,7 @@
 //
 // With --figure DIR it loads DIR/index.html (the cat page) from a scheme of its own, with a
 // stand-in for the host's bridge injected first, and prints one line of page timings per load:
-//   minimal_webview --figure dist [--loads N]
+//   minimal_webview --figure web [--loads N]
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -96,7 +96,7 @@ constexpr const char* figure_probe = R"JS(
 )JS";
 
 struct FigureRun {
-    std::string dist;
+    std::string web;
     int loads = 1;
     int done = 0;
     WebKitWebView* view = nullptr;
@@ -114,21 +114,21 @@ std::string mime_type_of(const std::string& path) {
     return "application/octet-stream";
 }
 
-// Serves files under the dist folder; anything that leaves it is refused.
+// Serves files under the web folder; anything that leaves it is refused.
 void serve_file(WebKitURISchemeRequest* request, gpointer data) {
     const auto* run = static_cast<const FigureRun*>(data);
     std::string path = webkit_uri_scheme_request_get_path(request);
     if (path.empty() || path == "/") path = "/index.html";
     GError* error = nullptr;
     if (path.find("..") != std::string::npos) {
-        error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "outside dist");
+        error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "outside web");
         webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
         return;
     }
     gchar* contents = nullptr;
     gsize length = 0;
-    if (!g_file_get_contents((run->dist + path).c_str(), &contents, &length, &error)) {
+    if (!g_file_get_contents((run->web + path).c_str(), &contents, &length, &error)) {
         webkit_uri_scheme_request_finish_error(request, error);
         g_error_free(error);
         return;
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--screen") == 0)
             screen = true;
         else if (std::strcmp(argv[i], "--figure") == 0 && i + 1 < argc)
-            run.dist = argv[++i];
+            run.web = argv[++i];
         else if (std::strcmp(argv[i], "--loads") == 0 && i + 1 < argc)
             run.loads = std::max(1, std::atoi(argv[++i]));
         else
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
             gtk_window_set_default_size(GTK_WINDOW(window), area.width, area.height);
         }
         webkit_web_view_load_html(view, screen ? ticking_screen_page : ticking_page, nullptr);
-    } else if (run.dist.empty()) {
+    } else if (run.web.empty()) {
         view = WEBKIT_WEB_VIEW(webkit_web_view_new());
         webkit_web_view_load_html(view, blank_page, nullptr);
     } else {

@@ -5,49 +5,43 @@
 //
 //   node bench/panel.mjs [BUILD_DIR] [--runs N]        (BUILD_DIR defaults to build/)
 import {spawn} from 'node:child_process';
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {closeWindow, panelWindows, quilloryWindows, sleep, waitFor} from '../tests/e2e/desktop.mjs';
+import {catWindow, closeWindow, panelWindows, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {buildDir, median, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {watchPaint} from './paint.mjs';
-import {killTree, memory} from './processes.mjs';
+import {memory} from './processes.mjs';
+import {launch} from './quillory_run.mjs';
 
 const SETTLE_MS = 5000;
 const PANEL_WIDTH = 780;
 
 async function measure(build) {
-    const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
-    mkdirSync(join(home, 'app.quillory.windows'));
-    writeFileSync(join(home, 'app.quillory.windows', 'settings.json'), '{"onboarded": true}\n');
-    const env = {...process.env, XDG_CONFIG_HOME: home};
-    const child = spawn(join(build, 'quillory'), ['--autostart'], {env, stdio: 'ignore'});
-    const exited = new Promise((r) => child.on('exit', r));
+    const quillory = launch(join(build, 'quillory'), ['--autostart']);
     try {
-        await waitFor(() => quilloryWindows().length === 1, 30000, 'the cat window');
+        await catWindow(30000);
         await sleep(SETTLE_MS);
-        const before = memory(child.pid);
+        const before = memory(quillory.pid);
 
         const startNs = process.hrtime.bigint();
         const paint = watchPaint(build, 'Quillory', startNs, {width: PANEL_WIDTH});
-        const second = spawn(join(build, 'quillory'), [], {env, stdio: 'ignore'});
+        const second = spawn(join(build, 'quillory'), [], {env: quillory.env, stdio: 'ignore'});
         const times = await paint;
         await new Promise((r) => (second.exitCode !== null ? r() : second.on('exit', r)));
         await sleep(SETTLE_MS);
-        const open = memory(child.pid);
+        const open = memory(quillory.pid);
 
         const [panel] = panelWindows();
         closeWindow(panel);
         await waitFor(() => panelWindows().length === 0, 10000, 'the panel closed');
         await sleep(SETTLE_MS);
-        const closed = memory(child.pid);
+        const closed = memory(quillory.pid);
         return {...times, before, open, closed};
     } finally {
-        killTree(child.pid);
-        await exited;
-        rmSync(home, {recursive: true, force: true});
+        quillory.kill();
+        await quillory.exited;
+        quillory.remove();
     }
 }
 

@@ -5,7 +5,7 @@ import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {geometry, quilloryWindows, run, waitFor} from '../tests/e2e/desktop.mjs';
+import {catWindow, geometry, run} from '../tests/e2e/desktop.mjs';
 
 import {killTree} from './processes.mjs';
 
@@ -15,24 +15,38 @@ export const CLOCK = {
     y: 200
 };
 
-// Resolves to {pid, id, stop}: the program's process, its cat window, and what ends both and
-// removes the data folder. `env` is added to the program's environment.
-export async function startQuillory(build, settings = {}, {timeout = 30000, env = {}} = {}) {
+// Starts `path` with `args` in a data folder of its own holding `settings`, timed from the
+// moment it is spawned. Gives {pid, env, startNs, exited, kill, remove}: the environment it runs
+// in (for a second launch), the spawn time in ns, a promise of its exit, what ends its process
+// tree and what removes its folder. `env` is added to the program's environment.
+export function launch(path, args, settings = {}, env = {}) {
     const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
     mkdirSync(join(home, 'app.quillory.windows'));
     writeFileSync(join(home, 'app.quillory.windows', 'settings.json'),
                   JSON.stringify({onboarded: true, ...settings}));
-    const quillory = spawn(join(build, 'quillory'), ['--autostart'], {
-        env: {...process.env, XDG_CONFIG_HOME: home, ...env},
-        stdio: 'ignore',
-    });
+    const fullEnv = {...process.env, XDG_CONFIG_HOME: home, ...env};
+    const startNs = process.hrtime.bigint();
+    const child = spawn(path, args, {env: fullEnv, stdio: 'ignore'});
+    return {
+        pid: child.pid,
+        env: fullEnv,
+        startNs,
+        exited: new Promise((resolve) => child.on('exit', resolve)),
+        kill: () => killTree(child.pid),
+        remove: () => rmSync(home, {recursive: true, force: true}),
+    };
+}
+
+// Resolves to {pid, id, stop}: the program's process, its cat window, and what ends both and
+// removes the data folder. `env` is added to the program's environment.
+export async function startQuillory(build, settings = {}, {timeout = 30000, env = {}} = {}) {
+    const quillory = launch(join(build, 'quillory'), ['--autostart'], settings, env);
     const stop = () => {
-        killTree(quillory.pid);
-        rmSync(home, {recursive: true, force: true});
+        quillory.kill();
+        quillory.remove();
     };
     try {
-        const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(),
-                                   timeout, 'the cat window');
+        const id = await catWindow(timeout);
         return {pid: quillory.pid, id, stop};
     } catch (error) {
         stop();

@@ -2,12 +2,12 @@
 // processor time and bytes), and the longest stall of the main thread while the cat is dragged,
 // against a reference measured in the same run: writing the file on the main thread at every
 // move, as the host did before it had a writer thread.
+#include "core/app.h"
+#include "core/prefs.h"
+#include "core/shared.h"
+#include "core/windows.h"
 #include "fake_shell.h"
-#include "main/app.h"
 #include "main/placement.h"
-#include "main/prefs.h"
-#include "main/shared.h"
-#include "main/windows.h"
 
 #include <algorithm>
 #include <chrono>

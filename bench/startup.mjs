@@ -9,44 +9,29 @@
 // pixels. 5 s after that first paint, the PSS of the program's whole process tree
 // (host, WebKitWebProcess, WebKitNetworkProcess and anything else under it) is summed. One untimed
 // run of each program warms the file cache first; the order of the two programs alternates.
-import {spawn} from 'node:child_process';
-import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
 import {sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {buildDir, median, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
 import {watchPaint} from './paint.mjs';
-import {killTree, memory, processTree} from './processes.mjs';
+import {memory, processTree} from './processes.mjs';
+import {launch} from './quillory_run.mjs';
 
 const IDLE_MS = 5000;
 
-function freshHome() {
-    const home = mkdtempSync(join(tmpdir(), 'quillory-bench-'));
-    mkdirSync(join(home, 'app.quillory.windows'));
-    writeFileSync(join(home, 'app.quillory.windows', 'settings.json'), '{"onboarded": true}\n');
-    return home;
-}
-
 async function measure(build, program) {
-    const home = freshHome();
-    const startNs = process.hrtime.bigint();
-    const child = spawn(program.path, program.args, {
-        env: {...process.env, XDG_CONFIG_HOME: home},
-        stdio: 'ignore',
-    });
-    const exited = new Promise((r) => child.on('exit', r));
+    const run = launch(program.path, program.args);
     try {
-        const times = await watchPaint(build, program.title, startNs);
+        const times = await watchPaint(build, program.title, run.startNs);
         await sleep(IDLE_MS);
-        const {pss, own} = memory(child.pid, program.comm);
+        const {pss, own} = memory(run.pid, program.comm);
         return {...times, pss, own};
     } finally {
-        killTree(child.pid);
-        await exited;
-        await waitFor(() => processTree(child.pid).length === 0, 10000, 'the program to end');
-        rmSync(home, {recursive: true, force: true});
+        run.kill();
+        await run.exited;
+        await waitFor(() => processTree(run.pid).length === 0, 10000, 'the program to end');
+        run.remove();
     }
 }
 

@@ -1,11 +1,11 @@
 #!/bin/sh
-# Copies the page fonts out of the npm font packages into dist/fonts/, so the pages never
+# Copies the page fonts out of the npm font packages into web/fonts/, so the pages never
 # ask an outside font service. Run after `npm ci`; rerun whenever the packages change.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 src="$root/node_modules/@fontsource"
-out="$root/dist/fonts"
+out="$root/web/fonts"
 
 # family package, weights the pages use
 copy_family() {

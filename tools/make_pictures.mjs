@@ -6,7 +6,7 @@
 // "imagemagick" and "webp") crop and encode. The results are committed; the build never runs this.
 //
 // Usage: node tools/make_pictures.mjs [OUTPUT_ROOT [STEM]]   (default: this checkout; writes
-// dist/coats/*.webp, dist/mark.webp and icons/NxN.png under it; with STEM only that coat picture)
+// web/coats/*.webp, web/mark.webp and icons/NxN.png under it; with STEM only that coat picture)
 import {execFileSync} from 'node:child_process';
 import {mkdirSync, mkdtempSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -69,7 +69,7 @@ async function coatPicture(coat, stem, tmp) {
     await close();
     const trimmed = join(tmp, `${stem}-trim.png`);
     run('convert', [png, '-trim', '+repage', trimmed]);
-    const dir = join(OUT, 'dist', 'coats');
+    const dir = join(OUT, 'web', 'coats');
     mkdirSync(dir, {recursive: true});
     run('cwebp', [
         '-quiet', '-q', '82', '-m', '6', '-alpha_q', '100', '-alpha_filter', 'best', trimmed, '-o',
@@ -128,7 +128,7 @@ async function main() {
         const mark = join(tmp, 'mark.png');
         run('convert', [big, '-filter', 'Lanczos', '-resize', '110x110', `PNG32:${mark}`]);
         run('cwebp', [
-            '-quiet', '-lossless', '-exact', '-z', '9', mark, '-o', join(OUT, 'dist', 'mark.webp')
+            '-quiet', '-lossless', '-exact', '-z', '9', mark, '-o', join(OUT, 'web', 'mark.webp')
         ]);
     } finally {
         rmSync(tmp, {recursive: true, force: true});

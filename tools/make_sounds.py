@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Makes the program's sounds: the 32 keyboard clicks in four sets, their preset list and the
 "no no" meow. Everything is synthesised here from seeded generators, so every run writes the same
-bytes; the results are committed under dist/ and the build never runs this.
+bytes; the results are committed under web/ and the build never runs this.
 
-Usage: tools/make_sounds.py [OUTPUT_FOLDER]   (default: dist/ of this checkout)
+Usage: tools/make_sounds.py [OUTPUT_FOLDER]   (default: web/ of this checkout)
 Needs sox and lame (Debian packages "sox" and "lame").
 """
 
@@ -197,7 +197,7 @@ def make_meow(out):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "dist")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "web")
     make_clicks(out)
     make_meow(out)
 

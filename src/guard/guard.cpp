@@ -1,9 +1,9 @@
 #include "guard/guard.h"
 
+#include "core/page_calls.h"
+#include "core/threads.h"
 #include "guard/recognition.h"
 #include "guard/swat.h"
-#include "main/page_calls.h"
-#include "main/threads.h"
 
 namespace {
 

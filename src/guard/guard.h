@@ -2,7 +2,7 @@
 // when that is a distraction, starts the cat's response in the style the user chose.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 
 #include <chrono>
 

@@ -2,8 +2,8 @@
 // Ctrl+W) or a distracting desktop app (minimised). Keeps nothing between calls.
 #pragma once
 
-#include "guard/distraction.h"
-#include "main/app.h"
+#include "core/app.h"
+#include "core/distraction.h"
 
 #include <array>
 #include <chrono>

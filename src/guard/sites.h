@@ -2,7 +2,7 @@
 // the editor's entries are cleaned before they are stored.
 #pragma once
 
-#include "main/shared.h"
+#include "core/shared.h"
 
 #include <array>
 #include <optional>

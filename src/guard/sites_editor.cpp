@@ -1,7 +1,7 @@
 #include "guard/sites_editor.h"
 
+#include "core/windows.h"
 #include "guard/sites.h"
-#include "main/windows.h"
 
 void open_sites(App& app) {
     if (app.shell.window_exists(sites_label)) {

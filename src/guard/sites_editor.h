@@ -1,7 +1,7 @@
 // The distracting-sites editor: its window and the `native` commands its page sends.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 
 #include <string>
 

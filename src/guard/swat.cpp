@@ -1,10 +1,10 @@
 #include "guard/swat.h"
 
+#include "core/bridge.h"
+#include "core/page_calls.h"
+#include "core/windows.h"
 #include "guard/guard.h"
 #include "guard/reach.h"
-#include "main/bridge.h"
-#include "main/page_calls.h"
-#include "main/windows.h"
 
 #include <cmath>
 

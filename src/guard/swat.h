@@ -2,8 +2,8 @@
 // reaches to the tab, the cat page's side of it, and its end.
 #pragma once
 
-#include "guard/distraction.h"
-#include "main/app.h"
+#include "core/app.h"
+#include "core/distraction.h"
 
 #include <chrono>
 

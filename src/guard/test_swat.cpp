@@ -1,8 +1,8 @@
 #include "guard/test_swat.h"
 
+#include "core/page_calls.h"
 #include "guard/guard.h"
 #include "guard/swat.h"
-#include "main/page_calls.h"
 
 void test_swat(App& app) {
     if (!app.desktop) return;

@@ -1,7 +1,7 @@
 // The gentle test swat that "--test-swat" asks for at start-up.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 
 #include <chrono>
 

@@ -1,10 +1,10 @@
 #include "guard/walk_commands.h"
 
+#include "core/page_calls.h"
+#include "core/windows.h"
 #include "guard/guard.h"
 #include "guard/recognition.h"
 #include "guard/swat.h"
-#include "main/page_calls.h"
-#include "main/windows.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // tap itself: Ctrl+W on the tab, or minimising the app, and counting the swat.
 #pragma once
 
-#include "guard/distraction.h"
-#include "main/app.h"
+#include "core/app.h"
+#include "core/distraction.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,9 @@
 #include "main/cat_messages.h"
 
+#include "core/page_calls.h"
 #include "guard/guard.h"
 #include "main/cat_page.h"
-#include "main/page_calls.h"
 #include "main/placement.h"
-#include "menu/tray.h"
 
 using nlohmann::json;
 
@@ -35,7 +34,7 @@ void on_state(App& app, const json& msg) {
         std::lock_guard lock(shared.host_lock);
         shared.host.last_state = msg;
     }
-    refresh_tray(app); // takes the lock itself
+    host_changed(app); // takes the lock itself
     guard_follow_timer(app);
 }
 

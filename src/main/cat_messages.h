@@ -1,7 +1,7 @@
 // What the host does with the cat page's messages on the `wt` command.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 
 #include <nlohmann/json.hpp>
 

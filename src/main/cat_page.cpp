@@ -1,9 +1,8 @@
 #include "main/cat_page.h"
 
+#include "core/windows.h"
 #include "main/keyboard_sound.h"
 #include "main/placement.h"
-#include "main/windows.h"
-#include "menu/tray.h"
 
 #include <algorithm>
 
@@ -59,7 +58,7 @@ void on_cat_page_ended(App& app, steady_clock::time_point now) {
             reloads.push_back(now + *delay);
         }
     }
-    refresh_tray(app);
+    host_changed(app);
     if (!delay) return;
     if (delay->count() == 0)
         reload_cat_page(app);

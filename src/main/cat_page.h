@@ -2,7 +2,7 @@
 // and a page whose process ended comes back, a few times a minute at most.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "main/command_line.h"
 
-#include "main/app_context.h"
+#include "core/app_context.h"
 #include "update/own_release.h"
 
 std::string help_text() {

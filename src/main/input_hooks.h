@@ -2,7 +2,7 @@
 // at once; the relay thread decides what reaches the cat page.
 #pragma once
 
-#include "main/input_channel.h"
+#include "core/input_channel.h"
 #include "shell/input.h"
 
 #include <array>

@@ -1,11 +1,11 @@
 #include "main/input_relay.h"
 
+#include "core/page_calls.h"
+#include "core/threads.h"
+#include "core/windows.h"
 #include "main/input_hooks.h"
 #include "main/key_names.h"
-#include "main/page_calls.h"
 #include "main/pointer_watch.h"
-#include "main/threads.h"
-#include "main/windows.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // `click` and `scroll` calls.
 #pragma once
 
-#include "main/app.h"
-#include "main/input_channel.h"
+#include "core/app.h"
+#include "core/input_channel.h"
 
 #include <chrono>
 

@@ -1,10 +1,10 @@
 #include "main/keyboard_sound.h"
 
-#include "main/app_context.h"
-#include "main/page_calls.h"
-#include "main/replace_file.h"
-#include "main/threads.h"
-#include "main/windows.h"
+#include "core/app_context.h"
+#include "core/page_calls.h"
+#include "core/replace_file.h"
+#include "core/threads.h"
+#include "core/windows.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // choosing that sample.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,13 +1,15 @@
 // The entry point: builds the application context, configures the shell and runs its loop.
+#include "core/app_context.h"
+#include "core/assets.h"
+#include "core/bridge.h"
+#include "core/folders.h"
+#include "core/threads.h"
 #include "guard/walk_commands.h"
-#include "main/app_context.h"
-#include "main/assets.h"
-#include "main/bridge.h"
 #include "main/cat_messages.h"
 #include "main/command_line.h"
 #include "main/native_command.h"
 #include "main/startup.h"
-#include "main/threads.h"
+#include "main/wiring.h"
 #include "menu/panel_command.h"
 #include "shell/platform.h"
 #include "shell/runner.h"
@@ -66,6 +68,7 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
         if (!data_dir)
             return "the data folder cannot be resolved (neither XDG_CONFIG_HOME nor HOME)";
         app = std::make_unique<App>(App{shell, std::move(args), nullptr});
+        wire_features(*app);
         app->tray = platform.tray.get();
         app->input = platform.input.get();
         app->desktop = platform.desktop.get();

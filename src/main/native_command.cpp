@@ -1,8 +1,8 @@
 #include "main/native_command.h"
 
+#include "core/windows.h"
 #include "guard/sites_editor.h"
 #include "main/onboarding.h"
-#include "main/windows.h"
 
 std::string native_command(App& app, const std::string& cmd, const std::string& arg,
                            const std::string& window) {

@@ -2,7 +2,7 @@
 // call answers a text, the empty one when the window has no such command.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "main/onboarding.h"
 
+#include "core/windows.h"
 #include "guard/sites.h"
 #include "main/startup.h"
-#include "main/windows.h"
 #include "shell/json_depth.h"
 #include "update/autostart.h"
 

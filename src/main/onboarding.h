@@ -2,7 +2,7 @@
 // before the companion starts.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 #include "shell/shell.h"
 
 #include <nlohmann/json.hpp>

@@ -1,9 +1,8 @@
 #include "main/placement.h"
 
+#include "core/windows.h"
 #include "main/cat_page.h"
 #include "main/pointer_watch.h"
-#include "main/windows.h"
-#include "menu/tray.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +119,7 @@ void forget_cat_window(App& app) {
         app.shared->host.takeover.reset();
         app.shared->host.last_state = nullptr;
     }
-    refresh_tray(app);
+    host_changed(app);
 }
 
 void enter_takeover(App& app) {
@@ -185,7 +184,7 @@ void set_cat_visible(App& app, bool show) {
             (void)app.shell.hide_window(cat_label);
     }
     if (show && !in_takeover) wake_pointer_watch(app); // it slept while the cat was hidden
-    refresh_tray(app);
+    host_changed(app);
 }
 
 void toggle_cat_visible(App& app) {

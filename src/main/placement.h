@@ -2,7 +2,7 @@
 // takeover of its monitor while the break overlay shows.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "main/pointer_watch.h"
 
-#include "main/app.h"
-#include "main/windows.h"
+#include "core/app.h"
+#include "core/windows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,8 @@
 // a still pointer costs nothing.
 #pragma once
 
-#include "main/page_calls.h"
+#include "core/page_calls.h"
+#include "core/pointer_watch_state.h"
 #include "shell/shell.h"
 
 #include <atomic>
@@ -16,17 +17,6 @@ struct App;
 
 inline constexpr std::chrono::milliseconds look_fast_interval{33};
 inline constexpr int look_fast_polls = 20; // unchanged polls in a row before the watch sleeps
-
-struct PointerWatch {
-    // Main thread only. The last position seen; NaN at first, so the first poll always counts
-    // as a change.
-    double last_x = std::numeric_limits<double>::quiet_NaN();
-    double last_y = std::numeric_limits<double>::quiet_NaN();
-    int unchanged = 0; // polls in a row that found the position unchanged
-    // Shared with the thread that reports pointer moves.
-    std::atomic<bool> asleep{true}; // no poll is scheduled; a move schedules one
-    std::atomic<bool> moved{false}; // a move was reported since the last poll began
-};
 
 // How long to rest before the next poll; nothing once the pointer has rested long enough, or
 // there is nothing to look at: the watch then sleeps until it is woken.

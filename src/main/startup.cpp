@@ -1,18 +1,18 @@
 #include "main/startup.h"
 
+#include "core/app_context.h"
+#include "core/bridge.h"
+#include "core/message_box.h"
+#include "core/replace_file.h"
+#include "core/threads.h"
+#include "core/windows.h"
 #include "guard/guard.h"
-#include "main/app_context.h"
-#include "main/bridge.h"
 #include "main/cat_page.h"
 #include "main/input_relay.h"
-#include "main/message_box.h"
 #include "main/onboarding.h"
 #include "main/placement.h"
 #include "main/pointer_watch.h"
-#include "main/replace_file.h"
 #include "main/test_actions.h"
-#include "main/threads.h"
-#include "main/windows.h"
 #include "menu/panel.h"
 #include "menu/tray.h"
 #include "update/autostart.h"
@@ -20,20 +20,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-std::optional<std::filesystem::path> resolve_config_home() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return std::filesystem::path(config);
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return std::filesystem::path(home) / ".config";
-    return std::nullopt;
-}
-
-std::optional<std::filesystem::path> resolve_data_dir() {
-    auto base = resolve_config_home();
-    if (!base) return std::nullopt;
-    return *base / app_identifier;
-}
 
 // The companion starts off the main thread, whose loop must run meanwhile to build its windows.
 void start_companion_worker(App& app) {
@@ -133,11 +119,6 @@ void start_companion(App& app) {
     if (!app.has_arg("--autostart")) open_panel(app);
     // Rewritten on every start so that the entry follows the program when it moves.
     refresh_autostart(app);
-}
-
-void exit_app(App& app, int code) {
-    if (app.shared) app.shared->writer.stop();
-    app.shell.exit(code);
 }
 
 void on_second_instance(App& app) {

@@ -1,8 +1,8 @@
 #include "main/test_actions.h"
 
+#include "core/app_context.h"
+#include "core/page_calls.h"
 #include "guard/test_swat.h"
-#include "main/app_context.h"
-#include "main/page_calls.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // a skip of the current session, a gentle test swat and the cat's typing demonstration.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 
 #include <chrono>
 #include <functional>

@@ -1,9 +1,8 @@
 #include "menu/menu_model.h"
 
-#include "main/page_calls.h"
-#include "main/prefs.h"
+#include "core/page_calls.h"
+#include "core/prefs.h"
 #include "menu/timer_view.h"
-#include "update/autostart.h"
 
 #include <array>
 
@@ -263,7 +262,7 @@ std::vector<MenuEntry> menu_model(const HostState& host, bool open_at_login) {
 
 std::vector<MenuEntry> build_menu_model(App& app) {
     // A file read: before the lock, which the main thread's handlers take.
-    bool open_at_login = autostart_enabled();
+    bool open_at_login = app.hooks.autostart_enabled && app.hooks.autostart_enabled();
     std::lock_guard lock(app.shared->host_lock);
     return menu_model(app.shared->host, open_at_login);
 }

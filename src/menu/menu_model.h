@@ -2,8 +2,8 @@
 // from the current state for each drawing and each press, and its JSON form for the page.
 #pragma once
 
-#include "main/app.h"
-#include "main/page_calls.h"
+#include "core/app.h"
+#include "core/page_calls.h"
 
 #include <nlohmann/json.hpp>
 

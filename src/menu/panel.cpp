@@ -1,7 +1,7 @@
 #include "menu/panel.h"
 
-#include "main/page_calls.h"
-#include "main/windows.h"
+#include "core/page_calls.h"
+#include "core/windows.h"
 #include "shell/json_depth.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // The settings-and-stats panel window: opening it and keeping its page current.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 #include "menu/menu_model.h"
 
 #include <nlohmann/json.hpp>

@@ -1,16 +1,9 @@
 #include "menu/panel_command.h"
 
-#include "guard/sites_editor.h"
-#include "main/keyboard_sound.h"
-#include "main/page_calls.h"
-#include "main/placement.h"
-#include "main/startup.h"
-#include "main/threads.h"
-#include "main/windows.h"
+#include "core/page_calls.h"
+#include "core/threads.h"
+#include "core/windows.h"
 #include "menu/panel.h"
-#include "update/autostart.h"
-#include "update/install.h"
-#include "update/update_check.h"
 
 using nlohmann::json;
 using namespace menu_action;
@@ -74,56 +67,58 @@ std::optional<Release> claim_release(App& app) {
 }
 
 void run_action(App& app, const MenuAction& action) {
-    std::visit(overloaded{
-                   [&](const Js& js) { send(app, js.call); },
-                   [&](const ToggleCat&) { toggle_cat_visible(app); },
-                   [&](const MoveCatToCorner&) {
-                       bool in_takeover;
-                       {
-                           std::lock_guard lock(app.shared->host_lock);
-                           in_takeover = app.shared->host.takeover.has_value();
-                       }
-                       if (!in_takeover && app.shell.window_exists(cat_label))
-                           snap_cat_to_corner(app, cat_label);
-                   },
-                   [&](const SetGoal& goal) {
-                       change_prefs(app, [&](Prefs& prefs) { prefs.goal = goal.sessions; });
-                   },
-                   [&](const ToggleGuard&) {
-                       // A missing value counts as on, so it becomes off.
-                       change_prefs(app,
-                                    [](Prefs& prefs) { prefs.swat_on = prefs.swat_on == false; });
-                   },
-                   [&](const SetGuardStyle& style) {
-                       change_prefs(app, [&](Prefs& prefs) { prefs.swat_style = style.style; });
-                   },
-                   [&](const EditSites&) { open_sites(app); },
-                   [&](const SetKeyboardSound& sound) {
-                       change_prefs(app, [&](Prefs& prefs) {
-                           if (sound.preset)
-                               prefs.keyboard = "builtin:" + *sound.preset;
-                           else
-                               prefs.keyboard.reset();
-                       });
-                       if (!app.shell.window_exists(cat_label)) return;
-                       send(app, sound.preset ? keyboard_calls::try_preset(*sound.preset)
-                                              : keyboard_calls::off());
-                   },
-                   [&](const ChooseKeyboardFile&) { start_pick_keyboard_sound(app); },
-                   [&](const ToggleOpenAtLogin&) { toggle_autostart(app); },
-                   [&](const CheckForUpdates&) { spawn_update_check(app, true); },
-                   [&](const InstallUpdate&) {
-                       if (auto release = claim_release(app))
-                           start_thread([&app, release = std::move(*release)]() mutable {
-                               install_update(app, std::move(release));
-                           }).detach();
-                   },
-                   [&](const Quit&) {
-                       close_window(app, panel_label);
-                       exit_app(app, 0);
-                   },
-               },
-               action);
+    std::visit(
+        overloaded{
+            [&](const Js& js) { send(app, js.call); },
+            [&](const ToggleCat&) { call_hook(app.hooks.toggle_cat, app); },
+            [&](const MoveCatToCorner&) {
+                bool in_takeover;
+                {
+                    std::lock_guard lock(app.shared->host_lock);
+                    in_takeover = app.shared->host.takeover.has_value();
+                }
+                if (!in_takeover && app.shell.window_exists(cat_label) &&
+                    app.hooks.snap_cat_to_corner)
+                    app.hooks.snap_cat_to_corner(app);
+            },
+            [&](const SetGoal& goal) {
+                change_prefs(app, [&](Prefs& prefs) { prefs.goal = goal.sessions; });
+            },
+            [&](const ToggleGuard&) {
+                // A missing value counts as on, so it becomes off.
+                change_prefs(app, [](Prefs& prefs) { prefs.swat_on = prefs.swat_on == false; });
+            },
+            [&](const SetGuardStyle& style) {
+                change_prefs(app, [&](Prefs& prefs) { prefs.swat_style = style.style; });
+            },
+            [&](const EditSites&) { call_hook(app.hooks.edit_sites, app); },
+            [&](const SetKeyboardSound& sound) {
+                change_prefs(app, [&](Prefs& prefs) {
+                    if (sound.preset)
+                        prefs.keyboard = "builtin:" + *sound.preset;
+                    else
+                        prefs.keyboard.reset();
+                });
+                if (!app.shell.window_exists(cat_label)) return;
+                send(app, sound.preset ? keyboard_calls::try_preset(*sound.preset)
+                                       : keyboard_calls::off());
+            },
+            [&](const ChooseKeyboardFile&) { call_hook(app.hooks.pick_keyboard_sound, app); },
+            [&](const ToggleOpenAtLogin&) { call_hook(app.hooks.toggle_autostart, app); },
+            [&](const CheckForUpdates&) { call_hook(app.hooks.check_for_updates, app, true); },
+            [&](const InstallUpdate&) {
+                auto release = claim_release(app);
+                if (release && app.hooks.install_update)
+                    start_thread([&app, release = std::move(*release)]() mutable {
+                        app.hooks.install_update(app, std::move(release));
+                    }).detach();
+            },
+            [&](const Quit&) {
+                close_window(app, panel_label);
+                exit_app(app, 0);
+            },
+        },
+        action);
 }
 
 void panel_command(App& app, const json& msg) {

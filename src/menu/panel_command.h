@@ -2,9 +2,9 @@
 // its index path and runs that entry's action.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
+#include "core/release.h"
 #include "menu/menu_model.h"
-#include "update/release.h"
 
 #include <nlohmann/json.hpp>
 

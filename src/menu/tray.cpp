@@ -1,9 +1,7 @@
 #include "menu/tray.h"
 
-#include "main/app_context.h"
-#include "main/page_calls.h"
-#include "main/placement.h"
-#include "main/startup.h"
+#include "core/app_context.h"
+#include "core/page_calls.h"
 #include "menu/panel.h"
 #include "menu/timer_view.h"
 #include "menu/tray_icon.h"
@@ -97,7 +95,7 @@ void handle_menu_event(App& app, const std::string& item_id) {
     if (item_id == go_item) {
         send(app, cat_calls::toggle());
     } else if (item_id == cat_item) {
-        toggle_cat_visible(app);
+        call_hook(app.hooks.toggle_cat, app);
     } else if (item_id == "skip") {
         send(app, cat_calls::skip());
     } else if (item_id == "panel") {

@@ -2,7 +2,7 @@
 // timer and the cat's visibility.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 
 #include <nlohmann/json.hpp>
 

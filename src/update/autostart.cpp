@@ -1,9 +1,10 @@
 #include "update/autostart.h"
 
-#include "main/app_context.h"
-#include "main/message_box.h"
-#include "main/replace_file.h"
-#include "main/startup.h"
+#include "core/app.h"
+#include "core/app_context.h"
+#include "core/folders.h"
+#include "core/message_box.h"
+#include "core/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

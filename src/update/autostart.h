@@ -2,7 +2,7 @@
 // "--autostart". The entry itself is the setting; the settings file keeps no copy of it.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
 #include "update/program_path.h"
 
 #include <filesystem>

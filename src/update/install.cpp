@@ -1,8 +1,8 @@
 #include "update/install.h"
 
-#include "main/message_box.h"
-#include "main/startup.h"
-#include "main/windows.h"
+#include "core/app.h"
+#include "core/message_box.h"
+#include "core/windows.h"
 #include "update/addresses.h"
 #include "update/digest.h"
 #include "update/handover.h"

@@ -3,9 +3,9 @@
 // says why.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
+#include "core/release.h"
 #include "update/http_client.h"
-#include "update/release.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "update/installer_file.h"
 
-#include "main/app_context.h"
-#include "main/replace_file.h"
+#include "core/app_context.h"
+#include "core/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "update/manifest.h"
 
-#include "main/prefs.h"
+#include "core/prefs.h"
 #include "shell/json_depth.h"
 
 #include <nlohmann/json.hpp>

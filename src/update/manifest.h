@@ -1,7 +1,7 @@
 // Reading the vendor's manifest strictly: a text that could mean two things means nothing.
 #pragma once
 
-#include "update/release.h"
+#include "core/release.h"
 
 #include <optional>
 #include <string_view>

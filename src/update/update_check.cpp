@@ -1,8 +1,8 @@
 #include "update/update_check.h"
 
-#include "main/message_box.h"
-#include "main/threads.h"
-#include "main/windows.h"
+#include "core/message_box.h"
+#include "core/threads.h"
+#include "core/windows.h"
 #include "update/addresses.h"
 #include "update/manifest.h"
 #include "update/vendor.h"

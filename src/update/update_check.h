@@ -2,10 +2,10 @@
 // always tells the user its outcome.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
+#include "core/release.h"
 #include "update/http_client.h"
 #include "update/own_release.h"
-#include "update/release.h"
 
 #include <chrono>
 #include <cstdint>

@@ -147,6 +147,20 @@ export function quilloryWindows() { return titledQuillory().filter((id) => !isPa
 // The visible settings panels, as X window ids.
 export function panelWindows() { return titledQuillory().filter(isPanel); }
 
+// The cat window's X id once it shows, within `ms`. Alone: it must be the one Quillory window
+// (no overlay or message box beside it); otherwise the first of them is taken.
+export function catWindow(ms, {alone = true} = {}) {
+    return waitFor(() => {
+        const ids = quilloryWindows();
+        return (alone ? ids.length === 1 : ids.length >= 1) && ids[0];
+    }, ms, 'the cat window');
+}
+
+// The cat window, the one 240 pixels wide, or undefined while none shows (the tour may show too).
+export function catBesideTour() {
+    return quilloryWindows().find((id) => geometry(id).width === 240);
+}
+
 // The first-run tour's window, the one 720 pixels wide, or undefined while none shows.
 export function tourWindow() { return quilloryWindows().find((id) => geometry(id).width === 720); }
 

@@ -6,10 +6,10 @@ import {readdirSync, readFileSync} from 'node:fs';
 import {after, before, test} from 'node:test';
 
 import {
+    catWindow,
     cleanup,
     freshConfigHome,
     geometry,
-    quilloryWindows,
     readSettings,
     run,
     seedSettings,
@@ -43,8 +43,7 @@ async function startCat(prefs = {}, args = [], env = {}) {
     seedSettings(home, prefs);
     const q = startQuillory({configHome: home, args: ['--autostart', ...args], env});
     const {service} = await registered(watcher);
-    const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 30000,
-                               'the cat window');
+    const id = await catWindow(30000);
     const stop = async () => {
         await q.stop();
         await watcher.stop();

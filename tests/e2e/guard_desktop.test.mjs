@@ -16,7 +16,7 @@ import {
     startAccessibilityBus,
     startDesktop,
     stopDesktop,
-    waitFor
+    waitFor,
 } from './desktop.mjs';
 
 const PROBE = process.env.QUILLORY_DESKTOP_PROBE ||

@@ -10,9 +10,9 @@ import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
+    catWindow,
     cleanup,
     freshConfigHome,
-    quilloryWindows,
     readSettings,
     run,
     seedSettings,
@@ -134,7 +134,7 @@ test('a listed site is closed by its address although its title names none; the 
          const q = startQuillory({configHome: home, args: ['--autostart']});
          try {
              const {service} = await registered(watcher);
-             await waitFor(() => quilloryWindows().length === 1, 60000, 'the cat window');
+             await catWindow(60000);
              run('xdotool', ['windowactivate', '--sync', id]);
              // One choice is enough: a Start chosen before the page is up waits for it.
              await clickItem(watcher, service, 'Start');

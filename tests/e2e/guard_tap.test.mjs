@@ -12,6 +12,7 @@ import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
 import {
+    catWindow,
     cleanup,
     freshConfigHome,
     quilloryWindows,
@@ -104,7 +105,7 @@ async function startGuarded() {
     const watcher = startWatcher();
     const q = startQuillory({configHome: home, args: ['--autostart']});
     const {service} = await registered(watcher);
-    await waitFor(() => quilloryWindows().length === 1, 60000, 'the cat window');
+    await catWindow(60000);
     const stop = async () => {
         await q.stop();
         await watcher.stop();

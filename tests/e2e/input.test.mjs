@@ -7,6 +7,7 @@ import {spawn} from 'node:child_process';
 import {after, before, test} from 'node:test';
 
 import {
+    catWindow,
     cleanup,
     freshConfigHome,
     geometry,
@@ -87,8 +88,7 @@ async function startCat(args = [], env = {}) {
     seedSettings(home, {});
     const spawned = Date.now();
     const q = startQuillory({configHome: home, args: ['--autostart', ...args], env});
-    const [id] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(), 30000,
-                               'the cat window');
+    const id = await catWindow(30000, {alone: false});
     return {home, q, id, spawned};
 }
 

@@ -20,11 +20,11 @@ import {after, before, test} from 'node:test';
 
 import {
     BIN,
+    catWindow,
     cleanup,
     freshConfigHome,
     panelWindows,
     property,
-    quilloryWindows,
     seedSettings,
     startDesktop,
     startQuillory,
@@ -170,7 +170,7 @@ test('the metainfo is valid, names the desktop entry and the program\'s version,
              assert.ok(width >= 620, `${name}: ${width} pixels wide`);
              const diff = spawnSync(
                  'compare',
-                 ['-metric', 'AE', join(ROOT, 'dist', 'coats', `${name}.webp`), shot, 'null:'],
+                 ['-metric', 'AE', join(ROOT, 'web', 'coats', `${name}.webp`), shot, 'null:'],
                  {encoding: 'utf8'});
              assert.equal(diff.stderr.trim(), '0', `${name}: pixels differing from its coat`);
          }
@@ -196,8 +196,7 @@ test('the installed program\'s windows carry the class its desktop entry is name
          seedSettings(home, {});
          const q = startQuillory({configHome: home, bin: program()});
          try {
-             const [cat] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(),
-                                         60000, 'the cat window');
+             const cat = await catWindow(60000, {alone: false});
              const [panel] = await waitFor(() => panelWindows().length === 1 && panelWindows(),
                                            60000, 'the settings panel');
              for (const id of [cat, panel]) {

@@ -6,10 +6,10 @@ import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
+    catWindow,
     cleanup,
     freshConfigHome,
     geometry,
-    quilloryWindows,
     readSettings,
     run,
     screenshot,
@@ -25,12 +25,6 @@ import {pageDrawn} from './frames.mjs';
 before(startDesktop);
 after(stopDesktop);
 
-async function catWindow() {
-    const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 20000,
-                               'the cat window');
-    return id;
-}
-
 const shots = process.env.QUILLORY_SHOTS; // a folder to keep screenshots in, when set
 
 test('a one-minute focus session runs, the break lies across the screen, and the count is kept',
@@ -40,7 +34,7 @@ test('a one-minute focus session runs, the break lies across the screen, and the
              home, {store: {'wt-settings': JSON.stringify({focus: 1, short: 1, takeover: true})}});
          const q = startQuillory({configHome: home});
          try {
-             const id = await catWindow();
+             const id = await catWindow(20000);
              await pageDrawn(id); // the page's start: a click before it does nothing
              const before = geometry(id);
              assert.equal(before.width, 240);
@@ -106,7 +100,7 @@ test('a move by the window manager is saved and the next start puts the cat back
          seedSettings(home, {});
          let q = startQuillory({configHome: home});
          try {
-             const id = await catWindow();
+             const id = await catWindow(20000);
              run('xdotool', ['windowmove', id, '300', '140']);
              await waitFor(() => {
                  const pos = readSettings(home)?.cat_pos;
@@ -115,7 +109,7 @@ test('a move by the window manager is saved and the next start puts the cat back
              await q.stop();
 
              q = startQuillory({configHome: home});
-             const again = geometry(await catWindow());
+             const again = geometry(await catWindow(20000));
              assert.deepEqual([again.x, again.y], [300, 140]);
          } finally {
              await q.stop();
@@ -130,7 +124,7 @@ test('a saved place whose test point is on no monitor lands in the corner', {tim
          seedSettings(home, {cat_pos: [1200, 700]});
          const q = startQuillory({configHome: home});
          try {
-             const g = geometry(await catWindow());
+             const g = geometry(await catWindow(20000));
              assert.deepEqual([g.x, g.y], [1280 - 260, 800 - 246]);
          } finally {
              await q.stop();

@@ -8,6 +8,8 @@ import {after, before, test} from 'node:test';
 
 import {
     BIN,
+    catBesideTour,
+    catWindow,
     cleanup,
     closeWindow,
     freshConfigHome,
@@ -35,12 +37,6 @@ function seed(home, prefs) {
     return dir;
 }
 
-async function catWindow() {
-    const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 40000,
-                               'the cat window');
-    return id;
-}
-
 // Windows titled "Quillory" other than the cat: the message boxes.
 const dialogs = (cat) => quilloryWindows().filter((id) => id !== cat);
 
@@ -51,7 +47,7 @@ test(
         seed(home, {cat_pos: [500, 300]});
         const first = startQuillory({configHome: home, args: ['--autostart']});
         try {
-            const cat = await catWindow();
+            const cat = await catWindow(40000);
             // Its own private bus: the single-instance hand-over cannot reach the first one.
             const second = spawn('dbus-run-session', ['--', BIN, '--autostart'], {
                 env: {...process.env, XDG_CONFIG_HOME: home},
@@ -84,7 +80,7 @@ test('SIGTERM right after a move writes the place before the process ends', {tim
          seed(home, {});
          const q = startQuillory({configHome: home, args: ['--autostart']});
          try {
-             const cat = await catWindow();
+             const cat = await catWindow(40000);
              await pageDrawn(cat); // the page's start
              run('xdotool', ['windowmove', cat, '310', '170']);
              await waitFor(() => geometry(cat).x === 310, 5000, 'the move');
@@ -113,9 +109,7 @@ test('a settings file that can be neither read nor kept aside: one message box, 
              // Defaults apply, so the tour shows first; closing it starts the cat.
              const tour = await waitFor(tourWindow, 20000, 'the tour window');
              closeWindow(tour);
-             const cat =
-                 await waitFor(() => quilloryWindows().find((id) => geometry(id).width === 240),
-                               20000, 'the cat window');
+             const cat = await waitFor(catBesideTour, 20000, 'the cat window');
              await waitFor(() => dialogs(cat).length === 1, 10000, 'the message box');
              run('xdotool', ['windowmove', cat, '330', '180']);
              await sleep(1500);
@@ -177,7 +171,7 @@ test('a data folder that cannot be written: one message box, again only after a 
          seed(home, {cat_pos: [400, 300]});
          const q = startQuillory({configHome: home, args: ['--autostart']});
          try {
-             const cat = await catWindow();
+             const cat = await catWindow(40000);
              // The window at its seeded place, and that place saved: the window manager's first
              // placement may be reported before it.
              const saved = await waitFor(() => {

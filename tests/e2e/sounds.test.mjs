@@ -6,16 +6,15 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {
+    catWindow,
     cleanup,
     freshConfigHome,
-    quilloryWindows,
     run,
     seedSettings,
     sleep,
     startDesktop,
     startQuillory,
     stopDesktop,
-    waitFor,
 } from './desktop.mjs';
 import {pageDrawn} from './frames.mjs';
 import {startPulse} from './pulse.mjs';
@@ -39,8 +38,7 @@ async function startCat(keyboard) {
     const home = freshConfigHome();
     seedSettings(home, {keyboard});
     const q = startQuillory({configHome: home, args: ['--autostart'], env: pulse.env});
-    const [id] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(), 30000,
-                               'the cat window');
+    const id = await catWindow(30000, {alone: false});
     // The page has drawn its scene: it has loaded, and its clicks are decoding.
     await pageDrawn(id);
     return {home, q};

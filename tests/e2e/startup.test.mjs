@@ -5,6 +5,8 @@ import {after, before, test} from 'node:test';
 
 import {
     BIN,
+    catBesideTour,
+    catWindow,
     cleanup,
     closeWindow,
     freshConfigHome,
@@ -31,8 +33,7 @@ test('the cat window appears undecorated, above, off the taskbar, 240 x 236, tit
          seedSettings(home, {});
          const q = startQuillory({configHome: home});
          try {
-             const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(),
-                                        20000, 'the cat window');
+             const id = await catWindow(20000);
              const g = geometry(id);
              assert.equal(g.width, 240);
              assert.equal(g.height, 236);
@@ -57,8 +58,7 @@ test('a save from the cat page reaches settings.json', async () => {
     seedSettings(home, {});
     const q = startQuillory({configHome: home});
     try {
-        const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 20000,
-                                   'the cat window');
+        const id = await catWindow(20000);
         // One wheel notch up over the desk clock winds the focus length: the page saves its
         // settings.
         const g = geometry(id);
@@ -84,7 +84,7 @@ test('a second launch hands over and exits 0 while the first keeps running', asy
     seedSettings(home, {});
     const q = startQuillory({configHome: home});
     try {
-        await waitFor(() => quilloryWindows().length === 1, 20000, 'the cat window');
+        await catWindow(20000);
         const second = spawnSync(BIN, ['--autostart'],
                                  {env: {...process.env, XDG_CONFIG_HOME: home}, timeout: 20000});
         assert.equal(second.status, 0);
@@ -110,9 +110,7 @@ test('an unreadable settings file is kept aside and defaults apply: the tour, th
              // Not onboarded by default: the tour shows first; closing it starts the cat.
              const tour = await waitFor(tourWindow, 20000, 'the tour window');
              closeWindow(tour);
-             const id =
-                 await waitFor(() => quilloryWindows().find((w) => geometry(w).width === 240),
-                               20000, 'the cat window');
+             const id = await waitFor(catBesideTour, 20000, 'the cat window');
              const g = geometry(id);
              assert.deepEqual([g.x, g.y], [1280 - 260, 800 - 246],
                               'the invalid cat_pos was not used');

@@ -8,11 +8,11 @@ import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
+    catBesideTour,
     cleanup,
     closeWindow,
     freshConfigHome,
     geometry,
-    quilloryWindows,
     readSettings,
     run,
     screenshot,
@@ -46,8 +46,6 @@ const AT = {
     strict: [607, 211],
     reddit: [259, 351],
 };
-
-const catWindow = () => quilloryWindows().find((id) => geometry(id).width === 240);
 
 function click(id, [x, y]) {
     const g = geometry(id);
@@ -83,7 +81,7 @@ test('a first start shows the tour and no cat or tray; clicking through it write
              assert.deepEqual([g.width, g.height], [720, 520]);
              await pagePainted(tour);
              await sleep(1500); // the live cat's fade-in
-             assert.equal(catWindow(), undefined, 'no cat while the tour shows');
+             assert.equal(catBesideTour(), undefined, 'no cat while the tour shows');
              assert.equal(watcher.events.find((e) => e.event === 'registered'), undefined,
                           'no tray while the tour shows');
              assert.equal(readSettings(home), null, 'nothing saved before the tour ends');
@@ -117,7 +115,7 @@ test('a first start shows the tour and no cat or tray; clicking through it write
              shot('6-ready');
              click(tour, AT.next);
 
-             const cat = await waitFor(catWindow, 20000, 'the cat window');
+             const cat = await waitFor(catBesideTour, 20000, 'the cat window');
              await waitFor(() => !tourWindow(), 10000, 'the tour to close');
              await registered(watcher);
              const s = await waitFor(() => readSettings(home)?.onboarded && readSettings(home),
@@ -148,7 +146,7 @@ test('closing the tour window instead applies nothing but still starts the cat',
              const tour = await waitFor(tourWindow, 20000, 'the tour window');
              await pagePainted(tour);
              closeWindow(tour);
-             await waitFor(catWindow, 20000, 'the cat window');
+             await waitFor(catBesideTour, 20000, 'the cat window');
              assert.equal(tourWindow(), undefined);
              const s = await waitFor(() => readSettings(home)?.onboarded && readSettings(home),
                                      10000, 'the tour saved');
@@ -175,10 +173,10 @@ test('"--tour" on a configured system shows the tour again; its end keeps the hi
          try {
              const tour = await waitFor(tourWindow, 20000, 'the tour window');
              await pagePainted(tour);
-             assert.equal(catWindow(), undefined);
+             assert.equal(catBesideTour(), undefined);
              // Forward until the last step's button ends the tour, however slowly each step comes.
              await waitFor(async () => {
-                 if (catWindow()) return true;
+                 if (catBesideTour()) return true;
                  if (tourWindow()) click(tour, AT.next);
                  await sleep(700);
                  return false;

@@ -4,10 +4,10 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {
+    catWindow,
     cleanup,
     freshConfigHome,
     geometry,
-    quilloryWindows,
     readSettings,
     seedSettings,
     sleep,
@@ -54,8 +54,7 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
              assert.equal(await get('Menu'), '/MenuBar');
              assert.deepEqual(await get('IconPixmap'), [[64, 64, 64 * 64 * 4]]);
 
-             const [cat] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(),
-                                         30000, 'the cat window');
+             const cat = await catWindow(30000);
              assert.equal((await menu(watcher, service))[0], 'Pause');
              // The tooltip follows the page's state messages, one a second.
              const seen = new Set([first]);

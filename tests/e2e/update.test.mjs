@@ -18,6 +18,7 @@ import {dirname, join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
+    catWindow,
     cleanup,
     freshConfigHome,
     geometry,
@@ -141,7 +142,7 @@ async function startWithPanel(prefs = {}) {
     seedSettings(home, prefs);
     const tmp = mkdtempSync(join(tmpdir(), 'quillory-update-tmp-'));
     const q = startQuillory({configHome: home, env: {TMPDIR: tmp}, bin: VENDOR_BIN});
-    await waitFor(() => quilloryWindows().length >= 1, 30000, 'the cat window');
+    await catWindow(30000, {alone: false});
     return {home, tmp, q};
 }
 
@@ -345,7 +346,7 @@ test('the release step makes an installer and manifest from which an installed Q
              });
              q = startQuillory(
                  {configHome: user.config, env: {HOME: user.home, TMPDIR: tmp}, bin: user.program});
-             await waitFor(() => quilloryWindows().length >= 1, 30000, 'the cat window');
+             await catWindow(30000, {alone: false});
              pressButton(q.proc.pid, 'Check for Updates');
              await dialogSays(q.proc.pid,
                               `Quillory ${NEXT_VERSION} is ready. Pick \u201cUpdate to ` +
@@ -390,7 +391,7 @@ test('start at login switched on after the program was replaced while running na
              seedSettings(user.config, {});
              q = startQuillory(
                  {configHome: user.config, env: {HOME: user.home}, bin: user.program});
-             await waitFor(() => quilloryWindows().length >= 1, 30000, 'the cat window');
+             await catWindow(30000, {alone: false});
              assert.equal(user.install(['/S']).status, 0); // the same release again: a new file
              assert.match(readlinkSync(`/proc/${q.proc.pid}/exe`), / \(deleted\)$/);
 

@@ -16,7 +16,7 @@ import tempfile
 import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-DIST = os.path.join(ROOT, "dist")
+WEB = os.path.join(ROOT, "web")
 
 # set: (frames at 44,100 Hz, lowest and highest peak over its eight takes)
 CLICK_SETS = {
@@ -57,18 +57,18 @@ def riff_chunks(path):
 class Sounds(unittest.TestCase):
 
     def test_preset_list_names_eight_files_per_set(self):
-        with open(os.path.join(DIST, "sounds", "index.json")) as f:
+        with open(os.path.join(WEB, "sounds", "index.json")) as f:
             index = json.load(f)
         self.assertEqual(sorted(index), sorted(CLICK_SETS))
         for name, files in index.items():
             self.assertEqual(files, [f"sounds/{name}/{n}.wav" for n in range(1, 9)])
             for rel in files:
-                self.assertTrue(os.path.isfile(os.path.join(DIST, rel)), rel)
+                self.assertTrue(os.path.isfile(os.path.join(WEB, rel)), rel)
 
     def test_clicks_are_mono_16_bit_pcm_of_their_set_length_and_level(self):
         for name, (frames, low, high) in CLICK_SETS.items():
             for n in range(1, 9):
-                path = os.path.join(DIST, "sounds", name, f"{n}.wav")
+                path = os.path.join(WEB, "sounds", name, f"{n}.wav")
                 with self.subTest(path=path):
                     self.assertEqual(soxi(path, "-t"), "wav")
                     self.assertEqual(soxi(path, "-r"), "44100")
@@ -84,7 +84,7 @@ class Sounds(unittest.TestCase):
                     self.assertEqual(len(chunks[2][1]), frames * 2)
 
     def test_meow_is_a_48_khz_stereo_192_kbit_mp3_of_about_two_seconds(self):
-        path = os.path.join(DIST, "nono.mp3")
+        path = os.path.join(WEB, "nono.mp3")
         with open(path, "rb") as f:
             self.assertEqual(f.read(3), b"ID3")
         probe = json.loads(
@@ -109,7 +109,7 @@ class Sounds(unittest.TestCase):
             self.assertEqual(len(made), 32 + 2)  # the clicks, the preset list, the meow
             for rel in made:
                 with self.subTest(file=rel):
-                    with open(os.path.join(tmp, rel), "rb") as a, open(os.path.join(DIST, rel),
+                    with open(os.path.join(tmp, rel), "rb") as a, open(os.path.join(WEB, rel),
                                                                         "rb") as b:
                         self.assertEqual(a.read(), b.read())
 
@@ -142,7 +142,7 @@ class Pictures(unittest.TestCase):
 
     def test_coat_pictures_are_lossy_webp_with_a_separate_alpha_channel(self):
         for stem in COAT_STEMS:
-            path = os.path.join(DIST, "coats", f"{stem}.webp")
+            path = os.path.join(WEB, "coats", f"{stem}.webp")
             with self.subTest(path=path):
                 chunks, width, height, kind, out = webp(path)
                 self.assertEqual(chunks, ["VP8X", "ALPH", "VP8"])
@@ -151,7 +151,7 @@ class Pictures(unittest.TestCase):
                 self.assertTrue(600 <= width <= 660 and 550 <= height <= 610, (width, height))
 
     def test_brand_mark_is_a_lossless_110_pixel_webp_with_alpha(self):
-        chunks, width, height, kind, out = webp(os.path.join(DIST, "mark.webp"))
+        chunks, width, height, kind, out = webp(os.path.join(WEB, "mark.webp"))
         self.assertEqual((chunks, width, height, kind), (["VP8L"], 110, 110, "Lossless"))
         self.assertIn("Alpha: 1", out)
 
@@ -168,7 +168,7 @@ class Pictures(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             subprocess.run(["node", os.path.join(ROOT, "tools", "make_pictures.mjs"), tmp],
                            check=True)
-            made = [f"dist/coats/{stem}.webp" for stem in COAT_STEMS] + ["dist/mark.webp"]
+            made = [f"web/coats/{stem}.webp" for stem in COAT_STEMS] + ["web/mark.webp"]
             made += [f"icons/{n}x{n}.png" for n in ICON_SIZES]
             for rel in made:
                 with self.subTest(file=rel):

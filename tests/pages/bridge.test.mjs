@@ -6,7 +6,7 @@ import {after, test} from 'node:test';
 
 import {closeBrowser, openPage} from './harness.mjs';
 
-const bridge = await readFile(new URL('../../src/main/bridge.js', import.meta.url), 'utf8');
+const bridge = await readFile(new URL('../../src/core/bridge.js', import.meta.url), 'utf8');
 
 // The native side: answers `native` with "answer:" + cmd, refuses unknown commands and
 // arguments without `msg`, as the host's dispatch does. The page's word that it is ready, which

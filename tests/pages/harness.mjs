@@ -1,5 +1,5 @@
 // Runs Quillory's pages in Debian's chromium with a fake host bridge and a fake clock.
-// Pages are served from dist/ under a fixed origin, so relative addresses resolve as in the
+// Pages are served from web/ under a fixed origin, so relative addresses resolve as in the
 // program.
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync} from 'node:fs';
@@ -9,7 +9,7 @@ import {extname, join, normalize} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
-export const DIST = fileURLToPath(new URL('../../dist/', import.meta.url));
+export const WEB = fileURLToPath(new URL('../../web/', import.meta.url));
 export const ORIGIN = 'http://quillory.test';
 
 const TYPES = {
@@ -37,7 +37,7 @@ function generatedFile(rel) {
     if (!generatedFiles.has(rel)) {
         const out = join(mkdtempSync(join(tmpdir(), 'quillory-pages-')), 'page.html');
         execFileSync('cmake', [
-            `-DINPUT=${join(DIST, rule.from)}`, `-DOUTPUT=${out}`, '-P',
+            `-DINPUT=${join(WEB, rule.from)}`, `-DOUTPUT=${out}`, '-P',
             fileURLToPath(new URL(rule.script, import.meta.url))
         ]);
         generatedFiles.set(rel, out);
@@ -79,12 +79,12 @@ function bridgeScript({desktop, store, nativeAnswers}) {
   `;
 }
 
-// Opens `path` (relative to dist/) in a fresh context. Options:
+// Opens `path` (relative to web/) in a fresh context. Options:
 //   desktop (default true), store (page store object), nativeAnswers, clock (Date or ms: installs
 //   playwright's fake clock at that time before the page loads; holdClock: held still there
 //   until the test moves it), viewport, noBridge,
 //   initScript (a script of the test's own, run first instead of the fake bridge),
-//   html (served for `path` instead of a file of dist/), scale (device pixel ratio),
+//   html (served for `path` instead of a file of web/), scale (device pixel ratio),
 //   probe (a script run after the bridge and before the page, to watch what the page does).
 export async function openPage(path, opts = {}) {
     const b = await browser();
@@ -97,8 +97,8 @@ export async function openPage(path, opts = {}) {
         }
         let rel = decodeURIComponent(url.pathname);
         if (rel.endsWith('/')) rel += 'index.html';
-        const file = generatedFile(rel) ?? normalize(join(DIST, rel));
-        if (!generatedFile(rel) && !file.startsWith(DIST)) return route.fulfill({status: 403});
+        const file = generatedFile(rel) ?? normalize(join(WEB, rel));
+        if (!generatedFile(rel) && !file.startsWith(WEB)) return route.fulfill({status: 403});
         try {
             const body = await readFile(file);
             await route.fulfill({

@@ -465,7 +465,7 @@ test('the Today ring: no dot at 0, and its caption in at most two lines', async 
 });
 
 test('the page loads the copy of morphdom that its package holds', () => {
-    const copy = readFileSync(new URL('../../dist/js/vendor/morphdom.js', import.meta.url));
+    const copy = readFileSync(new URL('../../web/js/vendor/morphdom.js', import.meta.url));
     const packaged =
         readFileSync(new URL('../../node_modules/morphdom/dist/morphdom-esm.js', import.meta.url));
     assert.ok(copy.equals(packaged), 'run tools/copy_morphdom.sh');

@@ -10,7 +10,7 @@ import {closeBrowser, posted} from './harness.mjs';
 after(closeBrowser);
 
 const PLAYER =
-    readFileSync(new URL('../../dist/js/page/keyboard_player.js', import.meta.url), 'utf8');
+    readFileSync(new URL('../../web/js/page/keyboard_player.js', import.meta.url), 'utf8');
 
 // Records what the page asks of Web Audio and of media elements in `window.__audio`.
 const SPY = `(() => {

@@ -1,4 +1,5 @@
-#include "main/assets.h"
+#include "core/assets.h"
+#include "text_file.h"
 
 #include <brotli/encode.h>
 #include <fcntl.h>
@@ -347,13 +348,6 @@ int run(const std::vector<std::string>& args, const fs::path& log) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // The entries of a generated table, read back from its source text in table order.
 std::vector<StoredAsset> parse_generated(const std::string& source) {
     std::map<std::string, std::string> arrays;
@@ -415,12 +409,12 @@ class AssetPack : public testing::Test {
         if (!work.empty()) fs::remove_all(work);
     }
     void write(const fs::path& relative, const std::string& bytes) {
-        fs::path path = work / "dist" / relative;
+        fs::path path = work / "web" / relative;
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    int pack(const fs::path& dist, const fs::path& output) {
-        return run({pack_assets.string(), dist.string(), output.string()}, work / "log.txt");
+    int pack(const fs::path& web, const fs::path& output) {
+        return run({pack_assets.string(), web.string(), output.string()}, work / "log.txt");
     }
 
     fs::path pack_assets;
@@ -445,9 +439,9 @@ TEST_F(AssetPack, PacksEveryFileSortedAndRoundTrips) {
     for (const auto& [key, bytes] : files)
         write(key.substr(1), bytes);
 
-    ASSERT_EQ(pack(work / "dist", work / "out" / "table.cpp"), 0) << read_file(work / "log.txt");
+    ASSERT_EQ(pack(work / "web", work / "out" / "table.cpp"), 0) << read_text(work / "log.txt");
     EXPECT_FALSE(fs::exists(work / "out" / "table.cpp.partial"));
-    std::vector<StoredAsset> packed_assets = parse_generated(read_file(work / "out" / "table.cpp"));
+    std::vector<StoredAsset> packed_assets = parse_generated(read_text(work / "out" / "table.cpp"));
 
     std::vector<std::string> keys;
     for (const StoredAsset& asset : packed_assets)
@@ -470,7 +464,7 @@ TEST_F(AssetPack, FailsWithoutTheFolderAndLeavesNoOutput) {
     EXPECT_NE(pack(work / "missing", work / "table.cpp"), 0);
     EXPECT_FALSE(fs::exists(work / "table.cpp"));
     EXPECT_FALSE(fs::exists(work / "table.cpp.partial"));
-    EXPECT_NE(read_file(work / "log.txt").find("missing"), std::string::npos);
+    EXPECT_NE(read_text(work / "log.txt").find("missing"), std::string::npos);
 }
 
 TEST_F(AssetPack, GeneratedFoldersJoinTheTableAndAKeyInTwoFoldersIsRefused) {
@@ -480,12 +474,11 @@ TEST_F(AssetPack, GeneratedFoldersJoinTheTableAndAKeyInTwoFoldersIsRefused) {
     fs::create_directories(generated / "cat");
     std::ofstream(generated / "cat" / "index.html", std::ios::binary) << embedded_cat_page;
     const fs::path out = work / "table.cpp";
-    ASSERT_EQ(
-        run({pack_assets.string(), (work / "dist").string(), out.string(), generated.string()},
-            work / "log.txt"),
-        0)
-        << read_file(work / "log.txt");
-    std::vector<StoredAsset> packed = parse_generated(read_file(out));
+    ASSERT_EQ(run({pack_assets.string(), (work / "web").string(), out.string(), generated.string()},
+                  work / "log.txt"),
+              0)
+        << read_text(work / "log.txt");
+    std::vector<StoredAsset> packed = parse_generated(read_text(out));
     std::vector<AssetEntry> entries = entries_of(packed);
     AssetTable table{entries};
     EXPECT_EQ(asset_bytes(table, "/cat/index.html"), embedded_cat_page);
@@ -494,34 +487,33 @@ TEST_F(AssetPack, GeneratedFoldersJoinTheTableAndAKeyInTwoFoldersIsRefused) {
 
     fs::remove(out);
     write("cat/index.html", "a hand-kept copy");
-    EXPECT_NE(
-        run({pack_assets.string(), (work / "dist").string(), out.string(), generated.string()},
-            work / "log.txt"),
-        0);
+    EXPECT_NE(run({pack_assets.string(), (work / "web").string(), out.string(), generated.string()},
+                  work / "log.txt"),
+              0);
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_NE(read_file(work / "log.txt").find("/cat/index.html"), std::string::npos);
+    EXPECT_NE(read_text(work / "log.txt").find("/cat/index.html"), std::string::npos);
 }
 
 TEST_F(AssetPack, EmptyFolderGivesAnEmptyTable) {
-    fs::create_directories(work / "dist");
-    ASSERT_EQ(pack(work / "dist", work / "table.cpp"), 0) << read_file(work / "log.txt");
-    std::string source = read_file(work / "table.cpp");
+    fs::create_directories(work / "web");
+    ASSERT_EQ(pack(work / "web", work / "table.cpp"), 0) << read_text(work / "log.txt");
+    std::string source = read_text(work / "table.cpp");
     EXPECT_NE(source.find("embedded_assets()"), std::string::npos);
     EXPECT_TRUE(parse_generated(source).empty());
 }
 
-// The table built from the real dist/ for this program.
+// The table built from the real web/ for this program.
 TEST(AssetGeneratedTable, EveryEntryOfTheRealDistDecompressesAndScriptsAreJavaScript) {
     fs::path generated = build_dir() / "generated" / "asset_table.cpp";
     if (!fs::exists(generated))
         GTEST_SKIP() << generated << " is not generated (build the quillory_assets target)";
-    std::vector<StoredAsset> assets = parse_generated(read_file(generated));
+    std::vector<StoredAsset> assets = parse_generated(read_text(generated));
     std::vector<AssetEntry> entries = entries_of(assets);
     AssetTable table{entries};
     EXPECT_TRUE(
         std::is_sorted(entries.begin(), entries.end(),
                        [](const AssetEntry& a, const AssetEntry& b) { return a.key < b.key; }));
-    EXPECT_TRUE(asset_bytes(table, "/index.html").has_value()) << "dist/ has no index.html";
+    EXPECT_TRUE(asset_bytes(table, "/index.html").has_value()) << "web/ has no index.html";
     for (const AssetEntry& entry : entries) {
         SCOPED_TRACE(std::string(entry.key));
         EXPECT_NO_THROW(asset_bytes(table, entry.key));
@@ -537,7 +529,7 @@ TEST(AssetGeneratedTable, EveryEntryOfTheRealDistDecompressesAndScriptsAreJavaSc
         EXPECT_EQ(response.status, 200);
         EXPECT_EQ(response.content_type, "text/javascript");
     }
-    EXPECT_TRUE(asset_bytes(table, "/js/cat/cat.js").has_value()) << "dist/ has no cat module";
+    EXPECT_TRUE(asset_bytes(table, "/js/cat/cat.js").has_value()) << "web/ has no cat module";
     // The cat page for frames is the cat page itself, marked and given its frame bridge.
     auto page = asset_bytes(table, "/index.html");
     auto framed = asset_bytes(table, "/cat/index.html");

@@ -4,9 +4,10 @@
 #include "config_home.h"
 #include "fake_shell.h"
 
-#include "main/task_queue.h"
+#include "core/task_queue.h"
 #include "menu/menu_model.h"
 #include "menu/panel_command.h"
+#include "text_file.h"
 #include "update/autostart.h"
 #include "update/program_path.h"
 
@@ -31,18 +32,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // desktop-file-validate's verdict: empty when it has nothing to say about the file.
 std::string validation_of(const fs::path& entry) {

@@ -1,6 +1,6 @@
 #include "fake_shell.h"
 
-#include "main/bridge.h"
+#include "core/bridge.h"
 #include "shell/json_depth.h"
 
 #include <gtest/gtest.h>

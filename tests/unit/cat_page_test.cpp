@@ -1,10 +1,10 @@
 #include "fake_tray.h"
 
+#include "core/windows.h"
 #include "main/cat_messages.h"
 #include "main/cat_page.h"
 #include "main/placement.h"
 #include "main/startup.h"
-#include "main/windows.h"
 #include "menu/tray.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,8 @@
 // test, and every call that changes something is written to `calls` in order.
 #pragma once
 
-#include "main/app.h"
+#include "core/app.h"
+#include "main/wiring.h"
 #include "shell/shell.h"
 
 #include <unistd.h>
@@ -276,6 +277,7 @@ struct TestApp {
               ("quillory-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
         std::filesystem::remove_all(dir);
         app.shared = std::make_unique<Shared>(dir, std::move(prefs));
+        wire_features(app);
     }
     ~TestApp() {
         app.shared.reset(); // its writer writes what is pending before the folder goes

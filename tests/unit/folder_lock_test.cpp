@@ -2,8 +2,9 @@
 // locked and ends without touching anything; a lock from a dead process never blocks.
 #include "fake_shell.h"
 
-#include "main/folder_lock.h"
+#include "core/folder_lock.h"
 #include "main/startup.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -88,9 +89,7 @@ TEST_F(LockFolder, ASecondInstanceOnALockedFolderEndsWithoutWriting) {
     EXPECT_EQ(app.shared, nullptr);
     EXPECT_NE(said.find("another Quillory"), std::string::npos) << said;
     EXPECT_NE(said.find(dir.string()), std::string::npos) << said;
-    std::ostringstream text;
-    text << std::ifstream(dir / "settings.json").rdbuf();
-    EXPECT_EQ(text.str(), settings);
+    EXPECT_EQ(read_text(dir / "settings.json"), settings);
     EXPECT_TRUE(fs::exists(dir / "settings.json.Qq1Qq1Qq1Qq1.tmp"));
     EXPECT_FALSE(fs::exists(dir / "settings.json.invalid"));
     EXPECT_TRUE(shell.windows.empty());

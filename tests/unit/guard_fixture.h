@@ -2,9 +2,9 @@
 // desktop fakes, a focus session running, and a clock that moves only when the guard sleeps.
 #pragma once
 
+#include "core/windows.h"
 #include "fake_desktop.h"
 #include "fake_shell.h"
-#include "main/windows.h"
 
 #include <chrono>
 #include <string>

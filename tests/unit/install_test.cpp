@@ -1,6 +1,7 @@
 #include "fake_shell.h"
 #include "vendor_server.h"
 
+#include "text_file.h"
 #include "update/digest.h"
 #include "update/handover.h"
 #include "update/install.h"
@@ -27,13 +28,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 unsigned mode_of(const fs::path& path) {
     struct stat info {};

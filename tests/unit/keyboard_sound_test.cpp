@@ -1,10 +1,11 @@
 #include "fake_shell.h"
 
+#include "core/replace_file.h"
+#include "core/windows.h"
 #include "main/cat_page.h"
 #include "main/keyboard_sound.h"
-#include "main/replace_file.h"
-#include "main/windows.h"
 #include "menu/menu_model.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,16 +23,6 @@ namespace {
 
 const std::string wav_head = "RIFF\x24\0\0\0WAVEfmt "s;
 
-void write_file(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A sound file of exactly `size` bytes: a WAV header, then silence.
 std::string wav_of_size(std::size_t size) {
     std::string bytes = wav_head;
@@ -48,7 +39,7 @@ struct PickApp : TestApp {
     }
     ~PickApp() { fs::remove_all(picks); }
     fs::path pick(const std::string& name, const std::string& bytes) {
-        write_file(picks / name, bytes);
+        write_text(picks / name, bytes);
         shell.chosen = (picks / name).string();
         return picks / name;
     }
@@ -56,7 +47,7 @@ struct PickApp : TestApp {
         std::lock_guard lock(app.shared->host_lock);
         return app.shared->host.prefs.keyboard;
     }
-    std::string stored() { return read_file(dir / keyboard_sample_name); }
+    std::string stored() { return read_text(dir / keyboard_sample_name); }
 };
 
 } // namespace
@@ -86,7 +77,7 @@ TEST(KeyboardSample, UrlHoldsTheStoredBytesInStandardBase64) {
         {"\xff\xfe\x00\x3e\x3f"s, "//4APj8="},
     };
     for (const auto& [bytes, encoded] : cases) {
-        write_file(t.dir / keyboard_sample_name, bytes);
+        write_text(t.dir / keyboard_sample_name, bytes);
         EXPECT_EQ(keyboard_sample_url(t.dir, "Click.MP3"), "data:audio/mpeg;base64," + encoded);
     }
 }
@@ -101,7 +92,7 @@ TEST(KeyboardSample, AMissingSampleGivesNoUrlAndAnEmptyKeyboardLine) {
     // The player is there all the same, for a set chosen later.
     EXPECT_NE(script.find(keyboard_player_script()), std::string::npos);
 
-    write_file(t.dir / keyboard_sample_name, "RIFF");
+    write_text(t.dir / keyboard_sample_name, "RIFF");
     EXPECT_TRUE(cat_start_script(t.app).ends_with(
         "addEventListener('load', () => { __kb.load([\"data:audio/wav;base64,UklGRg==\"]) });"));
 }
@@ -130,11 +121,11 @@ TEST(KeyboardSample, LooksLikeAudioByItsFirstBytes) {
 TEST(KeyboardSample, ExactlyEightMiBIsStoredAndOneByteMoreIsRefused) {
     TestApp t;
     const fs::path src = t.dir.string() + "-src";
-    write_file(src, wav_of_size(keyboard_sample_limit));
+    write_text(src, wav_of_size(keyboard_sample_limit));
     EXPECT_EQ(store_keyboard_sample(src, t.dir), std::nullopt);
     EXPECT_EQ(fs::file_size(t.dir / keyboard_sample_name), keyboard_sample_limit);
 
-    write_file(src, wav_of_size(keyboard_sample_limit + 1));
+    write_text(src, wav_of_size(keyboard_sample_limit + 1));
     EXPECT_NE(store_keyboard_sample(src, t.dir), std::nullopt);
     EXPECT_EQ(fs::file_size(t.dir / keyboard_sample_name), keyboard_sample_limit);
     for (const auto& entry : fs::directory_iterator(t.dir))
@@ -145,25 +136,25 @@ TEST(KeyboardSample, ExactlyEightMiBIsStoredAndOneByteMoreIsRefused) {
 TEST(KeyboardSample, OnlyARegularFileIsCopied) {
     TestApp t;
     fs::create_directories(t.dir);
-    write_file(t.dir / keyboard_sample_name, "RIFF-old");
+    write_text(t.dir / keyboard_sample_name, "RIFF-old");
     const fs::path fifo = t.dir / "fifo.wav";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // No writer ever opens the FIFO: a copy that waited for one would never return.
     EXPECT_NE(store_keyboard_sample(fifo, t.dir), std::nullopt);
     EXPECT_NE(store_keyboard_sample(t.dir, t.dir), std::nullopt); // a folder
     EXPECT_NE(store_keyboard_sample(t.dir / "none.wav", t.dir), std::nullopt);
-    write_file(t.dir / "page.wav", "<html>not a sound</html>");
+    write_text(t.dir / "page.wav", "<html>not a sound</html>");
     EXPECT_NE(store_keyboard_sample(t.dir / "page.wav", t.dir), std::nullopt);
-    EXPECT_EQ(read_file(t.dir / keyboard_sample_name), "RIFF-old");
+    EXPECT_EQ(read_text(t.dir / keyboard_sample_name), "RIFF-old");
 }
 
 TEST(KeyboardSample, TheDataFolderIsMadeWhenMissing) {
     TestApp t;
     const fs::path src = t.dir.string() + "-one.wav";
-    write_file(src, wav_of_size(100));
+    write_text(src, wav_of_size(100));
     fs::path deeper = t.dir / "a" / "b";
     EXPECT_EQ(store_keyboard_sample(src, deeper), std::nullopt);
-    EXPECT_EQ(read_file(deeper / keyboard_sample_name), wav_of_size(100));
+    EXPECT_EQ(read_text(deeper / keyboard_sample_name), wav_of_size(100));
     fs::remove(src);
 }
 
@@ -220,7 +211,7 @@ TEST(PickKeyboardSound, AFileThatCannotBeUsedShowsTheMessageAndKeepsThePreviousC
             std::lock_guard lock(t.app.shared->host_lock);
             t.app.shared->host.prefs.keyboard = "old.wav";
         }
-        write_file(t.dir / keyboard_sample_name, "RIFF-old");
+        write_text(t.dir / keyboard_sample_name, "RIFF-old");
         t.pick(c.name, c.bytes);
         pick_keyboard_sound(t.app);
         EXPECT_EQ(t.keyboard(), "old.wav") << c.name;
@@ -278,7 +269,7 @@ TEST(PickKeyboardSound, TwoChoicesConfirmedTogetherLeaveTheLaterOneWhole) {
         {"two.wav", wav_of_size(1024 * 1024) + "two"},
     };
     for (const auto& [name, bytes] : files)
-        write_file(t.picks / name, bytes);
+        write_text(t.picks / name, bytes);
     std::atomic<int> asked = 0;
     std::barrier confirmed(2);
     t.shell.on_choose_file = [&](const shell::FileChoice&) -> std::optional<std::string> {

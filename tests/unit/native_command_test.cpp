@@ -1,9 +1,9 @@
 // The `native` command from the sites editor: the lists, saving cleaned entries, closing, and
 // nothing from any other window.
+#include "core/windows.h"
 #include "fake_shell.h"
 #include "guard/sites_editor.h"
 #include "main/native_command.h"
-#include "main/windows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The first-run tour on the host: when it shows, what its end applies (once), and the `native`
 // commands of its window.
 #include "config_home.h"
+#include "core/task_queue.h"
+#include "core/windows.h"
 #include "fake_shell.h"
 #include "fake_tray.h"
 #include "main/native_command.h"
 #include "main/onboarding.h"
 #include "main/startup.h"
-#include "main/task_queue.h"
-#include "main/windows.h"
 
 #include <gtest/gtest.h>
 

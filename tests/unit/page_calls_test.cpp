@@ -1,6 +1,7 @@
 #include "fake_shell.h"
 
-#include "main/page_calls.h"
+#include "core/page_calls.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,9 @@ using nlohmann::json;
 namespace {
 
 std::string read_source(const std::string& path) {
-    std::ifstream in(std::string(QUILLORY_SOURCE_DIR) + "/" + path);
-    EXPECT_TRUE(in) << path;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::filesystem::path file = std::filesystem::path(QUILLORY_SOURCE_DIR) / path;
+    EXPECT_TRUE(std::ifstream(file)) << path;
+    return read_text(file);
 }
 
 // The members of the object literal that opens at the first `{` after `marker` in `source`: the
@@ -161,27 +160,27 @@ TEST(PageCalls, SendTakesTheShellRoadOfEachCall) {
 
 // The other side of these calls: each name the host calls is one the page defines.
 TEST(PageCalls, EveryNameTheHostCallsIsDefinedByItsPage) {
-    std::set<std::string> wt = members(read_source("dist/js/index.js"), "window.WT = {");
+    std::set<std::string> wt = members(read_source("web/js/index.js"), "window.WT = {");
     ASSERT_TRUE(wt.count("toggle") && wt.count("set") && wt.count("walkKit")) << "read WT";
     for (const PageCall& call : every_cat_call())
         for (const std::string& name : called(call, "WT"))
-            EXPECT_TRUE(wt.count(name)) << "WT." << name << " is not in dist/js/index.js";
+            EXPECT_TRUE(wt.count(name)) << "WT." << name << " is not in web/js/index.js";
 
     std::set<std::string> kb =
-        members(read_source("dist/js/page/keyboard_player.js"), "const kb = {");
+        members(read_source("web/js/page/keyboard_player.js"), "const kb = {");
     for (const PageCall& call :
          {keyboard_calls::try_preset("deep"), keyboard_calls::try_sample("u"),
           keyboard_calls::off(), keyboard_calls::click("cat")})
         for (const std::string& name : called(call, "__kb"))
             EXPECT_TRUE(kb.count(name)) << "__kb." << name << " is not in keyboard_player.js";
-    EXPECT_TRUE(read_source("dist/js/page/keyboard_player.js").find("window.__kb = kb;") !=
+    EXPECT_TRUE(read_source("web/js/page/keyboard_player.js").find("window.__kb = kb;") !=
                 std::string::npos);
 
     std::set<std::string> panel =
-        members(read_source("dist/js/panel/panel.js"), "window.PANEL = Object.freeze(");
+        members(read_source("web/js/panel/panel.js"), "window.PANEL = Object.freeze(");
     for (const std::string& name : called(panel_calls::render({}, {}), "PANEL"))
         EXPECT_TRUE(panel.count(name)) << "PANEL." << name << " is not in panel.js";
 
-    std::set<std::string> walk = members(read_source("dist/js/walk/walk.js"), "window.WALK = ");
+    std::set<std::string> walk = members(read_source("web/js/walk/walk.js"), "window.WALK = ");
     EXPECT_TRUE(walk.count("go")) << "WALK.go, which the overlay's __go starts";
 }

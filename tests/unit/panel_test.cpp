@@ -1,8 +1,8 @@
 #include "config_home.h"
 #include "fake_shell.h"
 
-#include "main/bridge.h"
-#include "main/windows.h"
+#include "core/bridge.h"
+#include "core/windows.h"
 #include "menu/panel.h"
 #include "menu/panel_command.h"
 #include "update/autostart.h"

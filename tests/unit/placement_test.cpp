@@ -1,6 +1,6 @@
 #include "fake_shell.h"
 
-#include "main/windows.h"
+#include "core/windows.h"
 
 #include "main/placement.h"
 

@@ -1,8 +1,9 @@
 // settings.json against hostile and broken files: what cannot be read is kept aside (or, when
 // even that fails, never overwritten), nothing blocks or reads without end, and the temporary
 // file of a save is never one that someone else prepared.
-#include "main/prefs.h"
-#include "main/replace_file.h"
+#include "core/prefs.h"
+#include "core/replace_file.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 int temporaries_in(const fs::path& dir) {
     int count = 0;

@@ -1,5 +1,6 @@
-#include "main/prefs.h"
+#include "core/prefs.h"
 #include "shell/json_depth.h"
+#include "text_file.h"
 
 #include <csignal>
 #include <cstdint>
@@ -217,17 +218,6 @@ TEST(PrefsFormat, InvalidUtf8IsReplacedNotThrown) {
     EXPECT_NE(text.find("\"bad\xEF\xBF\xBD\": \"x\xEF\xBF\xBD(\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"keyboard\": \"k\xEF\xBF\xBD\""), std::string::npos) << text;
     EXPECT_TRUE(parse_prefs(text).has_value());
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 class PrefsFile : public testing::Test {

@@ -3,12 +3,13 @@
 // moment leaves a valid file and no pile of temporary files.
 #include "fake_tray.h"
 
+#include "core/prefs_writer.h"
+#include "core/replace_file.h"
+#include "core/windows.h"
 #include "main/placement.h"
-#include "main/prefs_writer.h"
-#include "main/replace_file.h"
 #include "main/startup.h"
-#include "main/windows.h"
 #include "menu/tray.h"
+#include "text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +74,6 @@ std::size_t syncs_on(std::thread::id thread) {
 std::size_t all_syncs() {
     std::lock_guard lock(sync_lock);
     return sync_threads.size();
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 int temporaries_in(const fs::path& dir) {

@@ -1,11 +1,11 @@
 // Swat episodes: where the arm goes, the overlay, the stage messages and the kit, the tap that
 // closes a tab only where it is safe, the count, and each episode's own time-out.
+#include "core/page_calls.h"
 #include "guard/guard.h"
 #include "guard/reach.h"
 #include "guard/swat.h"
 #include "guard/walk_commands.h"
 #include "guard_fixture.h"
-#include "main/page_calls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "fake_shell.h"
 #include "thread_count.h"
 
-#include "main/bridge.h"
-#include "main/task_queue.h"
+#include "core/bridge.h"
+#include "core/task_queue.h"
 
 #include <gtest/gtest.h>
 

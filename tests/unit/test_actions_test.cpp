@@ -1,7 +1,7 @@
 #include "fake_shell.h"
 
+#include "core/message_box.h"
 #include "guard/test_swat.h"
-#include "main/message_box.h"
 #include "main/test_actions.h"
 
 #include <gtest/gtest.h>

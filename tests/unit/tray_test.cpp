@@ -3,11 +3,11 @@
 #include "fake_tray.h"
 #include "thread_count.h"
 
+#include "core/windows.h"
 #include "main/cat_messages.h"
 #include "main/input_relay.h"
 #include "main/placement.h"
 #include "main/startup.h"
-#include "main/windows.h"
 #include "menu/tray.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "main/bridge.h"
-#include "main/windows.h"
+#include "core/bridge.h"
+#include "core/windows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,73 @@
+// The one process-wide state record and the record behind its lock.
+#pragma once
+
+#include "core/folder_lock.h"
+#include "core/prefs.h"
+#include "core/prefs_writer.h"
+#include "core/release.h"
+#include "core/swat_state.h"
+#include "shell/shell.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The cat window's geometry to restore while it lies across the screen.
+struct Takeover {
+    shell::Point position;
+    shell::Size size;
+};
+
+struct HostState {
+    Prefs prefs;
+    std::vector<std::pair<std::string, std::string>> coats; // (id, name) in the page's order
+    std::string tray_key;
+    std::optional<std::chrono::steady_clock::time_point> last_wheel;
+    nlohmann::json last_state; // null until the cat page's first `state`
+    std::optional<Takeover> takeover;
+    // When the cat page was, or is to be, loaded again after its process ended (ascending).
+    std::vector<std::chrono::steady_clock::time_point> page_reloads;
+    UpdateStatus update_status;
+};
+
+// Worker threads release host_lock before calling into the shell, whose main thread takes it in
+// its handlers. A lock added later is taken after host_lock, never before it: swat_lock is.
+struct Shared {
+    const std::filesystem::path dir; // the data folder; never changed, read without a lock
+    std::mutex host_lock;
+    HostState host;
+    std::mutex swat_lock; // the guard lock; taken after host_lock where both are held
+    SwatState swat;
+    FolderLock folder_lock; // held for the whole run once set-up has taken it
+    // Set once the user has been told that start at login cannot name the program's path.
+    std::atomic<bool> autostart_refusal_told = false;
+    // The settings file's one writer; save_prefs reaches it through a const Shared. Last, so it
+    // ends (writing what is pending) before anything else of the record.
+    mutable PrefsWriter writer;
+
+    // `save_delay`: how long the writer lets a burst of changes settle; tests may stretch it.
+    Shared(std::filesystem::path data_dir, Prefs prefs,
+           std::chrono::milliseconds save_delay = prefs_save_delay)
+        : dir(std::move(data_dir)), writer(dir, save_delay) {
+        host.prefs = std::move(prefs);
+        swat.cooldown_until = std::chrono::steady_clock::now();
+    }
+};
+
+// Hands the settings to the writer thread, which writes them within prefs_save_delay; call with
+// host_lock held, after every change of `prefs`. Never waits for the disk.
+void save_prefs(const Shared& shared, const Prefs& prefs);
+
+// Writes what is pending and waits for it: before the process ends, and where a test reads the
+// file.
+void flush_prefs(const Shared& shared);
+
+// Replaces the user's distracting sites and saves.
+void save_sites(Shared& shared, std::vector<std::string> sites);

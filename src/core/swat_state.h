@@ -1,0 +1,28 @@
+// The guard's record in Shared, behind swat_lock.
+#pragma once
+
+#include "core/distraction.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+// One reach across the desktop, from run_swat to its end.
+struct SwatEpisode {
+    std::uint64_t id = 0; // tells an episode's time-out from a later episode's
+    Distraction distraction;
+    bool gentle = false;    // the test swat: closes and counts nothing
+    nlohmann::json payload; // the overlay's WALK.go argument; "kit" filled in when it comes
+    bool started = false;   // the overlay said "left": its page has the payload
+};
+
+struct SwatState {
+    std::optional<SwatEpisode> episode;
+    // No new response starts before it; at creation it lies in the past, so the first poll acts.
+    std::chrono::steady_clock::time_point cooldown_until;
+    // From the moment the guard commits to a response until end_swat.
+    bool swatting = false;
+    std::uint64_t episodes = 0; // how many were started; the next one's id
+};
