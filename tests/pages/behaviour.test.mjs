@@ -341,10 +341,11 @@ describe('frame loop', () => {
                               {childList: true, characterData: true, subtree: true});
                  const part = (el) => {
                      for (let at = el; at; at = at.parentNode) {
-                         if (['layerHead', 'layerEyes', 'layerNeckwear', 'catGEyes', 'catG',
-                              'cat', 'layerTail', 'layerPawL', 'layerPawR', 'layerArmL',
-                              'layerArmR', 'keyHi']
-                                 .includes(at.id))
+                         if ([
+                                 'layerHead', 'layerEyes', 'layerNeckwear', 'catGEyes', 'catG',
+                                 'cat', 'layerTail', 'layerPawL', 'layerPawR', 'layerArmL',
+                                 'layerArmR', 'keyHi'
+                             ].includes(at.id))
                              return at.id;
                      }
                      return null;
@@ -354,15 +355,18 @@ describe('frame loop', () => {
                          const what = part(r.target);
                          if (what) __changes.push({what, at: performance.now()});
                      }
-                 }).observe(document.getElementById('catWrap'),
-                            {subtree: true, attributes: true, childList: true});
+                 })
+                     .observe(document.getElementById('catWrap'),
+                              {subtree: true, attributes: true, childList: true});
              });
              const head = () => p.page.evaluate(() => {
-                 const m = document.getElementById('layerHead').style.transform.match(
-                     /^translateY\((-?[\d.]+)%\) rotate\((-?[\d.]+)deg\)$/);
+                 const m = document.getElementById('layerHead')
+                               .style.transform.match(
+                                   /^translateY\((-?[\d.]+)%\) rotate\((-?[\d.]+)deg\)$/);
                  return {drop: Number(m[1]), turn: Number(m[2])};
              });
-             const sideOf = (code) => p.page.evaluate((c) => Math.sign(__hooks.keys[c].x - 159), code);
+             const sideOf = (code) =>
+                 p.page.evaluate((c) => Math.sign(__hooks.keys[c].x - 159), code);
              const looks = [];
              for (const code of ['KeyL', 'KeyE']) {
                  for (let i = 0; i < 25; i++) { // ten keys a second for 2.5 s

@@ -170,7 +170,7 @@ test('title and bar', async (t) => {
     }
 });
 
-test('a running clock ticks as its second changes, changes only its face; blinks start and end on it',
+test('a running clock ticks on each second, changes only its face; blinks start and end on it',
      async () => {
          const p = await openCat();
          await wt(p.page, 'toggle()');

@@ -209,8 +209,7 @@ function onFrame() {
     const whole = !typing || slot - lastBeat < 4;
     beat();
     runFrame(now, asleep, steps, whole);
-    if (whole)
-        stepPose(now, {asleep, angry: catIs('angry'), every: typing ? 2 * interval : 0});
+    if (whole) stepPose(now, {asleep, angry: catIs('angry'), every: typing ? 2 * interval : 0});
     lastFrame = now;
     if (!still) askFrame(typing ? slot + interval - now : interval);
 }

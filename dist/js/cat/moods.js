@@ -76,13 +76,14 @@ export function idleFlick(cls, ms) {
     flicking += 1;
     markMood('flick', true);
     markMood(cls, true);
-    setTimeout(() => whenDrawn(() => {
+    const stop = () => {
         markMood(cls, false);
         flicking -= 1;
         if (flicking) return;
         void getComputedStyle(catWrapEl()).transform; // settles the snap back before easing returns
         markMood('flick', false);
-    }), ms);
+    };
+    setTimeout(() => whenDrawn(stop), ms);
 }
 
 // An idle blink or twitch starts and ends at the next moment the picture changes anyway, a frame
