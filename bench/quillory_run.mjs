@@ -7,6 +7,7 @@ import {join} from 'node:path';
 
 import {geometry, quilloryWindows, run, waitFor} from '../tests/e2e/desktop.mjs';
 
+import {watchPaint} from './paint.mjs';
 import {killTree} from './processes.mjs';
 
 // The desk clock on the cat window, whose click starts or pauses the session.
@@ -33,6 +34,9 @@ export async function startQuillory(build, settings = {}, {timeout = 30000, env 
     try {
         const [id] = await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(),
                                    timeout, 'the cat window');
+        // A click before the page has drawn (a busy machine can take many seconds) finds no
+        // clock to start.
+        await watchPaint(build, 'Quillory', process.hrtime.bigint(), {width: geometry(id).width});
         return {pid: quillory.pid, id, stop};
     } catch (error) {
         stop();
