@@ -41,7 +41,7 @@ async function measureQuillory(build, seconds) {
     const {id} = quillory;
     try {
         await sleep(3000);
-        clickClock(id);
+        await clickClock(id);
         const across = await waitFor(() => {
             const now = geometry(id);
             return now.width > 240 && now;

@@ -75,7 +75,7 @@ async function startGuarded(build, guardOn) {
     const quillory = await startQuillory(build, {swat_on: guardOn, sites: ['distracting.test']},
                                          {timeout: 60000});
     await sleep(5000);
-    clickClock(quillory.id);
+    await clickClock(quillory.id);
     return quillory;
 }
 

@@ -116,7 +116,7 @@ async function main() {
         const g = geometry(id);
         if (g.width !== W || g.height !== H)
             throw new Error(`the cat window is ${g.width} x ${g.height}`);
-        clickClock(id);
+        await clickClock(id);
         const clockBefore = frame(id);
         await sleep(SETTLE_MS);
         const clockTicks = changed(clockBefore, frame(id), CLOCK);

@@ -1,12 +1,13 @@
 // Quillory started for a benchmark: a data folder of its own holding the given settings, the
 // program in the background, and its cat window once it shows.
-import {spawn} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
 import {catWindow, geometry, run} from '../tests/e2e/desktop.mjs';
 
+import {watchPaint} from './paint.mjs';
 import {killTree} from './processes.mjs';
 
 // The desk clock on the cat window, whose click starts or pauses the session.
@@ -47,6 +48,9 @@ export async function startQuillory(build, settings = {}, {timeout = 30000, env 
     };
     try {
         const id = await catWindow(timeout);
+        // A click before the page has drawn (a busy machine can take many seconds) finds no
+        // clock to start.
+        await watchPaint(build, 'Quillory', process.hrtime.bigint(), {width: geometry(id).width});
         return {pid: quillory.pid, id, stop};
     } catch (error) {
         stop();
@@ -60,11 +64,29 @@ export async function startQuillory(build, settings = {}, {timeout = 30000, env 
 // into another application do.
 export function clickDesktop() { run('xdotool', ['mousemove', '10', '10', 'click', '1']); }
 
-// Clicks the desk clock, then the empty desktop: the pointer away, so the cat has nothing to look
-// at, and the keyboard focus away from the cat window the click gave it.
-export function clickClock(id) {
+// The desk clock's face in the cat window, as raw pixels.
+function clockFace(id) {
+    return execFileSync('import', ['-window', id, '-crop', '56x30+176+186', '-depth', '8', 'rgb:-'],
+                        {maxBuffer: 1 << 20});
+}
+
+// Clicks the desk clock until its face changes (the session started), then the empty desktop:
+// the pointer away, so the cat has nothing to look at, and the keyboard focus away from the cat
+// window the click gave it. A busy machine may take the desktop's click before the clock's, which
+// then never starts the session; the clock is only clicked again once it has had ten seconds.
+export async function clickClock(id) {
     const g = geometry(id);
-    run('xdotool', ['mousemove', String(g.x + CLOCK.x), String(g.y + CLOCK.y), 'click', '1']);
+    for (let tries = 0; tries < 3; tries++) {
+        run('xdotool', ['mousemove', String(g.x + CLOCK.x), String(g.y + CLOCK.y), 'click', '1']);
+        run('xdotool', ['mousemove', '10', '10']);
+        const before = clockFace(id);
+        try {
+            await waitFor(() => !clockFace(id).equals(before), 10000, 'the clock running');
+            break;
+        } catch {
+            // not taken: click again
+        }
+    }
     clickDesktop();
 }
 

@@ -46,7 +46,7 @@ async function main() {
         const start = memory(quillory.pid);
         console.log(`at start: web ${mib(start.pss.web)} MiB, host ${mib(start.pss.host)} MiB, ` +
                     `tree ${mib(start.pss.total)} MiB`);
-        clickClock(id);
+        await clickClock(id);
         for (let cycle = 1; cycle <= cycles; cycle++) {
             const typed = typing ? typeFor(build, KEYS_PER_SECOND, TYPING_SECONDS) : null;
             await waitFor(() => geometry(id).width > 240, PHASE_MS, `break ${cycle}`);

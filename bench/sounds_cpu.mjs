@@ -29,7 +29,7 @@ async function measure(build, pulse, {keyboard, sound, typing}, seconds) {
     const quillory = await startQuillory(build, settings, {env: pulse.env});
     try {
         await sleep(3000);
-        clickClock(quillory.id);
+        await clickClock(quillory.id);
         await sleep(SETTLE_MS);
         const typed = typing ? typeFor(build, KEYS_PER_SECOND, seconds + 4) : null;
         let heard = null;

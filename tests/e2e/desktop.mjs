@@ -2,7 +2,15 @@
 // test runs under (xvfb-run, dbus-run-session), a private config folder, and the tools a user's
 // eyes stand in for: xdotool, xwininfo, xprop, import.
 import {execFileSync, spawn} from 'node:child_process';
-import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {
+    existsSync,
+    mkdirSync,
+    mkdtempSync,
+    readdirSync,
+    readFileSync,
+    rmSync,
+    writeFileSync
+} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
@@ -214,3 +222,30 @@ export function geometry(id) {
 export function property(id, atom) { return run('xprop', ['-id', id, atom]).trim(); }
 
 export function screenshot(path) { run('import', ['-window', 'root', path]); }
+
+// The program's web process: a descendant of its process (bubblewrap may stand between).
+export function webProcess(pid) {
+    const children = new Map();
+    for (const entry of readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        try {
+            const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+            const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+            if (!children.has(parent)) children.set(parent, []);
+            children.get(parent).push(Number(entry));
+        } catch {
+            // the process ended while the list was read
+        }
+    }
+    const queue = [...(children.get(pid) || [])];
+    while (queue.length) {
+        const p = queue.shift();
+        try {
+            if (readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKitWebProc')) return p;
+        } catch {
+            continue;
+        }
+        queue.push(...(children.get(p) || []));
+    }
+    return null;
+}

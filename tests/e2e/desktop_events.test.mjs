@@ -2,7 +2,6 @@
 // in the middle of a break, and close requests from the window manager. The cat neither shows the
 // engine's menu nor loses counted sessions, comes back by itself, and a close only hides it.
 import assert from 'node:assert/strict';
-import {readdirSync, readFileSync} from 'node:fs';
 import {after, before, test} from 'node:test';
 
 import {
@@ -18,6 +17,7 @@ import {
     startQuillory,
     stopDesktop,
     waitFor,
+    webProcess,
 } from './desktop.mjs';
 import {changed, frame, jumpAfter, MOUSE, pageDrawn, settled} from './frames.mjs';
 import {clickItem, menu, registered, startWatcher, tooltip, watching} from './tray_host.mjs';
@@ -85,33 +85,6 @@ function mappedTopWindows() {
         .split('\n')
         .map((line) => line.match(/^\s+(0x[0-9a-f]+)/)?.[1])
         .filter((id) => id && geometry(id).viewable);
-}
-
-// The program's web process: a descendant of its process (bubblewrap may stand between).
-function webProcess(pid) {
-    const children = new Map();
-    for (const entry of readdirSync('/proc')) {
-        if (!/^\d+$/.test(entry)) continue;
-        try {
-            const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-            const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-            if (!children.has(parent)) children.set(parent, []);
-            children.get(parent).push(Number(entry));
-        } catch {
-            // the process ended while the list was read
-        }
-    }
-    const queue = [...(children.get(pid) || [])];
-    while (queue.length) {
-        const p = queue.shift();
-        try {
-            if (readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKitWebProc')) return p;
-        } catch {
-            continue;
-        }
-        queue.push(...(children.get(p) || []));
-    }
-    return null;
 }
 
 const store = (settings, key) => JSON.parse(settings.store[key]);

@@ -1,6 +1,7 @@
 // Start-up as a user sees it: the cat window, its settings file, one instance, fatal starts.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
+import {readFileSync} from 'node:fs';
 import {after, before, test} from 'node:test';
 
 import {
@@ -22,6 +23,7 @@ import {
     stopDesktop,
     tourWindow,
     waitFor,
+    webProcess,
 } from './desktop.mjs';
 
 before(startDesktop);
@@ -47,6 +49,24 @@ test('the cat window appears undecorated, above, off the taskbar, 240 x 236, tit
              // First start: bottom-right corner of the 1280 x 800 screen, 260 x 246 in from its
              // edges.
              assert.deepEqual([g.x, g.y], [1280 - 260, 800 - 246]);
+         } finally {
+             await q.stop();
+             cleanup(home);
+         }
+     });
+
+// The desktop here has no GPU: its GL is Mesa's software rasteriser.
+test('on a software GL the page process paints on the CPU and composes without a thread pool',
+     async () => {
+         const home = freshConfigHome();
+         seedSettings(home, {});
+         const q = startQuillory({configHome: home});
+         try {
+             await waitFor(() => quilloryWindows().length === 1, 20000, 'the cat window');
+             const web = await waitFor(() => webProcess(q.proc.pid), 20000, 'the web process');
+             const env = readFileSync(`/proc/${web}/environ`, 'utf8').split('\0');
+             assert.ok(env.includes('WEBKIT_SKIA_ENABLE_CPU_RENDERING=1'), 'tiles on the GL');
+             assert.ok(env.includes('LP_NUM_THREADS=0'), 'a rasteriser thread pool');
          } finally {
              await q.stop();
              cleanup(home);

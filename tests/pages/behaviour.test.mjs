@@ -325,6 +325,81 @@ describe('frame loop', () => {
              await p.close();
          });
 
+    // Halfway between ticks a typing cat redraws only small areas at the figure's bottom; the
+    // head, eyes, lean, breathing and tail, most of the figure, move on the clock's tick. The
+    // head still drops and turns toward the keys pressed.
+    test('between ticks a typing cat moves its paws and keys; its head and breath move on the tick',
+         async () => {
+             const p = await openCat();
+             await wt(p.page, 'toggle()');
+             await p.page.clock.runFor(1500);
+             await p.page.evaluate(() => {
+                 window.__ticks = [];
+                 window.__changes = [];
+                 new MutationObserver(() => __ticks.push(performance.now()))
+                     .observe(document.getElementById('clockText'),
+                              {childList: true, characterData: true, subtree: true});
+                 const part = (el) => {
+                     for (let at = el; at; at = at.parentNode) {
+                         if ([
+                                 'layerHead', 'layerEyes', 'layerNeckwear', 'catGEyes', 'catG',
+                                 'cat', 'layerTail', 'layerPawL', 'layerPawR', 'layerArmL',
+                                 'layerArmR', 'keyHi'
+                             ].includes(at.id))
+                             return at.id;
+                     }
+                     return null;
+                 };
+                 new MutationObserver((records) => {
+                     for (const r of records) {
+                         const what = part(r.target);
+                         if (what) __changes.push({what, at: performance.now()});
+                     }
+                 })
+                     .observe(document.getElementById('catWrap'),
+                              {subtree: true, attributes: true, childList: true});
+             });
+             const head = () => p.page.evaluate(() => {
+                 const m = document.getElementById('layerHead')
+                               .style.transform.match(
+                                   /^translateY\((-?[\d.]+)%\) rotate\((-?[\d.]+)deg\)$/);
+                 return {drop: Number(m[1]), turn: Number(m[2])};
+             });
+             const sideOf = (code) =>
+                 p.page.evaluate((c) => Math.sign(__hooks.keys[c].x - 159), code);
+             const looks = [];
+             for (const code of ['KeyL', 'KeyE']) {
+                 for (let i = 0; i < 25; i++) { // ten keys a second for 2.5 s
+                     await wt(p.page, `key("${code}")`);
+                     await p.page.clock.runFor(100);
+                 }
+                 looks.push({code, side: await sideOf(code), ...(await head())});
+             }
+             for (const look of looks) {
+                 assert.ok(look.drop > 0, `the head does not drop: ${JSON.stringify(look)}`);
+                 assert.equal(Math.sign(look.turn), look.side,
+                              `the head turns away from the key: ${JSON.stringify(look)}`);
+             }
+             const {ticks, changes} =
+                 await p.page.evaluate(() => ({ticks: __ticks, changes: __changes}));
+             assert.ok(ticks.length >= 4, `ticks ${ticks}`);
+             const offTick = (t) => {
+                 const off = (t - ticks[0]) % 1000;
+                 return off > 25 && off < 975;
+             };
+             const typed = changes.filter((c) => c.at >= ticks[0] && c.at <= ticks.at(-1));
+             const between = new Set(typed.filter((c) => offTick(c.at)).map((c) => c.what));
+             for (const part of ['layerPawL', 'layerPawR', 'keyHi'])
+                 assert.ok(between.has(part), `${part} waits for the tick: ${[...between]}`);
+             for (const part of ['layerHead', 'layerEyes', 'catGEyes', 'cat', 'layerTail'])
+                 assert.ok(!between.has(part), `${part} changes between ticks`);
+             const onTick = new Set(typed.filter((c) => !offTick(c.at)).map((c) => c.what));
+             for (const part of ['layerHead', 'cat', 'layerTail'])
+                 assert.ok(onTick.has(part), `${part} never moves: ${[...onTick]}`);
+             assert.deepEqual(p.errors, []);
+             await p.close();
+         });
+
     test('a sleeping cat stops its frames 4 s after its last busy moment', async () => {
         const p = await openCat();
         await countFrames(p.page);
@@ -392,7 +467,8 @@ describe('frame loop', () => {
             __hooks.idleFlick('twitch', 140);
         });
         assert.deepEqual(await easing(), []);
-        await p.page.clock.runFor(150);
+        // Each ends at the first frame or clock tick after its 140 ms, within a second.
+        await p.page.clock.runFor(1150);
         assert.ok(!(
             await p.page.evaluate(() => __hooks.cat.catIs('blink') || __hooks.cat.catIs('flick'))));
         assert.deepEqual(await easing(), []);

@@ -170,7 +170,7 @@ test('title and bar', async (t) => {
     }
 });
 
-test('a running clock ticks as its second changes, changes only its face, and blinks join it',
+test('a running clock ticks on each second, changes only its face; blinks start and end on it',
      async () => {
          const p = await openCat();
          await wt(p.page, 'toggle()');
@@ -179,6 +179,7 @@ test('a running clock ticks as its second changes, changes only its face, and bl
              window.__seen = [];
              window.__ticks = [];
              window.__flicks = [];
+             window.__flickEnds = [];
              const left = () => __hooks.S.endAt - Date.now();
              const arm = window.setTimeout;
              window.setTimeout = (fn, ms, ...args) => {
@@ -192,6 +193,8 @@ test('a running clock ticks as its second changes, changes only its face, and bl
                          const was = (r.oldValue || '').split(' ');
                          if (el.classList.contains('flick') && !was.includes('flick'))
                              window.__flicks.push(left());
+                         if (!el.classList.contains('flick') && was.includes('flick'))
+                             window.__flickEnds.push(left());
                          continue;
                      }
                      window.__seen.push({
@@ -208,8 +211,8 @@ test('a running clock ticks as its second changes, changes only its face, and bl
              });
          });
          await p.page.clock.runFor(15000);
-         const {seen, ticks, flicks} =
-             await p.page.evaluate(() => ({seen: __seen, ticks: __ticks, flicks: __flicks}));
+         const {seen, ticks, flicks, ends} = await p.page.evaluate(
+             () => ({seen: __seen, ticks: __ticks, flicks: __flicks, ends: __flickEnds}));
          // Each tick is due when the time left reaches a whole second.
          assert.equal(ticks.length, 15, `ticks at ${ticks}`);
          for (const at of ticks)
@@ -224,6 +227,10 @@ test('a running clock ticks as its second changes, changes only its face, and bl
          assert.ok(flicks.length >= 2, `flicks at ${flicks}`);
          for (const left of flicks)
              assert.ok(times.has(left), `a flick started with ${left} ms left`);
+         // ... and ends as the face changes again, a second later.
+         assert.ok(ends.length >= flicks.length - 1, `flicks end at ${ends}`);
+         for (const left of ends)
+             assert.ok(times.has(left), `a flick ended with ${left} ms left`);
          await p.close();
      });
 

@@ -16,6 +16,10 @@ namespace shell::gtk {
 namespace {
 
 constexpr const char* cpu_painting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+// Mesa's software rasteriser draws with a pool of threads, by default one per core, and wakes
+// them all for every frame it composes. Our windows are small or change once a second, so the
+// pool only adds wake-ups; 0 draws on the thread that asks.
+constexpr const char* rasteriser_threads = "LP_NUM_THREADS";
 
 bool has_extension(EGLDisplay display, const char* name) {
     const char* list = eglQueryString(display, EGL_EXTENSIONS);
@@ -64,7 +68,9 @@ void choose_tile_painting(GdkDisplay* display) {
     std::string driver = driver_name(egl);
     std::string renderer = driver.empty() ? renderer_name(egl) : std::string();
     // Before the first web process starts, on the main thread, before any worker of ours.
-    if (software_gl(driver, renderer)) g_setenv(cpu_painting, "1", TRUE);
+    if (!software_gl(driver, renderer)) return;
+    g_setenv(cpu_painting, "1", TRUE);
+    g_setenv(rasteriser_threads, "0", FALSE);
 }
 
 } // namespace shell::gtk

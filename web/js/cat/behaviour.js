@@ -27,7 +27,9 @@ const STEP_MS = 33;
 // composite whatever little moved, so a typing cat (keys can come ten a second for hours) is
 // drawn twice a second: the paws still visibly hop from key to key, the pressed keys flash and
 // the head bobs. Its frames fall on the page's beat (the desk clock's tick) and halfway between,
-// so one of the two changes of the picture is one the clock makes anyway.
+// so one of the two changes of the picture is one the clock makes anyway. The frame halfway
+// between draws only the paws, arms, mouse and keys, small areas at the figure's bottom; the head,
+// eyes, lean, breathing and tail, which between them cover most of the figure, move on the beat.
 const FRAME_BUSY_MS = 100;
 const FRAME_TYPING_MS = 500;
 const TYPING_FOR_MS = 1000;
@@ -112,6 +114,8 @@ export const eyeOffset = {
 let headA = 0;
 let headDy = 0;
 let lean = 0;
+// The lean the body was last drawn with: the arms' shoulders follow it, not the eased value.
+let leanShown = 0;
 let typingBob = 0;
 export let lastTyping = -1e9;
 let popT = -1e9;
@@ -201,9 +205,11 @@ function onFrame() {
     // A frame after a pause eases as far as one of its own rhythm, so a still cat's eyes take
     // one step toward a new pointer rather than jumping there.
     const steps = clamp(since, STEP_MS, interval) / STEP_MS;
+    // Every frame but a typing cat's frame halfway between beats draws the whole cat.
+    const whole = !typing || slot - lastBeat < 4;
     beat();
-    runFrame(now, asleep, steps);
-    stepPose(now, {asleep, angry: catIs('angry')});
+    runFrame(now, asleep, steps, whole);
+    if (whole) stepPose(now, {asleep, angry: catIs('angry'), every: typing ? 2 * interval : 0});
     lastFrame = now;
     if (!still) askFrame(typing ? slot + interval - now : interval);
 }
@@ -237,7 +243,7 @@ function movePaw(side, p, now, awake, steps) {
 
 function drawLimb(side, p, k) {
     const px = p.x, py = p.y - p.lift;
-    const a = (lean * Math.PI) / 180;
+    const a = (leanShown * Math.PI) / 180;
     const ox = p.sx - 160, oy = p.sy - 280;
     const sx = 160 + ox * Math.cos(a) - oy * Math.sin(a);
     const sy = 280 + ox * Math.sin(a) + oy * Math.cos(a);
@@ -279,7 +285,8 @@ function gazePoint(now) {
     return pointer;
 }
 
-function runFrame(now, asleep, steps) {
+// `whole`: the head, eyes and lean are drawn too; else only eased toward their goals.
+function runFrame(now, asleep, steps, whole) {
     const awake = !asleep;
     const k = figureK();
     for (const side of ['L', 'R'])
@@ -297,10 +304,13 @@ function runFrame(now, asleep, steps) {
 
     const leanTarget = now < pawTomatoUntil ? 8 : awake && leftOnMouse(now) ? -5 : 0;
     lean = ease(lean, leanTarget, 0.08, steps, 0.02);
-    const leanText = `rotate(${fixed(lean, 2)} 160 280)`;
-    for (const id of ['catG', 'catGHead', 'catGEyes', 'neckwearPose', 'catGTail']) {
-        const el = byId(id);
-        if (el) setAttr(el, 'transform', leanText);
+    if (whole) {
+        leanShown = lean;
+        const leanText = `rotate(${fixed(lean, 2)} 160 280)`;
+        for (const id of ['catG', 'catGHead', 'catGEyes', 'neckwearPose', 'catGTail']) {
+            const el = byId(id);
+            if (el) setAttr(el, 'transform', leanText);
+        }
     }
 
     const g = gazePoint(now);
@@ -313,15 +323,6 @@ function runFrame(now, asleep, steps) {
                : swatLook ? Math.max(-6, (dy / dist) * 7)
                           : clamp((dy / dist) * m * 0.9, -6, 5.5);
     eyeOffset.y = ease(eyeOffset.y, ty, 0.3, steps, 0.02);
-    const lookText = `translate(${fixed(eyeOffset.x, 2)} ${fixed(eyeOffset.y, 2)})`;
-    for (const el of EYE_PARTS.looks)
-        setAttr(el, 'transform', lookText);
-    const big = dist < 70 || catIs('pat');
-    for (const el of EYE_PARTS.pupils) {
-        setAttr(el, 'rx', big ? '7.6' : '6.8');
-        setAttr(el, 'ry', big ? '9.2' : '8.4');
-    }
-
     typingBob = ease(typingBob, 0, 0.1, steps, 0.01);
     const turn = asleep ? 9 : clamp(dx / 40, -3.5, 3.5);
     const onKey = !swatLook && now >= tomatoGazeUntil && gazeKey && now < gazeUntil;
@@ -330,6 +331,16 @@ function runFrame(now, asleep, steps) {
                           : (onKey ? 4 : 0) + typingBob * 1.5;
     headA = ease(headA, turn, 0.1, steps, 0.02);
     headDy = ease(headDy, drop, 0.12, steps, 0.02);
+    if (!whole) return;
+
+    const lookText = `translate(${fixed(eyeOffset.x, 2)} ${fixed(eyeOffset.y, 2)})`;
+    for (const el of EYE_PARTS.looks)
+        setAttr(el, 'transform', lookText);
+    const big = dist < 70 || catIs('pat');
+    for (const el of EYE_PARTS.pupils) {
+        setAttr(el, 'rx', big ? '7.6' : '6.8');
+        setAttr(el, 'ry', big ? '9.2' : '8.4');
+    }
     const headText = `translateY(${fixed((headDy / 312) * 100, 2)}%) rotate(${fixed(headA, 2)}deg)`;
     for (const id of ['layerHead', 'layerEyes', 'layerNeckwear'])
         writeStyle(byId(id), headText);

@@ -70,24 +70,27 @@ export function noteActivity() { lastActivity = Date.now(); }
 
 // The idle blink and ear twitch do not wake the frame loop, so a cat that only sits stays
 // without frames. They snap rather than ease (class `flick`): in a software-rendered web view
-// every eased change costs many repaints, and these come every few seconds for hours.
+// every eased change costs many repaints, and these come every few seconds for hours. After
+// `ms` the end too waits for the next moment the picture changes anyway (see `whenDrawn`).
 export function idleFlick(cls, ms) {
     flicking += 1;
     markMood('flick', true);
     markMood(cls, true);
-    setTimeout(() => {
+    const stop = () => {
         markMood(cls, false);
         flicking -= 1;
         if (flicking) return;
         void getComputedStyle(catWrapEl()).transform; // settles the snap back before easing returns
         markMood('flick', false);
-    }, ms);
+    };
+    setTimeout(() => whenDrawn(stop), ms);
 }
 
-// An idle blink or twitch waits for the next moment the picture changes anyway, a frame of the
-// cat's or the page's beat (the desk clock's tick), for at most FLICK_WAIT_MS: a repaint costs
-// the web view about as much whatever it holds, so one that comes on its own nearly doubles
-// what a cat sitting beside a running clock costs.
+// An idle blink or twitch starts and ends at the next moment the picture changes anyway, a frame
+// of the cat's or the page's beat (the desk clock's tick), waiting at most FLICK_WAIT_MS: a
+// repaint costs the web view about as much whatever it holds, so one that comes on its own
+// nearly doubles what a cat sitting beside a running clock costs. Beside a running clock a blink
+// so lasts a second, a slow blink; while the cat's frames run, at most until the next one.
 function whenDrawn(flick) {
     flicksDue.push(flick);
     if (!flickWait) flickWait = setTimeout(beat, FLICK_WAIT_MS);

@@ -40,10 +40,12 @@ function reducedMotion() {
 }
 
 // One step at `now` (the page's monotonic clock) when a step is due; `moods` says whether the
-// cat sleeps or is angry. A step after a pause moves on by at most two steps' worth.
+// cat sleeps or is angry, and `every` how long the caller's steps may be apart while it runs (a
+// typing cat breathes only on the beat). A step after a longer pause moves on by at most two
+// steps' worth.
 export function stepPose(now, moods) {
     if (now - lastStep < POSE_STEP_MS - 4 && !moods.angry) return;
-    const passed = Math.min(now - lastStep, POSE_STEP_MS * 2);
+    const passed = Math.min(now - lastStep, Math.max(POSE_STEP_MS * 2, moods.every || 0));
     lastStep = now;
     breathPhase = (breathPhase + passed / BREATH_MS) % 1;
     swayPhase = (swayPhase + passed / swayPeriod(moods)) % 1;
