@@ -472,8 +472,15 @@ describe('frame loop', () => {
         assert.ok(!(
             await p.page.evaluate(() => __hooks.cat.catIs('blink') || __hooks.cat.catIs('flick'))));
         assert.deepEqual(await easing(), []);
-        await p.page.evaluate(() => __hooks.cat.setCat('pat', true));
-        assert.ok((await easing()).includes('transform'));
+        // Asked in the same task as the change: a busy machine could otherwise let the ease end
+        // before the question comes.
+        const eased = await p.page.evaluate(() => {
+            __hooks.cat.setCat('pat', true);
+            return document.getAnimations()
+                .filter((a) => a instanceof CSSTransition && a.playState === 'running')
+                .map((a) => a.transitionProperty);
+        });
+        assert.ok(eased.includes('transform'), `easing ${eased}`);
         await p.close();
     });
 
