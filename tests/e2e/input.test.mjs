@@ -235,10 +235,11 @@ test('--demo-typing: the cat types, not before 2 s after start', async (t) => {
         await pageDrawn(cat.id);
         const drawnAt = Date.now() - cat.spawned;
         // The page's first look at the pointer may lift a paw from the keyboard: that is not
-        // typing. Moves that come later all count, typing that began meanwhile included.
+        // typing. Moves that come later all count. A typing cat is drawn twice a second, so the
+        // rest that ends the look may also take the first typing frame.
         await settled(cat.id, KEYBOARD, {quiet: 300, tolerance: 20});
         const moved = await keyboardMoves(cat, {rest: 3000, until: 120000});
-        assert.ok(moved.length >= 3, `the keyboard moved in several frames (${moved.length})`);
+        assert.ok(moved.length >= 2, `the keyboard moved in several frames (${moved.length})`);
         const first = moved[0];
         t.diagnostic(`page drawn ${drawnAt} ms after start; keyboard moving from ${first} to ${
             moved[moved.length - 1]} ms`);
