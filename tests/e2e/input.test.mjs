@@ -70,15 +70,15 @@ function eyesX(bytes) {
     return n > 30 ? sum / n : null;
 }
 
-// Where the eyes rest: their x once two looks a little apart, with the eyes open, agree.
+// Where the eyes rest: their x once every look for 300 ms, with the eyes open, agrees.
 async function restingEyesX(id) {
+    let since = null;
     let last = null;
-    return waitFor(async () => {
-        await sleep(300);
+    return waitFor(() => {
         const x = eyesX(frame(id));
-        const rested = x !== null && last !== null && Math.abs(x - last) < 0.2;
-        if (x !== null) last = x;
-        return rested && x;
+        if (x === null) return false; // a blink: the eyes are read again once open
+        if (last === null || Math.abs(x - last) >= 0.2) [since, last] = [Date.now(), x];
+        return Date.now() - since >= 300 && x;
     }, 30000, "the cat's eyes at rest");
 }
 
