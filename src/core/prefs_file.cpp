@@ -2,6 +2,7 @@
 // that replaces the file whole through a temporary file no one else can have prepared.
 #include "core/prefs.h"
 
+#include "core/owned_fd.h"
 #include "core/replace_file.h"
 
 #include <cerrno>
@@ -14,21 +15,6 @@ namespace {
 
 constexpr const char* settings_file_name = "settings.json";
 constexpr const char* invalid_file_name = "settings.json.invalid";
-
-std::string error_text(int error) {
-    return std::strerror(error);
-}
-
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-    int fd = -1;
-    explicit Fd(int value) : fd(value) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 struct FileRead {
     enum Kind { Missing, Read, Refused } kind;

@@ -1,5 +1,7 @@
 #include "core/replace_file.h"
 
+#include "core/owned_fd.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -15,21 +17,6 @@ namespace {
 constexpr std::string_view temp_suffix = ".tmp";
 constexpr std::size_t random_length = 12;
 constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-std::string error_text(int error) {
-    return std::strerror(error);
-}
-
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-    int fd = -1;
-    explicit Fd(int value) : fd(value) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 bool write_all(int fd, std::string_view text) {
     while (!text.empty()) {

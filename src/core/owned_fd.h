@@ -1,0 +1,22 @@
+// A file descriptor closed when it goes out of scope, and errno's text, for the code that writes
+// files the crash-safe way.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int value) : fd(value) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+inline std::string error_text(int error) {
+    return std::strerror(error);
+}
