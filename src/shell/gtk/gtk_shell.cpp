@@ -86,14 +86,28 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 // Configure events also come for resizes and restacking: only a new position is a move. Until a
 // handler listens nothing is recorded, so the first position it hears of is reported to it.
-gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* record = static_cast<WindowRecord*>(data);
-    if (!record->on_event) return FALSE;
-    auto position = record->shell->outer_position(record->label);
-    if (position && position != record->last_position) {
-        record->last_position = position;
-        if (record->on_event) record->on_event({WindowEventKind::Moved, *position});
+void report_position(WindowRecord& record) {
+    if (!record.on_event) return;
+    auto position = record.shell->outer_position(record.label);
+    if (position && position != record.last_position) {
+        record.last_position = position;
+        if (record.on_event) record.on_event({WindowEventKind::Moved, *position});
     }
+}
+
+// While a window manager frames a window, the frame may stand anywhere for a moment (often at
+// the screen's corner), and nothing tells the window when the frame then goes to its place: a
+// position read before the window is mapped is no place of the window's. It is read again when
+// the window maps.
+gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window || (gdk_window_get_state(window) & GDK_WINDOW_STATE_WITHDRAWN)) return FALSE;
+    report_position(*static_cast<WindowRecord*>(data));
+    return FALSE;
+}
+
+gboolean on_map(GtkWidget*, GdkEvent*, gpointer data) {
+    report_position(*static_cast<WindowRecord*>(data));
     return FALSE;
 }
 
@@ -318,6 +332,7 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
                      record.get());
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), record.get());
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), record.get());
+    g_signal_connect(window, "map-event", G_CALLBACK(on_map), record.get());
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), record.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
     windows_[look.label] = std::move(record);
