@@ -30,8 +30,8 @@ function importGraph(root) {
         const text = readFileSync(file, 'utf8');
         const imported = [...text.matchAll(IMPORT)]
                              .map((m) => m[1])
-                             .filter((spec) => spec.startsWith('.'))
-                             .map((spec) => relative(root, resolve(dirname(file), spec)));
+                             .filter((path) => path.startsWith('.'))
+                             .map((path) => relative(root, resolve(dirname(file), path)));
         graph.set(relative(root, file), [...new Set(imported)]);
     }
     return graph;
