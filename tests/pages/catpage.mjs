@@ -25,7 +25,7 @@ export function state(page) {
     return page.evaluate(() => ({
                              mode: __hooks.S.mode,
                              running: __hooks.S.running,
-                             cycle: __hooks.S.cycle,
+                             cycle: __hooks.cycle,
                              left: __hooks.left(),
                              today: {...__hooks.today},
                              history: JSON.parse(JSON.stringify(__hooks.pastDays)),

@@ -27,17 +27,6 @@ function wheel(page, deltas) {
     }, deltas);
 }
 
-test('fmt', async () => {
-    const p = await openCat();
-    const cases = [
-        [120 * MIN, '120:00'], [0, '0:00'], [-500, '0:00'], [59001, '1:00'], [754000, '12:34'],
-        [1, '0:01']
-    ];
-    for (const [ms, want] of cases)
-        assert.equal(await p.page.evaluate((v) => __hooks.fmt(v), ms), want);
-    await p.close();
-});
-
 test('winding by drag', async (t) => {
     const p = await openCat();
     await ensureClock(p.page);

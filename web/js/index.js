@@ -2,28 +2,35 @@
 
 import {catHooks, startCat} from './cat/cat.js';
 import {keepCat} from './page/cat.js';
-import {drawClock, fmt, render, setupClockInput, setupSpaceKey, winding} from './page/clock.js';
-import {setupForm} from './page/form.js';
+import {drawClock} from './page/clock.js';
+import {setupClockInput, setupSpaceKey, winding} from './page/clock_input.js';
+import {fmt} from './page/countdown.js';
+import {markLook, setupForm} from './page/form.js';
 import {DESKTOP, native} from './page/host.js';
-import {accessory, wearCoat, wearStoredAccessories, wearStoredCoat} from './page/look.js';
+import {putOnCoat, wearStoredAccessories} from './page/look.js';
 import {overlayEl, setupOverlay} from './page/overlay.js';
-import {applySetting, loadStore, pastDays, settings, today} from './page/store.js';
+import {cycle, loadStore, pastDays, settings, today} from './page/store.js';
 import {
     breakRunning,
-    dur,
     left,
     reset,
     S,
     setMode,
     skip,
+    startTimer,
     tickMain,
     toggle,
     watchVisibility
 } from './page/timer.js';
+import {accessory, applySetting, render, wearCoat} from './page/view.js';
+
+const drawClockNow = () => drawClock(fmt(left()));
+const setupClockWinding = () => setupClockInput(applySetting);
 
 function startPage() {
     if (DESKTOP) document.documentElement.classList.add('desktop');
     loadStore();
+    startTimer(render);
     const cat = startCat({
         desktop: DESKTOP,
         post: native,
@@ -37,12 +44,12 @@ function startPage() {
         winding,
     });
     keepCat(cat);
-    drawClock();
+    drawClockNow();
     wearStoredAccessories();
-    setupClockInput();
+    setupClockWinding();
     setupOverlay();
     setupSpaceKey();
-    setupForm();
+    setupForm({applySetting, wearCoat, accessory});
     window.WT = {
         toggle,
         reset,
@@ -66,23 +73,24 @@ function startPage() {
     watchVisibility();
     tickMain();
     cat.pawCursors();
-    wearStoredCoat();
-    S.remaining = dur('focus');
+    // Last in the start: the stored coat, which is not saved either.
+    putOnCoat(settings.coat);
+    markLook();
     render();
     cat.startBlinks();
 }
 
 startPage();
 
-// The page's inside, for the page tests and the benchmarks only.
+// What only the running page can show, for the page tests and the benchmarks: the timer's and
+// the store's live state, the redraw, and the parts of the clock and the overlay they drive.
 const hooks = {
     S,
     left,
-    fmt,
     render,
     setMode,
-    drawClock,
-    setupClockInput,
+    drawClock: drawClockNow,
+    setupClockInput: setupClockWinding,
     overlayEl,
     winding
 };
@@ -91,4 +99,5 @@ window.__hooks = Object.defineProperties(hooks, {
     settings: {get: () => settings, enumerable: true},
     today: {get: () => today, enumerable: true},
     pastDays: {get: () => pastDays, enumerable: true},
+    cycle: {get: () => cycle, enumerable: true},
 });

@@ -1,12 +1,11 @@
 // The hidden settings form: the setting fields, the coat buttons and the accessory lists follow
-// the settings and change them.
+// the settings and change them through the ways to change them that the page gives at start.
 
 import {sounds} from '../cat/sounds.js';
 import {setAttr} from '../cat/svg.js';
 
 import {cat} from './cat.js';
-import {accessory, wearCoat} from './look.js';
-import {applySetting, settings} from './store.js';
+import {settings} from './store.js';
 
 const FORM_FIELDS = {
     setFocus: 'focus',
@@ -30,7 +29,7 @@ export function fillSettingsForm() {
     }
 }
 
-function setupSettingsForm() {
+function setupSettingsForm(applySetting) {
     for (const [id, key] of Object.entries(FORM_FIELDS)) {
         const field = document.getElementById(id);
         if (!field) continue;
@@ -42,7 +41,7 @@ function setupSettingsForm() {
     fillSettingsForm();
 }
 
-function buildCoatButtons() {
+function buildCoatButtons(wearCoat) {
     const holder = document.getElementById('coatButtons');
     if (!holder || holder.childElementCount) return;
     for (const [id, coat] of Object.entries(cat.COATS)) {
@@ -65,7 +64,7 @@ function buildCoatButtons() {
     }
 }
 
-function buildWardrobe() {
+function buildWardrobe(accessory) {
     const holder = document.getElementById('wardrobe');
     if (!holder || holder.childElementCount) return;
     const titles = {headwear: 'Headwear', eyewear: 'Eyewear', neckwear: 'Neckwear'};
@@ -97,8 +96,10 @@ export function markLook() {
     }
 }
 
-export function setupForm() {
-    buildCoatButtons();
-    buildWardrobe();
-    setupSettingsForm();
+// The fields, buttons and lists change the settings, the coat and the accessories through the
+// page's own ways to change them, given here.
+export function setupForm({applySetting, wearCoat, accessory}) {
+    buildCoatButtons(wearCoat);
+    buildWardrobe(accessory);
+    setupSettingsForm(applySetting);
 }

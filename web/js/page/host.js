@@ -1,12 +1,13 @@
 // The desktop switch and the pages' ways to the host: the cat page's posted state, and the
 // asking pages' calls that the host answers.
 
-export const DESKTOP = !!(window.__WT_DESKTOP && window.webkit?.messageHandlers?.wt);
+// Read through `globalThis` (the window on a page), so the modules under it load in node's tests.
+export const DESKTOP = !!(globalThis.__WT_DESKTOP && globalThis.webkit?.messageHandlers?.wt);
 
 export function native(o) {
     if (!DESKTOP) return;
     try {
-        window.webkit.messageHandlers.wt.postMessage(o);
+        globalThis.webkit.messageHandlers.wt.postMessage(o);
     } catch {
         // The host drops what it cannot take; the next change sends the state again.
     }

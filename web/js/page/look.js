@@ -1,40 +1,26 @@
-// What the cat wears, kept in the settings: its coat and its three accessory slots.
+// What the cat wears, kept in the settings: its coat and its three accessory slots. Saving and
+// showing the change is left to the caller.
 
 import {cat} from './cat.js';
-import {render} from './clock.js';
-import {markLook} from './form.js';
-import {save, settings} from './store.js';
+import {keepLook, settings} from './store.js';
 
-function putOnCoat(k) {
-    settings.coat = cat.coat(k);
-    markLook();
-}
+export function putOnCoat(k) { keepLook('coat', cat.coat(k)); }
 
-export function wearCoat(k) {
-    putOnCoat(k);
-    save();
-    render();
-}
-
-export function accessory(slot, value) {
+// False for a slot the cat does not have, which changes nothing.
+export function putOnAccessory(slot, value) {
     if (slot === 'clear') {
         for (const s of cat.ACCESSORY_SLOTS)
-            settings[s] = cat.wear(s, '');
+            keepLook(s, cat.wear(s, ''));
     } else if (cat.ACCESSORY_SLOTS.includes(slot)) {
-        settings[slot] = cat.wear(slot, value ?? '');
+        keepLook(slot, cat.wear(slot, value ?? ''));
     } else {
-        return;
+        return false;
     }
-    markLook();
-    save();
-    render();
+    return true;
 }
 
 // At start, stored ids of former accessories become current ones; nothing is saved.
 export function wearStoredAccessories() {
     for (const slot of cat.ACCESSORY_SLOTS)
-        settings[slot] = cat.wear(slot, cat.currentAccessory(slot, settings[slot]));
+        keepLook(slot, cat.wear(slot, cat.currentAccessory(slot, settings[slot])));
 }
-
-// Last in the start: the stored coat, which is not saved either.
-export function wearStoredCoat() { putOnCoat(settings.coat); }

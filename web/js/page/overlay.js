@@ -35,6 +35,11 @@ export function overlayShowing() {
     return !!ov && !ov.hidden;
 }
 
+export function setOverlayTime(time) {
+    const el = document.getElementById('ovTime');
+    if (el && el.textContent !== time) el.textContent = time;
+}
+
 export function setOverlayBar(frac) {
     const bar = document.getElementById('ovBar');
     const width = `${(100 * frac).toFixed(2)}%`;

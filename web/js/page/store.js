@@ -1,13 +1,11 @@
-// The page store and the settings. With the host the data is the host's map injected as
-// __WT_STORE and every write is posted back; without it, local storage under the same keys.
+// The page store: the settings, today's counts, the long-break cycle and the history, loaded,
+// checked and saved. With the host the data is the host's map injected as __WT_STORE and every
+// write is posted back; without it, local storage under the same keys.
 
-import {sounds} from '../cat/sounds.js';
-
-import {render} from './clock.js';
 import {dayKey} from './days.js';
-import {fillSettingsForm} from './form.js';
 import {DESKTOP, native} from './host.js';
-import {dur, S} from './timer.js';
+
+const HISTORY_KEEP_MS = 366 * 86400000;
 
 const DEFAULT_SETTINGS = {
     focus: 25,
@@ -32,6 +30,8 @@ export let settings = {...DEFAULT_SETTINGS};
 export let today = null;
 // Counted focus sessions by day ("2025-03-10"), kept for a year.
 export let pastDays = {};
+// Focus sessions counted since the last long break.
+export let cycle = 0;
 // Stored history entries the page cannot read, written back as they were stored.
 let unreadDays = {};
 
@@ -39,7 +39,7 @@ export const store = {
     get(key, fallback) {
         try {
             if (DESKTOP) {
-                const map = window.__WT_STORE;
+                const map = globalThis.__WT_STORE;
                 if (!map || typeof map !== 'object' || !Object.hasOwn(map, key)) return fallback;
                 const text = map[key];
                 return typeof text === 'string' ? JSON.parse(text) : text;
@@ -54,9 +54,9 @@ export const store = {
         try {
             const text = JSON.stringify(value);
             if (DESKTOP) {
-                if (!window.__WT_STORE || typeof window.__WT_STORE !== 'object')
-                    window.__WT_STORE = {};
-                window.__WT_STORE[key] = text;
+                if (!globalThis.__WT_STORE || typeof globalThis.__WT_STORE !== 'object')
+                    globalThis.__WT_STORE = {};
+                globalThis.__WT_STORE[key] = text;
                 native({type: 'save', key, value: text});
             } else {
                 localStorage.setItem(key, text);
@@ -79,20 +79,19 @@ function boundedSetting(key, value, current) {
     return Math.min(hi, Math.max(lo, Math.floor(n + 0.5)));
 }
 
-export function dateText(d) { return d.toDateString(); }
+function dateText(d) { return d.toDateString(); }
 
 function newDay(now) { return {date: dateText(now), count: 0, minutes: 0}; }
 
 // Today's counts, started over when the day has changed since they were kept.
-export function todayAt(now) {
+function todayAt(now) {
     if (today.date !== dateText(now)) today = newDay(now);
     return today;
 }
 
 // Stored values are checked with the same rules as a change at run time, so a damaged or
 // hand-edited store can neither stop the page's start nor give lengths the timer cannot run.
-export function loadStore() {
-    const now = new Date();
+export function loadStore(now = new Date()) {
     const stored = store.get('wt-settings', {});
     settings = Object.assign({...DEFAULT_SETTINGS}, isPlainObject(stored) ? stored : {});
     for (const key of Object.keys(SETTING_BOUNDS)) {
@@ -123,16 +122,13 @@ export function loadStore() {
         pastDays[dayKey(now)] = {count: today.count, minutes: today.minutes};
     }
 
-    const cycle = store.get('wt-cycle', 0);
-    S.cycle = isCount(cycle) ? cycle : 0;
-    S.mode = 'focus';
-    S.running = false;
-    S.remaining = dur('focus');
+    const storedCycle = store.get('wt-cycle', 0);
+    cycle = isCount(storedCycle) ? storedCycle : 0;
 }
 
 // Writes the history without the days before `cutoff` (a day key); what the page could not
 // read goes back with it unchanged.
-export function saveHistory(cutoff) {
+function saveHistory(cutoff) {
     for (const days of [pastDays, unreadDays]) {
         for (const day of Object.keys(days)) {
             if (day < cutoff) delete days[day];
@@ -147,21 +143,35 @@ export function saveHistory(cutoff) {
 export function save() {
     store.set('wt-settings', settings);
     store.set('wt-today', today);
-    store.set('wt-cycle', S.cycle);
+    store.set('wt-cycle', cycle);
 }
 
-// The one way a setting changes.
-export function applySetting(key, value) {
-    if (Object.hasOwn(SETTING_BOUNDS, key)) {
-        settings[key] = boundedSetting(key, value, settings[key]);
-        if (!S.running && key !== 'every') S.remaining = dur(S.mode);
-    } else if (SETTING_SWITCHES.includes(key)) {
-        settings[key] = !!value;
-        if (key === 'sound' && !settings.sound) sounds.purrStop();
-    } else {
-        return;
-    }
-    fillSettingsForm();
-    save();
-    render();
+// A finished focus session of `minutes`, counted on the day it ends at `now`: the cycle, today
+// and the history, which is written at once without the days older than a year. The rest is
+// written by the next `save()`.
+export function countSession(now, minutes) {
+    const day = todayAt(now);
+    cycle += 1;
+    day.count += 1;
+    day.minutes += minutes;
+    pastDays[dayKey(now)] = {count: day.count, minutes: day.minutes};
+    saveHistory(dayKey(new Date(now.getTime() - HISTORY_KEEP_MS)));
 }
+
+// A long break's end starts the cycle over.
+export function restartCycle() { cycle = 0; }
+
+// Takes a length, count or switch setting after the same checks as at load; false for a key that
+// is none of them, which changes nothing. Nothing is saved here.
+export function keepSetting(key, value) {
+    if (Object.hasOwn(SETTING_BOUNDS, key))
+        settings[key] = boundedSetting(key, value, settings[key]);
+    else if (SETTING_SWITCHES.includes(key))
+        settings[key] = !!value;
+    else
+        return false;
+    return true;
+}
+
+// What the cat wears: its coat or an accessory slot, as the cat has taken it.
+export function keepLook(key, id) { settings[key] = id; }

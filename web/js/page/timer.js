@@ -1,24 +1,24 @@
-// The focus timer: sessions, breaks, the daily counts, the long-break cycle and the history.
+// The focus timer: sessions and breaks, and when a session counts and a long break comes.
 // Time left always comes from the wall-clock deadline `endAt`, never from counting ticks, so
-// late or throttled ticks (a hidden window, a sleeping computer) cannot make it drift.
+// late or throttled ticks (a hidden window, a sleeping computer) cannot make it drift. What a
+// change of the timer shows is not the timer's business: it calls `changed`, given at start.
 
 import {sounds} from '../cat/sounds.js';
 
 import {cat} from './cat.js';
-import {clockRing, clockStand, render} from './clock.js';
-import {dayKey} from './days.js';
-import {pastDays, save, saveHistory, settings, todayAt} from './store.js';
+import {clockRing, clockStand} from './clock.js';
+import {lengthKey, untilNextSecond} from './countdown.js';
+import {countSession, cycle, restartCycle, save, settings} from './store.js';
 
-const HISTORY_KEEP_MS = 366 * 86400000;
 const KNOCK_DELAY_MS = 1250;
 
 export const S = {
     mode: 'focus',
     running: false,
     endAt: 0,
-    remaining: 25 * 60000,
-    cycle: 0
+    remaining: 25 * 60000
 };
+let changed = () => {};
 let lastYawn = 0;
 let tickTimer = 0;
 let wakeLock = null;
@@ -26,13 +26,26 @@ let wakeLockAsked = false;
 let hiddenBeat = null;
 let hiddenBeatUrl = '';
 
-export function lengthKey(m) { return m === 'focus' ? 'focus' : m === 'short' ? 'short' : 'long'; }
+// A stopped focus session of the stored length; `onChange` is called after every change of the
+// timer from now on.
+export function startTimer(onChange) {
+    changed = onChange;
+    S.mode = 'focus';
+    S.running = false;
+    S.remaining = dur('focus');
+}
 
 export function dur(m) { return settings[lengthKey(m)] * 60000; }
 
 export function left() { return S.running ? S.endAt - Date.now() : S.remaining; }
 
 export function breakRunning() { return S.mode !== 'focus' && S.running; }
+
+// After a setting changed: a stopped timer takes a changed length at once, whichever mode's
+// length it was.
+export function settingChanged(key) {
+    if (!S.running && ['focus', 'short', 'long'].includes(key)) S.remaining = dur(S.mode);
+}
 
 export function start() {
     sounds.audio();
@@ -44,7 +57,7 @@ export function start() {
         cat.setCat('sleep', false);
     else
         cat.setCat('sleep', true);
-    render();
+    changed();
     armTick();
 }
 
@@ -53,7 +66,7 @@ export function pause() {
     S.remaining = Math.max(0, S.endAt - Date.now());
     S.running = false;
     keepAwake(false);
-    render();
+    changed();
 }
 
 export function setMode(m) {
@@ -62,7 +75,7 @@ export function setMode(m) {
     S.remaining = dur(m);
     clockStand();
     keepAwake(false);
-    render();
+    changed();
 }
 
 export function toggle() {
@@ -79,27 +92,16 @@ export function skip() {
     complete(true);
 }
 
-function countFocus() {
-    const now = new Date();
-    const today = todayAt(now);
-    S.cycle += 1;
-    today.count += 1;
-    today.minutes += settings.focus;
-    const key = dayKey(now);
-    pastDays[key] = {count: today.count, minutes: today.minutes};
-    saveHistory(dayKey(new Date(now.getTime() - HISTORY_KEEP_MS)));
-}
-
 export function complete(skipped) {
     if (S.mode === 'focus') {
-        if (!skipped) countFocus();
-        const long = !skipped && S.cycle % settings.every === 0;
+        if (!skipped) countSession(new Date(), settings.focus);
+        const long = !skipped && cycle % settings.every === 0;
         setMode(long ? 'long' : 'short');
         sounds.chime();
         clockRing(KNOCK_DELAY_MS);
         start();
     } else {
-        if (S.mode === 'long') S.cycle = 0;
+        if (S.mode === 'long') restartCycle();
         clockStand();
         setMode('focus');
         cat.setCat('sleep', false);
@@ -108,7 +110,7 @@ export function complete(skipped) {
         if (settings.auto) start();
     }
     save();
-    render();
+    changed();
 }
 
 export function tickMain() {
@@ -125,7 +127,7 @@ export function tickMain() {
         if (!S.running && now - cat.lastActivity() > 90000 && !cat.catIs('sleep') && !awake) {
             cat.setCat('sleep', true);
         }
-        render();
+        changed();
         cat.beat();
     }
     armTick();
@@ -133,16 +135,9 @@ export function tickMain() {
 
 function armTick() {
     clearTimeout(tickTimer);
-    tickTimer = setTimeout(tickMain, S.running ? untilNextSecond() : 1000);
-}
-
-// The shown time counts whole seconds rounded up, so it changes when the time left falls to a
-// whole second: the next tick comes then, once a second, and no tick finds nothing to show.
-// (Timers never fire early; one that fired a moment early would only tick again at once.)
-function untilNextSecond() {
-    const ms = S.endAt - Date.now();
-    if (ms <= 0) return 0;
-    return ms - (Math.ceil(ms / 1000) - 1) * 1000;
+    // A running clock ticks when its shown time changes, once a second, so no tick finds nothing
+    // to show. (Timers never fire early; one that fired a moment early would only tick again.)
+    tickTimer = setTimeout(tickMain, S.running ? untilNextSecond(S.endAt - Date.now()) : 1000);
 }
 
 function keepAwake(on) {
