@@ -27,7 +27,9 @@ int on_redirect_error(Display*, XErrorEvent*) {
 }
 
 // Windows that are destroyed while we work on them are no fault of ours.
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 struct Framed {
     Window frame;

@@ -29,9 +29,9 @@ async function openAlone() {
     return p;
 }
 
-const pressed = (page) =>
-    page.evaluate(() => [...document.querySelectorAll('#keyHi .key.down')].map(
-                      (k) => k.getAttribute('data-code')));
+const downKeys = () => [...document.querySelectorAll('#keyHi .key.down')].map(
+    (k) => k.getAttribute('data-code'));
+const pressed = (page) => page.evaluate(downKeys);
 
 test('alone, the cat types a key and asks its page for the keyboard sound', async () => {
     const p = await openAlone();
@@ -39,11 +39,14 @@ test('alone, the cat types a key and asks its page for the keyboard sound', asyn
     const said = () => p.page.evaluate(() => window.__said.map((m) => m.type));
     assert.deepEqual(await said(), ['coats']);
     await p.page.evaluate(() => window.__cat.key('KeyA'));
-    // The press reaches the page in the cat's next frame.
-    await p.page.waitForFunction(() => document.querySelector('#keyHi .key.down'));
-    assert.deepEqual(await pressed(p.page), ['KeyA']);
-    assert.equal(await p.page.evaluate(() => document.getElementById('keyPopText').textContent),
-                 'A');
+    // The press reaches the page in the cat's next frame; what it shows is read in that same
+    // look, as a busy machine may let the key come up before a second one.
+    const shown = await p.page.waitForFunction(`(() => {
+        const down = (${downKeys})();
+        return down.length > 0 &&
+               {down, caption: document.getElementById('keyPopText').textContent};
+    })()`);
+    assert.deepEqual(await shown.jsonValue(), {down: ['KeyA'], caption: 'A'});
     assert.deepEqual(await said(), ['coats', 'keyboardSound']);
 
     // The switches it was handed decide, not any timer or settings of a page.
