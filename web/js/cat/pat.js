@@ -87,6 +87,7 @@ export function makePattable(el, onStart, onEnd, onLift, filter) {
     addEventListener('blur', end);
 }
 
+// A press on a pattable part of the drawn cat pats it rather than clicking.
 export function isPattablePress(e) {
     const t = e.target;
     return !!(t && t.closest && t.closest('.catLayer') && t.closest('.pattable'));
