@@ -2,6 +2,8 @@
 import assert from 'node:assert/strict';
 import {after, describe, test} from 'node:test';
 
+import {ACCESSORY_SLOTS} from '../../web/js/cat/coats.js';
+
 import {openCat, state, wt} from './catpage.mjs';
 import {clearPosted, closeBrowser, openPage, posted} from './harness.mjs';
 
@@ -202,9 +204,9 @@ describe('accessories', () => {
 
     test('every accessory of the lists is drawn', async () => {
         const p = await openCat();
-        const missing = await p.page.evaluate(() => {
+        const missing = await p.page.evaluate((slots) => {
             const out = [];
-            for (const slot of __hooks.ACCESSORY_SLOTS) {
+            for (const slot of slots) {
                 for (const o of document.getElementById(slot).options) {
                     if (!o.value) continue;
                     const g = document.querySelector(`#cat defs > g[id="${o.value}"]`);
@@ -212,7 +214,7 @@ describe('accessories', () => {
                 }
             }
             return out;
-        });
+        }, ACCESSORY_SLOTS);
         assert.deepEqual(missing, []);
         assert.equal(await p.page.evaluate(() => document
                                                      .querySelectorAll('#headwear option, ' +

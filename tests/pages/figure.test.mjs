@@ -4,6 +4,9 @@ import assert from 'node:assert/strict';
 import {createHash} from 'node:crypto';
 import {after, before, describe, test} from 'node:test';
 
+import {KB_ROWS, keyLabel} from '../../web/js/cat/keyboard.js';
+import {mulberry, ribbon, spline} from '../../web/js/cat/rough.js';
+
 import {closeBrowser, openPage} from './harness.mjs';
 
 after(closeBrowser);
@@ -175,24 +178,18 @@ describe('figure markup', () => {
 });
 
 describe('seeded generators', () => {
-    let opened;
-    before(async () => { opened = await startedPage(); });
-    after(() => opened.close());
-
-    test('mulberry matches the generator definition', async () => {
+    test('mulberry matches the generator definition', () => {
         for (const seed of [1, 42, 23, -7, 2 ** 31 - 1]) {
-            const page = await opened.page.evaluate((s) => {
-                const r = __hooks.mulberry(s);
-                return Array.from({length: 6}, r);
-            }, seed);
+            const r = mulberry(seed);
+            const got = Array.from({length: 6}, r);
             const ref = mulberryReference(seed);
-            assert.deepEqual(page, Array.from({length: 6}, ref), `seed ${seed}`);
-            for (const v of page)
+            assert.deepEqual(got, Array.from({length: 6}, ref), `seed ${seed}`);
+            for (const v of got)
                 assert.ok(v >= 0 && v < 1);
         }
     });
 
-    test('spline writes Catmull-Rom segments with one decimal', async () => {
+    test('spline writes Catmull-Rom segments with one decimal', () => {
         const cases = [
             {
                 points: [[0, 0], [6, 0], [12, 6]],
@@ -206,16 +203,12 @@ describe('seeded generators', () => {
                     ' C0.0 -1.0 5.0 -1.0 6.0 0.0 C7.0 1.0 7.0 6.0 6.0 6.0 C5.0 6.0 0.0 1.0 0.0 0.0'
             },
         ];
-        for (const c of cases) {
-            const got = await opened.page.evaluate(
-                ({points, closed}) => __hooks.spline(points.map(([x, y]) => ({x, y})), closed), c);
-            assert.equal(got, c.want);
-        }
+        for (const c of cases)
+            assert.equal(spline(c.points.map(([x, y]) => ({x, y})), c.closed), c.want);
     });
 
-    test('ribbon tapers from w0 to w1 with caps beyond both ends', async () => {
-        const d = await opened.page.evaluate(
-            () => __hooks.ribbon([0, 1, 2, 3, 4].map((i) => ({x: 0, y: i * 10})), 10, 2));
+    test('ribbon tapers from w0 to w1 with caps beyond both ends', () => {
+        const d = ribbon([0, 1, 2, 3, 4].map((i) => ({x: 0, y: i * 10})), 10, 2);
         // Straight down the y axis: the left edge lies at -x, the right at +x.
         assert.match(d, /^M-5\.0 0\.0 C/);
         const numbers = d.match(/-?\d+\.\d/g).map(Number);
@@ -423,23 +416,23 @@ describe('keyboard', () => {
     });
 
     test('all 63 drawn codes have a key; 32 lie left of x 160', async () => {
+        const rows = KB_ROWS.flat().map(([c]) => c);
         const got = await opened.page.evaluate(
             () => ({
-                rows: __hooks.KB_ROWS.flat().map(([c]) => c),
                 keyed: Object.keys(__hooks.keys),
                 groups: document.querySelectorAll('#keys > .key').length,
                 left: Object.values(__hooks.keys).filter((k) => k.x < 160).length,
                 accents:
                     [...document.querySelectorAll('.key.accent')].map((k) => k.dataset.code).sort(),
             }));
-        assert.equal(got.rows.length, 63);
-        assert.deepEqual(got.keyed.sort(), got.rows.slice().sort());
+        assert.equal(rows.length, 63);
+        assert.deepEqual(got.keyed.sort(), rows.slice().sort());
         assert.equal(got.groups, 63);
         assert.equal(got.left, 32);
         assert.deepEqual(got.accents, ['Backquote', 'Enter']);
     });
 
-    test('keyLabel gives captions, symbols and stripped codes', async () => {
+    test('keyLabel gives captions, symbols and stripped codes', () => {
         const cases = [
             ['Space', 'space'],
             ['NumpadEnter', 'return'],
@@ -458,9 +451,7 @@ describe('keyboard', () => {
             ['KeyKeyA', 'KeyA'],
             ['Numpad7', '7'],
         ];
-        const got = await opened.page.evaluate((codes) => codes.map((c) => __hooks.keyLabel(c)),
-                                               cases.map((c) => c[0]));
-        assert.deepEqual(got, cases.map((c) => c[1]));
+        assert.deepEqual(cases.map((c) => keyLabel(c[0])), cases.map((c) => c[1]));
     });
 
     test('only one-character captions are printed, upside down', async () => {

@@ -3,19 +3,7 @@
 // holding it hands it what it needs (see needs.js) and drives it through the object returned.
 
 import {mountAccessories} from './accessories.js';
-import {
-    catClick,
-    catKey,
-    catLook,
-    catScroll,
-    eyeOffset,
-    gazeAtClock,
-    lastTyping,
-    M,
-    pageBeat,
-    setupBehaviour,
-    swatLook
-} from './behaviour.js';
+import {catLook, setupBehaviour} from './behaviour.js';
 import {
     ACCESSORIES,
     ACCESSORY_SLOTS,
@@ -28,20 +16,16 @@ import {
     wear
 } from './coats.js';
 import {mountFigure, PAWS, walkKit} from './figure.js';
-import {
-    buildKeyboard,
-    homeOf,
-    KB_ROWS,
-    keyLabel,
-    keys,
-    pawCursors,
-    splitLayers
-} from './keyboard.js';
+import {pageBeat} from './frames.js';
+import {eyeOffset, gazeAtClock, swatLook} from './gaze.js';
+import {buildKeyboard, homeOf, keys, pawCursors, splitLayers} from './keyboard.js';
 import {catIs, idleFlick, lastActivity, oneShot, poke, setCat, startBlinks, wake} from './moods.js';
 import {handNeeds} from './needs.js';
 import {catSwat, catTapsTomato, makePattable, setupPat, swatAim, TAP_MS} from './pat.js';
-import {handDrawn, mulberry, ribbon, roughen, spline} from './rough.js';
+import {catClick, catScroll, mouseState} from './paws.js';
+import {handDrawn, roughen} from './rough.js';
 import {sounds} from './sounds.js';
+import {catKey, typedAt} from './typing.js';
 
 let furReady = null;
 
@@ -91,7 +75,7 @@ const cat = {
     wake,
     poke,
     catIs,
-    lastActivity: () => lastActivity,
+    lastActivity,
     startBlinks,
     // The page's picture is about to change anyway (the desk clock ticks): waiting blinks and
     // twitches join it, and a typing cat draws its frame.
@@ -127,27 +111,21 @@ const cat = {
     TAP_MS,
 };
 
-// The cat's inside, for the page tests only.
+// The cat's inside that only a running page can show, for the page tests only.
 export const catHooks =
     Object.defineProperties({
         cat,
         sounds,
         PAWS,
-        M,
-        eyeOffset,
         keys,
-        KB_ROWS,
-        ACCESSORY_SLOTS,
         homeOf,
-        keyLabel,
-        mulberry,
-        spline,
-        ribbon,
         roughen,
         idleFlick,
     },
                             {
-                                lastTyping: {get: () => lastTyping, enumerable: true},
-                                swatLook: {get: () => swatLook, enumerable: true},
+                                M: {get: mouseState, enumerable: true},
+                                eyeOffset: {get: eyeOffset, enumerable: true},
+                                lastTyping: {get: typedAt, enumerable: true},
+                                swatLook: {get: swatLook, enumerable: true},
                                 furReady: {get: () => furReady, enumerable: true},
                             });

@@ -1,22 +1,30 @@
 // The cat's moods: classes on the cat container that the timer, the clock, pats and swats
 // switch, and the calls that keep the frame loop running while something happens.
 
-import {askFrame} from './behaviour.js';
+import {askFrame} from './frame_request.js';
 import {needs} from './needs.js';
 
 // Moods that move nothing the frame loop draws.
 const QUIET_MOODS = ['blink', 'still'];
 
-export let busyUntil = 0;
-export let lookUntil = 0;
+let busyEnd = 0;
+let lookEnd = 0;
 // Wall-clock time of the user's last pointer report, key, click or scroll, for napping.
-export let lastActivity = Date.now();
+let activityAt = Date.now();
 let blinkTimer = 0;
 let twitchTimer = 0;
 let flicking = 0;
 const FLICK_WAIT_MS = 1000;
 let flicksDue = [];
 let flickWait = 0;
+
+// Until when (the page's monotonic clock) something happens and the frames keep coming.
+export function busyUntil() { return busyEnd; }
+
+// Until when the pointer moves and the eyes follow it at the busy rhythm.
+export function lookUntil() { return lookEnd; }
+
+export function lastActivity() { return activityAt; }
 
 export function catWrapEl() { return document.getElementById('catWrap'); }
 
@@ -34,7 +42,7 @@ function markMood(cls, on) {
 export function setCat(cls, on) {
     markMood(cls, on);
     if (QUIET_MOODS.includes(cls)) return;
-    busyUntil = Math.max(busyUntil, performance.now() + 1500);
+    busyEnd = Math.max(busyEnd, performance.now() + 1500);
     askFrame(0);
 }
 
@@ -48,15 +56,15 @@ export function napping() { return needs().breakRunning() && catIs('sleep'); }
 
 export function poke() {
     const now = performance.now();
-    const busy = now < busyUntil;
-    busyUntil = now + 2500;
+    const busy = now < busyEnd;
+    busyEnd = now + 2500;
     if (!busy) askFrame(0);
 }
 
 export function pokeLook() {
     const now = performance.now();
-    const looking = now < lookUntil;
-    lookUntil = now + 1200;
+    const looking = now < lookEnd;
+    lookEnd = now + 1200;
     if (!looking) askFrame(0);
 }
 
@@ -66,7 +74,7 @@ export function wake(mouseOnly) {
     if (catIs('sleep') && !needs().breakRunning()) setCat('sleep', false);
 }
 
-export function noteActivity() { lastActivity = Date.now(); }
+export function noteActivity() { activityAt = Date.now(); }
 
 // The idle blink and ear twitch do not wake the frame loop, so a cat that only sits stays
 // without frames. They snap rather than ease (class `flick`): in a software-rendered web view

@@ -1,17 +1,11 @@
 // Touching the cat: pats with hearts and a purr, lifting it to carry the window, the cat's
 // side of a swat, and the paw's tap on the desk clock.
 
-import {
-    EYES_MID,
-    forgetKeyGaze,
-    gazeAtClock,
-    isPattablePress,
-    pawToClock,
-    setSwatLook
-} from './behaviour.js';
 import {PAWS} from './figure.js';
+import {EYES_MID, forgetKeyGaze, gazeAtClock, setSwatLook} from './gaze.js';
 import {catWrapEl, napping, oneShot, poke, setCat, wake} from './moods.js';
 import {needs} from './needs.js';
+import {pawToClock} from './paws.js';
 import {sounds} from './sounds.js';
 
 export const TAP_MS = 250;
@@ -91,6 +85,12 @@ export function makePattable(el, onStart, onEnd, onLift, filter) {
     for (const type of ['pointerup', 'pointercancel', 'lostpointercapture', 'contextmenu'])
         el.addEventListener(type, end);
     addEventListener('blur', end);
+}
+
+// A press on a pattable part of the drawn cat pats it rather than clicking.
+export function isPattablePress(e) {
+    const t = e.target;
+    return !!(t && t.closest && t.closest('.catLayer') && t.closest('.pattable'));
 }
 
 export function setupPat() {

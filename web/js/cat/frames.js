@@ -1,0 +1,90 @@
+// The frame loop: how often the cat is drawn (busy, typing, slow or still), and what one frame
+// steps, in order: the paws, the keys, the lean, the gaze and the breathing.
+
+import {clamp} from './easing.js';
+import {askFrame, drawFramesWith} from './frame_request.js';
+import {stepGaze, swatLook} from './gaze.js';
+import {beat, busyUntil, catIs, lookUntil, setCat} from './moods.js';
+import {needs} from './needs.js';
+import {stepLean, stepPaws} from './paws.js';
+import {stepPose} from './pose.js';
+import {drawTyping, keysShowing, typedAt} from './typing.js';
+
+// The easing below is written per step of this length, whatever the frames' rhythm.
+const STEP_MS = 33;
+// While the cat is busy (moods, the pointer moving) a frame comes every FRAME_BUSY_MS, and
+// while it types, every FRAME_TYPING_MS. Each frame costs the web view a repaint and a
+// composite whatever little moved, so a typing cat (keys can come ten a second for hours) is
+// drawn twice a second: the paws still visibly hop from key to key, the pressed keys flash and
+// the head bobs. Its frames fall on the page's beat (the desk clock's tick) and halfway between,
+// so one of the two changes of the picture is one the clock makes anyway. The frame halfway
+// between draws only the paws, arms, mouse and keys, small areas at the figure's bottom; the head,
+// eyes, lean, breathing and tail, which between them cover most of the figure, move on the beat.
+const FRAME_BUSY_MS = 100;
+const FRAME_TYPING_MS = 500;
+const TYPING_FOR_MS = 1000;
+const FRAME_SLOW_MS = 200;
+const FRAME_STILL_MS = 500;
+const STILL_AFTER_MS = 12000;
+const SLEEP_STOP_MS = 4000;
+
+let lastFrame = -1e9;
+let lastBeat = 0;
+
+function onFrame() {
+    const now = performance.now();
+    const asleep = catIs('sleep');
+    const lastTyping = typedAt();
+    // Pressed keys keep the frames coming until they are lifted again.
+    const active = now < busyUntil() || !!swatLook() || needs().winding() || keysShowing();
+    const looking = now < lookUntil();
+    // A sleeping cat turns still sooner: it only breathes, and nothing in it needs frames.
+    const quietFor = asleep ? SLEEP_STOP_MS : STILL_AFTER_MS;
+    const still = !active && now > busyUntil() + quietFor;
+    if (still !== catIs('still')) setCat('still', still);
+    const typing = now - lastTyping < TYPING_FOR_MS;
+    const interval = typing              ? FRAME_TYPING_MS
+                     : active || looking ? FRAME_BUSY_MS
+                     : still             ? FRAME_STILL_MS
+                                         : FRAME_SLOW_MS;
+    const since = now - lastFrame;
+    // A typing cat's frames have their places: the last beat and every interval after it.
+    const slot = lastBeat + Math.floor((now + 4 - lastBeat) / interval) * interval;
+    if (typing ? lastFrame >= slot - 4 : since < interval - 4) {
+        askFrame(typing ? slot + interval - now : interval - since);
+        return;
+    }
+    // A frame after a pause eases as far as one of its own rhythm, so a still cat's eyes take
+    // one step toward a new pointer rather than jumping there.
+    const steps = clamp(since, STEP_MS, interval) / STEP_MS;
+    // Every frame but a typing cat's frame halfway between beats draws the whole cat.
+    const whole = !typing || slot - lastBeat < 4;
+    beat();
+    runFrame(now, asleep, steps, whole);
+    if (whole) stepPose(now, {asleep, angry: catIs('angry'), every: typing ? 2 * interval : 0});
+    lastFrame = now;
+    if (!still) askFrame(typing ? slot + interval - now : interval);
+}
+
+// `whole`: the head, eyes and lean are drawn too; else only eased toward their goals.
+function runFrame(now, asleep, steps, whole) {
+    const awake = !asleep;
+    stepPaws(now, awake, steps);
+    drawTyping(now);
+    stepLean(now, awake, steps, whole);
+    stepGaze(now, asleep, steps, whole);
+}
+
+// The page's once-a-second beat: the desk clock ticks and the picture changes anyway. Waiting
+// blinks and twitches join it, and so does a typing cat's frame.
+export function pageBeat() {
+    lastBeat = performance.now();
+    beat();
+    if (lastBeat - typedAt() < TYPING_FOR_MS) askFrame(0);
+}
+
+// The loop draws from now on; its first frame comes at once.
+export function startFrames() {
+    drawFramesWith(onFrame);
+    askFrame(0);
+}

@@ -1,0 +1,176 @@
+// Typing on the drawn keyboard: a key code lands on a drawn key, the paw on its side goes there,
+// the key shows pressed and its caption pops up over it.
+
+import {clamp, fixed} from './easing.js';
+import {PAWS} from './figure.js';
+import {byId} from './figure_space.js';
+import {gazeAtKey} from './gaze.js';
+import {keyLabel, keys} from './keyboard.js';
+import {catIs, napping, noteActivity, oneShot, wake} from './moods.js';
+import {needs} from './needs.js';
+import {setAttr} from './svg.js';
+
+const KEY_DOWN_MS = 190;
+const ANY_KEYS = [
+    'KeyQ', 'KeyW', 'KeyE', 'KeyR', 'KeyT', 'KeyY', 'KeyU', 'KeyI', 'KeyO',
+    'KeyP', 'KeyA', 'KeyS', 'KeyD', 'KeyF', 'KeyG', 'KeyH', 'KeyJ', 'KeyK',
+    'KeyL', 'KeyZ', 'KeyX', 'KeyC', 'KeyV', 'KeyB', 'KeyN', 'KeyM',
+];
+
+const ALIAS = {
+    ArrowDown: 'ArrowUp',
+    PageUp: 'ArrowUp',
+    PageDown: 'ArrowUp',
+    Escape: 'Backquote',
+    IntlBackslash: 'Backquote',
+    Delete: 'Backspace',
+    Insert: 'Backspace',
+    NumpadEnter: 'Enter',
+    ControlRight: 'ControlLeft',
+    F10: 'Digit0',
+    F11: 'Minus',
+    NumpadSubtract: 'Minus',
+    F12: 'Equal',
+    NumpadAdd: 'Equal',
+    NumpadEqual: 'Equal',
+    NumpadMultiply: 'Digit8',
+    NumpadDivide: 'Slash',
+    IntlRo: 'Slash',
+    NumpadDecimal: 'Period',
+    Home: 'ArrowLeft',
+    End: 'ArrowRight',
+    IntlYen: 'Backslash',
+};
+for (let i = 1; i <= 9; i++)
+    ALIAS['F' + i] = 'Digit' + i;
+for (let i = 0; i <= 9; i++)
+    ALIAS['Numpad' + i] = 'Digit' + i;
+
+let lastTyping = -1e9;
+let popT = -1e9;
+// Pressed-key copies shown, by code: {copy, until}; and presses and the caption waiting for the
+// next frame, which puts them on the page, so typing changes the picture only in frames.
+const keyCopies = {};
+let pressQueue = [];
+let captionQueue = null;
+const keyTransforms = {};
+
+// When a key last moved a paw (the page's monotonic clock).
+export function typedAt() { return lastTyping; }
+
+// The key's transform within its layer, from its own group up to the layer.
+function keyTransform(key) {
+    if (keyTransforms[key.code] === undefined) {
+        const parts = [];
+        for (let el = key.el; el && !el.classList.contains('catLayer'); el = el.parentNode) {
+            const t = el.getAttribute('transform');
+            if (t) parts.unshift(t);
+        }
+        keyTransforms[key.code] = parts.join(' ');
+    }
+    return keyTransforms[key.code];
+}
+
+export function keysShowing() { return pressQueue.length > 0 || Object.keys(keyCopies).length > 0; }
+
+// Puts the presses since the last frame on the page and lifts the keys whose time is up. A
+// press shows for KEY_DOWN_MS from the key press, and at least until the next frame.
+function drawKeys(now) {
+    const hi = byId('keyHi');
+    for (const {key, at} of hi ? pressQueue : []) {
+        const old = keyCopies[key.code];
+        if (old) old.copy.remove();
+        const copy = key.el.cloneNode(true);
+        copy.classList.add('down');
+        copy.setAttribute('transform', keyTransform(key));
+        hi.appendChild(copy);
+        keyCopies[key.code] = {copy, until: Math.max(at + KEY_DOWN_MS, now + 1)};
+    }
+    pressQueue = [];
+    for (const [code, shown] of Object.entries(keyCopies)) {
+        if (now < shown.until) continue;
+        shown.copy.remove();
+        delete keyCopies[code];
+    }
+    // The caption is fully shown for a while from the frame that puts it on the page.
+    if (captionQueue) {
+        showCaption(captionQueue);
+        popT = now;
+    }
+    captionQueue = null;
+}
+
+// One frame's step of the keys and the caption, which fades out after a while.
+export function drawTyping(now) {
+    drawKeys(now);
+    const pop = clamp(1 - (now - popT - 450) / 250, 0, 1);
+    const keyPop = byId('keyPop');
+    if (keyPop) setAttr(keyPop, 'opacity', fixed(pop, 2));
+}
+
+// The same strange code always lands on the same letter.
+function anyKey(code) {
+    let h = 0;
+    for (let i = 0; i < code.length; i++)
+        h = (Math.imul(h, 31) + code.charCodeAt(i)) >>> 0;
+    return ANY_KEYS[h % ANY_KEYS.length];
+}
+
+function drawnKey(code) {
+    const aliased = Object.hasOwn(ALIAS, code) ? ALIAS[code] : code;
+    const name = Object.hasOwn(keys, aliased) ? aliased : anyKey(aliased);
+    const key = keys[name];
+    return key ? {code: name, x: key.x, y: key.y, el: key.el} : null;
+}
+
+export function catKey(code) {
+    code = String(code);
+    if (napping()) {
+        if (!catIs('twitch')) oneShot('twitch', 300);
+        return;
+    }
+    if (needs().desktop && needs().soundOn() && needs().keyClicks())
+        needs().post({type: 'keyboardSound'});
+    const caption = keyLabel(code);
+    const key = drawnKey(code);
+    const now = performance.now();
+    if (key) {
+        const side = key.x < 160 ? 'L' : 'R';
+        const paw = PAWS[side];
+        lastTyping = now;
+        paw.tx = key.x;
+        paw.ty = key.y + 1.5;
+        paw.lift = 8 + Math.min(10, 0.25 * Math.hypot(paw.x - key.x, paw.y - key.y));
+        paw.last = now;
+        pressQueue.push({key, at: now});
+        gazeAtKey(key, now + 600);
+        if (needs().keypop()) captionQueue = {caption, key, side};
+    }
+    if (catIs('sleep'))
+        wake();
+    else
+        noteActivity();
+}
+
+function showCaption({caption, key, side}) {
+    const text = byId('keyPopText'), box = byId('keyPopBox'), pop = byId('keyPop');
+    if (!text || !box || !pop) return;
+    if (text.textContent !== caption) text.textContent = caption;
+    const w = Math.max(20, 6.6 * caption.length + 10);
+    setAttr(box, 'width', fixed(w, 1));
+    setAttr(box, 'x', fixed(-w / 2, 1));
+    const x = side === 'L' ? key.x - 20 : key.x + 20;
+    setAttr(pop, 'transform', `translate(${fixed(x, 1)} ${fixed(key.y - 24, 1)})`);
+}
+
+// Pressing a drawn key with the mouse types it.
+export function setupKeyPresses() {
+    for (const key of Object.values(keys)) {
+        key.el.addEventListener('pointerdown', (e) => {
+            if (e.button !== 0) return;
+            e.stopPropagation();
+            e.preventDefault();
+            catKey(key.el.getAttribute('data-code'));
+        });
+    }
+}
