@@ -8,10 +8,6 @@ import {fileURLToPath} from 'node:url';
 
 const WEB = fileURLToPath(new URL('../../web/', import.meta.url));
 
-// Circles being taken apart on another branch, each as its modules (paths under web/), sorted.
-// Nothing else may be added here: a new circle is a fault.
-const ALLOWED_CAT_CYCLES = [['js/cat/behaviour.js', 'js/cat/moods.js']];
-
 // `import ... from '...'`, `export ... from '...'` and `import '...'`, over several lines too.
 const IMPORT = /^\s*(?:import|export)\s+(?:[^'";]*?\s+from\s+)?['"]([^'"]+)['"]/gm;
 
@@ -103,8 +99,5 @@ test('imports are read from the sources', () => {
     }
 });
 
-test('no module imports itself, directly or round a circle', () => {
-    const allowed = new Set(ALLOWED_CAT_CYCLES.map((c) => c.join(' ')));
-    const found = cycles(importGraph(WEB)).map((c) => c.join(' '));
-    assert.deepEqual(found.filter((c) => !allowed.has(c)), []);
-});
+test('no module imports itself, directly or round a circle',
+     () => { assert.deepEqual(cycles(importGraph(WEB)), []); });
