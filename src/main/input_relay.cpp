@@ -33,8 +33,9 @@ void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::t
 
     if (const auto* key = std::get_if<KeyInput>(&event)) {
         auto name = key_name(key->code);
-        if (name && add_key(app.workers->keys, std::string(*name)))
-            app.shell.start_timer(key_gather, [&app]() -> std::optional<std::chrono::milliseconds> {
+        if (!name) return;
+        if (auto gather = add_key(app.workers->keys, std::string(*name), now, key_gather))
+            app.shell.start_timer(*gather, [&app]() -> std::optional<std::chrono::milliseconds> {
                 send_keys(app);
                 return std::nullopt;
             });

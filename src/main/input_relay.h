@@ -4,20 +4,25 @@
 
 #include "core/app.h"
 #include "core/input_channel.h"
+#include "core/key_batch.h"
 
 #include <chrono>
 
 // Wheel turns closer together than this are dropped, not added up.
 inline constexpr std::chrono::milliseconds wheel_gap{60};
 
-// Key presses are gathered for one frame of the cat page's animation and reach it together, so a
-// burst of keys costs the page one call, not one per key.
-inline constexpr std::chrono::milliseconds key_gather{33};
+// Key presses are gathered and reach the cat page together, so a burst of keys costs the page one
+// call, not one per key. A key after a pause is handed over after one frame of the page's
+// animation, so the cat answers it at once. While the keys keep coming the cat is drawn twice a
+// second, and its keys wait for half of that: at typing speed the page is called four times a
+// second instead of at every key, and a key shows at most one of those frames later.
+inline constexpr KeyGather key_gather{std::chrono::milliseconds(33), std::chrono::milliseconds(250),
+                                      std::chrono::milliseconds(1000)};
 
 // Relays one event to the cat page, or drops it: everything while the cat lies across the
 // screen, keys without a name, clicks on the program's own windows, wheel turns within
 // `wheel_gap` of the last relayed one (at `now`). A named key joins the keys gathered for the
-// page; the first of a batch sets the main-loop timer that hands them over `key_gather` later.
+// page; the first of a batch sets the main-loop timer that hands them over (`key_gather`).
 void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::time_point now);
 
 // Hands the gathered keys to the cat page, oldest first, as one `WT.keys` call; nothing when none

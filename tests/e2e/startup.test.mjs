@@ -55,7 +55,8 @@ test('the cat window appears undecorated, above, off the taskbar, 240 x 236, tit
          }
      });
 
-// The desktop here has no GPU: its GL is Mesa's software rasteriser.
+// The desktop here has no GPU: its GL is Mesa's software rasteriser. The page process also
+// allocates through the C library there.
 test('on a software GL the page process paints on the CPU and composes without a thread pool',
      async () => {
          const home = freshConfigHome();
@@ -67,6 +68,7 @@ test('on a software GL the page process paints on the CPU and composes without a
              const env = readFileSync(`/proc/${web}/environ`, 'utf8').split('\0');
              assert.ok(env.includes('WEBKIT_SKIA_ENABLE_CPU_RENDERING=1'), 'tiles on the GL');
              assert.ok(env.includes('LP_NUM_THREADS=0'), 'a rasteriser thread pool');
+             assert.ok(env.includes('Malloc=1'), 'WebKit\'s allocator handing pages back');
          } finally {
              await q.stop();
              cleanup(home);

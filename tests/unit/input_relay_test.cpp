@@ -180,7 +180,7 @@ TEST_F(RelayFixture, KeysOfOneFrameGoTogether) {
     relay(KeyInput{key_a});
     relay(KeyInput{key_a});
     ASSERT_EQ(t.shell.timers.size(), 1u);
-    EXPECT_EQ(t.shell.timers[0].due, key_gather);
+    EXPECT_EQ(t.shell.timers[0].due, key_gather.first);
     EXPECT_TRUE(t.shell.page_calls.empty()); // nothing before the frame is over
     EXPECT_EQ(keys_sent(), (std::vector<std::vector<std::string>>{{"KeyB", "KeyA", "KeyA"}}));
     EXPECT_TRUE(t.shell.timers.empty()); // the timer ran once and stopped
@@ -191,6 +191,50 @@ TEST_F(RelayFixture, KeysOfOneFrameGoTogether) {
               (std::vector<std::vector<std::string>>{{"KeyB", "KeyA", "KeyA"}, {"ControlLeft"}}));
     t.shell.fire_timers();
     EXPECT_EQ(t.shell.page_calls.size(), 2u);
+}
+
+// A key after a pause reaches the page after one frame; while keys keep coming, each batch
+// gathers longer, so typing calls the page a few times a second rather than at every key.
+TEST_F(RelayFixture, KeysThatKeepComingGatherLonger) {
+    struct Case {
+        const char* name;
+        std::vector<std::chrono::milliseconds> presses; // the last one opens the batch looked at
+        std::chrono::milliseconds gather;
+    };
+    const std::chrono::milliseconds just_paused = key_gather.pause;
+    const Case cases[] = {
+        {"the first key", {0ms}, key_gather.first},
+        {"a key soon after a batch went", {0ms, 100ms}, key_gather.typing},
+        {"a key just within the pause", {0ms, just_paused - 1ms}, key_gather.typing},
+        {"a key after a pause", {0ms, just_paused}, key_gather.first},
+        {"a key after a pause in typing",
+         {0ms, 100ms, 200ms, 200ms + just_paused},
+         key_gather.first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RelayRig rig;
+        for (std::chrono::milliseconds at : c.presses) {
+            rig.t.shell.fire_timers(); // the batch before goes
+            rig.relay(KeyInput{key_a}, at);
+        }
+        ASSERT_EQ(rig.t.shell.timers.size(), 1u);
+        EXPECT_EQ(rig.t.shell.timers[0].due, c.gather);
+        EXPECT_EQ(rig.keys_sent().size(), c.presses.size()); // one batch for each
+    }
+    static_assert(key_gather.first < key_gather.typing && key_gather.typing < key_gather.pause);
+}
+
+// Keys within one batch's gathering set no timer of their own, however long it gathers.
+TEST_F(RelayFixture, KeysWhileABatchGathersJoinIt) {
+    relay(KeyInput{key_a}, 0ms);
+    t.shell.fire_timers();
+    relay(KeyInput{key_b}, 100ms); // opens a typing batch
+    relay(KeyInput{key_a}, 200ms);
+    relay(KeyInput{key_b}, 300ms);
+    ASSERT_EQ(t.shell.timers.size(), 1u);
+    EXPECT_EQ(keys_sent(),
+              (std::vector<std::vector<std::string>>{{"KeyA"}, {"KeyB", "KeyA", "KeyB"}}));
 }
 
 // Keys without a name set no timer; clicks and wheel turns still go at once, each by itself.

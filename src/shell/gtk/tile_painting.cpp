@@ -20,6 +20,13 @@ constexpr const char* cpu_painting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 // them all for every frame it composes. Our windows are small or change once a second, so the
 // pool only adds wake-ups; 0 draws on the thread that asks.
 constexpr const char* rasteriser_threads = "LP_NUM_THREADS";
+// Painting on the CPU, a web process allocates and frees its tiles' pixel buffers at every frame.
+// WebKit's own allocator hands the freed pages back to the system a moment later (a thread of its
+// own wakes ten times a second to do it), so the next frame faults them in and zeroes them again:
+// for a page that changes once or twice a second that churn costs more than the painting. The C
+// library's allocator keeps them. This also gives up WebKit's caging of its heaps, which guards
+// against pages that attack the engine; our web views load only the program's own pages.
+constexpr const char* system_allocator = "Malloc";
 
 bool has_extension(EGLDisplay display, const char* name) {
     const char* list = eglQueryString(display, EGL_EXTENSIONS);
@@ -71,6 +78,7 @@ void choose_tile_painting(GdkDisplay* display) {
     if (!software_gl(driver, renderer)) return;
     g_setenv(cpu_painting, "1", TRUE);
     g_setenv(rasteriser_threads, "0", FALSE);
+    g_setenv(system_allocator, "1", FALSE);
 }
 
 } // namespace shell::gtk
