@@ -16,6 +16,7 @@ inline constexpr std::chrono::milliseconds wheel_gap{60};
 // animation, so the cat answers it at once. While the keys keep coming the cat is drawn twice a
 // second, and its keys wait for half of that: at typing speed the page is called four times a
 // second instead of at every key, and a key shows at most one of those frames later.
+// Keys whose clicks sound (a keyboard sound is chosen) always go after one frame.
 inline constexpr KeyGather key_gather{std::chrono::milliseconds(33), std::chrono::milliseconds(250),
                                       std::chrono::milliseconds(1000)};
 

@@ -225,6 +225,19 @@ TEST_F(RelayFixture, KeysThatKeepComingGatherLonger) {
     static_assert(key_gather.first < key_gather.typing && key_gather.typing < key_gather.pause);
 }
 
+// With a keyboard sound chosen each key's click sounds as it reaches the page: typing keys go
+// after one frame too, so the clicks keep the typing's rhythm.
+TEST_F(RelayFixture, KeysWhoseClicksSoundAreNotHeldBack) {
+    t.app.shared->host.prefs.keyboard = "builtin:classic";
+    for (std::chrono::milliseconds at : {0ms, 100ms, 200ms}) {
+        relay(KeyInput{key_a}, at);
+        ASSERT_EQ(t.shell.timers.size(), 1u);
+        EXPECT_EQ(t.shell.timers[0].due, key_gather.first);
+        t.shell.fire_timers();
+    }
+    EXPECT_EQ(keys_sent(), (std::vector<std::vector<std::string>>{{"KeyA"}, {"KeyA"}, {"KeyA"}}));
+}
+
 // Keys within one batch's gathering set no timer of their own, however long it gathers.
 TEST_F(RelayFixture, KeysWhileABatchGathersJoinIt) {
     relay(KeyInput{key_a}, 0ms);
