@@ -31,10 +31,6 @@ int ignore_errors(Display*, XErrorEvent*) {
     return 0;
 }
 
-struct Framed {
-    Window frame;
-};
-
 void send_configure_notify(Display* display, Window client, int x, int y, int width, int height) {
     XEvent event{};
     event.xconfigure.type = ConfigureNotify;
@@ -68,7 +64,7 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
 
-    std::map<Window, Framed> framed;
+    std::map<Window, Window> framed; // each window's frame
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
@@ -78,7 +74,7 @@ int main(int argc, char** argv) {
             auto known = framed.find(client);
             if (known != framed.end()) {
                 XMapWindow(display, client);
-                XMapWindow(display, known->second.frame);
+                XMapWindow(display, known->second);
                 break;
             }
             XWindowAttributes attributes;
@@ -98,7 +94,7 @@ int main(int argc, char** argv) {
             XMapWindow(display, client);
             XMapWindow(display, frame);
             XSync(display, False);
-            framed[client] = {frame};
+            framed[client] = frame;
             break;
         }
         case ConfigureRequest: {
@@ -114,7 +110,7 @@ int main(int argc, char** argv) {
                                  request.value_mask & (CWX | CWY | CWWidth | CWHeight), &changes);
                 break;
             }
-            Window frame = known->second.frame;
+            Window frame = known->second;
             XWindowAttributes now;
             if (!XGetWindowAttributes(display, frame, &now)) break;
             int x = request.value_mask & CWX ? request.x : now.x;
@@ -129,14 +125,14 @@ int main(int argc, char** argv) {
         }
         case UnmapNotify: {
             auto known = framed.find(event.xunmap.window);
-            if (known != framed.end() && event.xunmap.event == known->second.frame)
-                XUnmapWindow(display, known->second.frame);
+            if (known != framed.end() && event.xunmap.event == known->second)
+                XUnmapWindow(display, known->second);
             break;
         }
         case DestroyNotify: {
             auto known = framed.find(event.xdestroywindow.window);
             if (known != framed.end()) {
-                XDestroyWindow(display, known->second.frame);
+                XDestroyWindow(display, known->second);
                 framed.erase(known);
             }
             break;

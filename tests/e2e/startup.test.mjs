@@ -63,7 +63,7 @@ test('on a software GL the page process paints on the CPU and composes without a
          seedSettings(home, {});
          const q = startQuillory({configHome: home});
          try {
-             await waitFor(() => quilloryWindows().length === 1, 20000, 'the cat window');
+             await catWindow(20000);
              const web = await waitFor(() => webProcess(q.proc.pid), 20000, 'the web process');
              const env = readFileSync(`/proc/${web}/environ`, 'utf8').split('\0');
              assert.ok(env.includes('WEBKIT_SKIA_ENABLE_CPU_RENDERING=1'), 'tiles on the GL');
