@@ -25,9 +25,9 @@ async function framesDuring(page, ms) {
     return (await page.evaluate(() => window.__frames)) - before;
 }
 
-// A typing cat's frames come every 500 ms, each after the screen's next refresh; key presses
+// A typing cat's frames come once a second, each after the screen's next refresh; key presses
 // and captions reach the page in the next frame.
-const TYPING_FRAME_MS = 500;
+const TYPING_FRAME_MS = 1000;
 const A_FRAME_MS = TYPING_FRAME_MS + 40;
 // A pressed key shows for 190 ms and at least until the next frame, which may put it on the
 // page up to a frame after the press: it is gone two frames after the press at the latest.
@@ -95,6 +95,21 @@ describe('typing', () => {
         // Lifted by the first frame after its time is up.
         await p.page.clock.runFor(KEY_GONE_MS);
         assert.deepEqual(await pressed(p.page), []);
+        await p.close();
+    });
+
+    test('a lone key is drawn at once and lifts 190 ms after its press', async () => {
+        const p = await openCat();
+        await wt(p.page, 'toggle()'); // the clock ticks, and a typing cat's frames keep to it
+        for (const [i, code] of ['KeyJ', 'KeyF', 'KeyA'].entries()) {
+            await p.page.clock.runFor(1500 + 300 * i); // each key at another time of the tick
+            await wt(p.page, `key("${code}")`);
+            await p.page.clock.runFor(40);
+            assert.deepEqual(await pressed(p.page), [code], `${code} waits`);
+            await p.page.clock.runFor(190);
+            assert.deepEqual(await pressed(p.page), [], `${code} stays down`);
+        }
+        assert.deepEqual(p.errors, []);
         await p.close();
     });
 
@@ -266,7 +281,8 @@ describe('frame loop', () => {
              const p = await openCat();
              await countFrames(p.page);
              await wt(p.page, 'key("KeyA")'); // busy for 2.5 s, typing for 1 s
-             // Each frame waits for its timer and then for the screen's next refresh.
+             // The key at once, its lifting, then the clock's next tick; each frame waits for its
+             // timer and then for the screen's next refresh.
              const typing = await framesDuring(p.page, 1000);
              assert.ok(typing >= 2 && typing <= 3, `typing frames ${typing}`);
              const busy = await framesDuring(p.page, 1000);
@@ -289,116 +305,112 @@ describe('frame loop', () => {
              await p.close();
          });
 
-    test('a typing cat draws on the clock\'s tick and halfway between, twice a second',
-         async () => {
-             const p = await openCat();
-             await wt(p.page, 'toggle()'); // the clock ticks as its seconds change
-             await p.page.clock.runFor(1500);
-             await p.page.evaluate(() => {
-                 window.__ticks = [];
-                 window.__drawn = [];
-                 new MutationObserver(() => __ticks.push(performance.now()))
-                     .observe(document.getElementById('clockText'),
-                              {childList: true, characterData: true, subtree: true});
-                 const ask = window.requestAnimationFrame.bind(window);
-                 window.requestAnimationFrame = (cb) =>
-                     ask((t) => (__drawn.push(performance.now()), cb(t)));
-             });
-             for (let i = 0; i < 40; i++) { // ten keys a second for four seconds
-                 await wt(p.page, 'key("KeyA")');
-                 await p.page.clock.runFor(100);
-             }
-             const {ticks, drawn} = await p.page.evaluate(() => ({ticks: __ticks, drawn: __drawn}));
-             assert.ok(ticks.length >= 3, `ticks ${ticks}`);
-             // From the first tick on, every frame is on a tick or halfway to the next.
-             const typed = drawn.filter((t) => t >= ticks[0] && t <= ticks.at(-1));
-             for (const t of typed) {
-                 const off = (t - ticks[0]) % 500;
-                 assert.ok(off < 25 || off > 475, `a frame ${off.toFixed(0)} ms off its place`);
-             }
-             const seconds = (ticks.at(-1) - ticks[0]) / 1000;
-             assert.ok(typed.length >= 2 * seconds && typed.length <= 2 * seconds + 1,
-                       `${typed.length} frames in ${seconds} s`);
-             for (const tick of ticks)
-                 assert.ok(drawn.some((t) => t >= tick && t - tick < 25), `no frame on ${tick}`);
-             assert.deepEqual(p.errors, []);
-             await p.close();
-         });
+    test('a typing cat draws the first key at once, then only on the clock\'s tick', async () => {
+        const p = await openCat();
+        await wt(p.page, 'toggle()'); // the clock ticks as its seconds change
+        await p.page.clock.runFor(1500);
+        await p.page.evaluate(() => {
+            window.__ticks = [];
+            window.__drawn = [];
+            new MutationObserver(() => __ticks.push(performance.now()))
+                .observe(document.getElementById('clockText'),
+                         {childList: true, characterData: true, subtree: true});
+            const ask = window.requestAnimationFrame.bind(window);
+            window.requestAnimationFrame = (cb) =>
+                ask((t) => (__drawn.push(performance.now()), cb(t)));
+        });
+        await wt(p.page, 'key("KeyA")');
+        await p.page.clock.runFor(40);
+        assert.deepEqual(await pressed(p.page), ['KeyA'], 'the first key waits');
+        await p.page.clock.runFor(60);
+        for (let i = 1; i < 40; i++) { // ten keys a second for four seconds
+            await wt(p.page, 'key("KeyA")');
+            await p.page.clock.runFor(100);
+        }
+        const {ticks, drawn} = await p.page.evaluate(() => ({ticks: __ticks, drawn: __drawn}));
+        assert.ok(ticks.length >= 3, `ticks ${ticks}`);
+        // From the first tick on, every frame is on a tick.
+        const typed = drawn.filter((t) => t >= ticks[0] && t <= ticks.at(-1));
+        for (const t of typed) {
+            const off = (t - ticks[0]) % 1000;
+            assert.ok(off < 25 || off > 975, `a frame ${off.toFixed(0)} ms off its place`);
+        }
+        const seconds = (ticks.at(-1) - ticks[0]) / 1000;
+        assert.ok(typed.length >= seconds && typed.length <= seconds + 1,
+                  `${typed.length} frames in ${seconds} s`);
+        for (const tick of ticks)
+            assert.ok(drawn.some((t) => t >= tick && t - tick < 25), `no frame on ${tick}`);
+        assert.deepEqual(p.errors, []);
+        await p.close();
+    });
 
-    // Halfway between ticks a typing cat redraws only small areas at the figure's bottom; the
-    // head, eyes, lean, breathing and tail, most of the figure, move on the clock's tick. The
-    // head still drops and turns toward the keys pressed.
-    test('between ticks a typing cat moves its paws and keys; its head and breath move on the tick',
-         async () => {
-             const p = await openCat();
-             await wt(p.page, 'toggle()');
-             await p.page.clock.runFor(1500);
-             await p.page.evaluate(() => {
-                 window.__ticks = [];
-                 window.__changes = [];
-                 new MutationObserver(() => __ticks.push(performance.now()))
-                     .observe(document.getElementById('clockText'),
-                              {childList: true, characterData: true, subtree: true});
-                 const part = (el) => {
-                     for (let at = el; at; at = at.parentNode) {
-                         if ([
-                                 'layerHead', 'layerEyes', 'layerNeckwear', 'catGEyes', 'catG',
-                                 'cat', 'layerTail', 'layerPawL', 'layerPawR', 'layerArmL',
-                                 'layerArmR', 'keyHi'
-                             ].includes(at.id))
-                             return at.id;
-                     }
-                     return null;
-                 };
-                 new MutationObserver((records) => {
-                     for (const r of records) {
-                         const what = part(r.target);
-                         if (what) __changes.push({what, at: performance.now()});
-                     }
-                 })
-                     .observe(document.getElementById('catWrap'),
-                              {subtree: true, attributes: true, childList: true});
-             });
-             const head = () => p.page.evaluate(() => {
-                 const m = document.getElementById('layerHead')
-                               .style.transform.match(
-                                   /^translateY\((-?[\d.]+)%\) rotate\((-?[\d.]+)deg\)$/);
-                 return {drop: Number(m[1]), turn: Number(m[2])};
-             });
-             const sideOf = (code) =>
-                 p.page.evaluate((c) => Math.sign(__hooks.keys[c].x - 159), code);
-             const looks = [];
-             for (const code of ['KeyL', 'KeyE']) {
-                 for (let i = 0; i < 25; i++) { // ten keys a second for 2.5 s
-                     await wt(p.page, `key("${code}")`);
-                     await p.page.clock.runFor(100);
-                 }
-                 looks.push({code, side: await sideOf(code), ...(await head())});
-             }
-             for (const look of looks) {
-                 assert.ok(look.drop > 0, `the head does not drop: ${JSON.stringify(look)}`);
-                 assert.equal(Math.sign(look.turn), look.side,
-                              `the head turns away from the key: ${JSON.stringify(look)}`);
-             }
-             const {ticks, changes} =
-                 await p.page.evaluate(() => ({ticks: __ticks, changes: __changes}));
-             assert.ok(ticks.length >= 4, `ticks ${ticks}`);
-             const offTick = (t) => {
-                 const off = (t - ticks[0]) % 1000;
-                 return off > 25 && off < 975;
-             };
-             const typed = changes.filter((c) => c.at >= ticks[0] && c.at <= ticks.at(-1));
-             const between = new Set(typed.filter((c) => offTick(c.at)).map((c) => c.what));
-             for (const part of ['layerPawL', 'layerPawR', 'keyHi'])
-                 assert.ok(between.has(part), `${part} waits for the tick: ${[...between]}`);
-             for (const part of ['layerHead', 'layerEyes', 'catGEyes', 'cat', 'layerTail'])
-                 assert.ok(!between.has(part), `${part} changes between ticks`);
-             const onTick = new Set(typed.filter((c) => !offTick(c.at)).map((c) => c.what));
-             for (const part of ['layerHead', 'cat', 'layerTail'])
-                 assert.ok(onTick.has(part), `${part} never moves: ${[...onTick]}`);
-             assert.deepEqual(p.errors, []);
-             await p.close();
-         });
+    // While the typing goes on, the whole cat moves on the clock's tick: the paws hop to the keys,
+    // the keys show pressed, and the head drops and turns toward them.
+    test('while typing goes on, paws, keys, head and breath all move on the tick', async () => {
+        const p = await openCat();
+        await wt(p.page, 'toggle()');
+        await p.page.clock.runFor(1500);
+        await p.page.evaluate(() => {
+            window.__ticks = [];
+            window.__changes = [];
+            new MutationObserver(() => __ticks.push(performance.now()))
+                .observe(document.getElementById('clockText'),
+                         {childList: true, characterData: true, subtree: true});
+            const part = (el) => {
+                for (let at = el; at; at = at.parentNode) {
+                    if ([
+                            'layerHead', 'layerEyes', 'layerNeckwear', 'catGEyes', 'catG', 'cat',
+                            'layerTail', 'layerPawL', 'layerPawR', 'layerArmL', 'layerArmR', 'keyHi'
+                        ].includes(at.id))
+                        return at.id;
+                }
+                return null;
+            };
+            new MutationObserver((records) => {
+                for (const r of records) {
+                    const what = part(r.target);
+                    if (what) __changes.push({what, at: performance.now()});
+                }
+            })
+                .observe(document.getElementById('catWrap'),
+                         {subtree: true, attributes: true, childList: true});
+        });
+        const head = () => p.page.evaluate(() => {
+            const m =
+                document.getElementById('layerHead')
+                    .style.transform.match(/^translateY\((-?[\d.]+)%\) rotate\((-?[\d.]+)deg\)$/);
+            return {drop: Number(m[1]), turn: Number(m[2])};
+        });
+        const sideOf = (code) => p.page.evaluate((c) => Math.sign(__hooks.keys[c].x - 159), code);
+        const looks = [];
+        for (const code of ['KeyL', 'KeyE']) {
+            for (let i = 0; i < 25; i++) { // ten keys a second for 2.5 s
+                await wt(p.page, `key("${code}")`);
+                await p.page.clock.runFor(100);
+            }
+            looks.push({code, side: await sideOf(code), ...(await head())});
+        }
+        for (const look of looks) {
+            assert.ok(look.drop > 0, `the head does not drop: ${JSON.stringify(look)}`);
+            assert.equal(Math.sign(look.turn), look.side,
+                         `the head turns away from the key: ${JSON.stringify(look)}`);
+        }
+        const {ticks, changes} =
+            await p.page.evaluate(() => ({ticks: __ticks, changes: __changes}));
+        assert.ok(ticks.length >= 4, `ticks ${ticks}`);
+        const offTick = (t) => {
+            const off = (t - ticks[0]) % 1000;
+            return off > 25 && off < 975;
+        };
+        const typed = changes.filter((c) => c.at >= ticks[0] && c.at <= ticks.at(-1));
+        const between = new Set(typed.filter((c) => offTick(c.at)).map((c) => c.what));
+        assert.deepEqual([...between], [], 'changes between ticks');
+        const onTick = new Set(typed.filter((c) => !offTick(c.at)).map((c) => c.what));
+        for (const part of ['layerPawL', 'layerPawR', 'keyHi', 'layerHead', 'cat', 'layerTail'])
+            assert.ok(onTick.has(part), `${part} never moves: ${[...onTick]}`);
+        assert.deepEqual(p.errors, []);
+        await p.close();
+    });
 
     test('a sleeping cat stops its frames 4 s after its last busy moment', async () => {
         const p = await openCat();

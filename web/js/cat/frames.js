@@ -8,21 +8,25 @@ import {beat, busyUntil, catIs, lookUntil, setCat} from './moods.js';
 import {needs} from './needs.js';
 import {stepLean, stepPaws} from './paws.js';
 import {stepPose} from './pose.js';
-import {drawTyping, keysShowing, typedAt} from './typing.js';
+import {
+    drawTyping,
+    firstKeyLiftsAt,
+    keysShowing,
+    typedAt,
+    TYPING_FOR_MS,
+    typingSince
+} from './typing.js';
 
 // The easing below is written per step of this length, whatever the frames' rhythm.
 const STEP_MS = 33;
-// While the cat is busy (moods, the pointer moving) a frame comes every FRAME_BUSY_MS, and
-// while it types, every FRAME_TYPING_MS. Each frame costs the web view a repaint and a
-// composite whatever little moved, so a typing cat (keys can come ten a second for hours) is
-// drawn twice a second: the paws still visibly hop from key to key, the pressed keys flash and
-// the head bobs. Its frames fall on the page's beat (the desk clock's tick) and halfway between,
-// so one of the two changes of the picture is one the clock makes anyway. The frame halfway
-// between draws only the paws, arms, mouse and keys, small areas at the figure's bottom; the head,
-// eyes, lean, breathing and tail, which between them cover most of the figure, move on the beat.
+// While the cat is busy (moods, the pointer moving) a frame comes every FRAME_BUSY_MS. Each frame
+// costs the web view a repaint, a composite and a hand-over to the window whatever little moved,
+// and keys can come ten a second for hours, so a typing cat is drawn on the page's beat (the
+// desk clock's tick), a change of the picture the clock makes anyway: once a second the paws hop
+// to the keys last pressed, those keys show pressed and the head drops toward them. Only the first
+// key after a pause is drawn at once, so the cat is seen to answer when the typing starts.
 const FRAME_BUSY_MS = 100;
-const FRAME_TYPING_MS = 500;
-const TYPING_FOR_MS = 1000;
+const FRAME_TYPING_MS = 1000;
 const FRAME_SLOW_MS = 200;
 const FRAME_STILL_MS = 500;
 const STILL_AFTER_MS = 12000;
@@ -48,31 +52,43 @@ function onFrame() {
                      : still             ? FRAME_STILL_MS
                                          : FRAME_SLOW_MS;
     const since = now - lastFrame;
-    // A typing cat's frames have their places: the last beat and every interval after it.
-    const slot = lastBeat + Math.floor((now + 4 - lastBeat) / interval) * interval;
-    if (typing ? lastFrame >= slot - 4 : since < interval - 4) {
-        askFrame(typing ? slot + interval - now : interval - since);
+    if (typing ? typingFrameDrawn(now, interval) : since < interval - 4) {
+        askFrame(typing ? untilTypingFrame(now, interval) : interval - since);
         return;
     }
     // A frame after a pause eases as far as one of its own rhythm, so a still cat's eyes take
     // one step toward a new pointer rather than jumping there.
     const steps = clamp(since, STEP_MS, interval) / STEP_MS;
-    // Every frame but a typing cat's frame halfway between beats draws the whole cat.
-    const whole = !typing || slot - lastBeat < 4;
     beat();
-    runFrame(now, asleep, steps, whole);
-    if (whole) stepPose(now, {asleep, angry: catIs('angry'), every: typing ? 2 * interval : 0});
+    runFrame(now, asleep, steps);
+    stepPose(now, {asleep, angry: catIs('angry'), every: typing ? interval : 0});
     lastFrame = now;
-    if (!still) askFrame(typing ? slot + interval - now : interval);
+    if (!still) askFrame(typing ? untilTypingFrame(now, interval) : interval);
 }
 
-// `whole`: the head, eyes and lean are drawn too; else only eased toward their goals.
-function runFrame(now, asleep, steps, whole) {
+// A typing cat's frames have their places: the last beat and every interval after it, the first
+// key of a run of keys, and that key's lifting while no other key has followed it.
+function beatSlot(now, interval) {
+    return lastBeat + Math.floor((now + 4 - lastBeat) / interval) * interval;
+}
+
+function typingFrameDrawn(now, interval) {
+    const lift = firstKeyLiftsAt();
+    return lastFrame >= typingSince() && lastFrame >= beatSlot(now, interval) - 4 &&
+           !(lift <= now && lastFrame < lift);
+}
+
+function untilTypingFrame(now, interval) {
+    const lift = firstKeyLiftsAt();
+    return Math.min(beatSlot(now, interval) + interval, lift > now ? lift : Infinity) - now;
+}
+
+function runFrame(now, asleep, steps) {
     const awake = !asleep;
     stepPaws(now, awake, steps);
     drawTyping(now);
-    stepLean(now, awake, steps, whole);
-    stepGaze(now, asleep, steps, whole);
+    stepLean(now, awake, steps);
+    stepGaze(now, asleep, steps);
 }
 
 // The page's once-a-second beat: the desk clock ticks and the picture changes anyway. Waiting

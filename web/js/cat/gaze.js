@@ -68,8 +68,8 @@ function gazePoint(now) {
     return pointer;
 }
 
-// One frame's step of the eyes and the head; `whole`: they are drawn too, else only eased.
-export function stepGaze(now, asleep, steps, whole) {
+// One frame's step of the eyes and the head.
+export function stepGaze(now, asleep, steps) {
     const g = gazePoint(now);
     const dx = g.x - EYES_MID.x, dy = g.y - EYES_MID.y;
     const dist = Math.hypot(dx, dy) || 1;
@@ -88,7 +88,6 @@ export function stepGaze(now, asleep, steps, whole) {
                            : (onKey ? 4 : 0) + typingBob * 1.5;
     headA = ease(headA, turn, 0.1, steps, 0.02);
     headDy = ease(headDy, drop, 0.12, steps, 0.02);
-    if (!whole) return;
 
     const lookText = `translate(${fixed(offset.x, 2)} ${fixed(offset.y, 2)})`;
     for (const el of EYE_PARTS.looks)

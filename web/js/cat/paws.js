@@ -34,8 +34,6 @@ Object.assign(M, {last: -1e9, nx: 0.5, ny: 0.5});
 
 let pawTomatoUntil = 0;
 let lean = 0;
-// The lean the body was last drawn with: the arms' shoulders follow it, not the eased value.
-let leanShown = 0;
 
 export function mouseState() { return {...M}; }
 
@@ -75,7 +73,7 @@ function movePaw(side, p, now, awake, steps) {
 
 function drawLimb(side, p, k) {
     const px = p.x, py = p.y - p.lift;
-    const a = (leanShown * Math.PI) / 180;
+    const a = (lean * Math.PI) / 180;
     const ox = p.sx - 160, oy = p.sy - 280;
     const sx = 160 + ox * Math.cos(a) - oy * Math.sin(a);
     const sy = 280 + ox * Math.sin(a) + oy * Math.cos(a);
@@ -122,17 +120,14 @@ export function stepPaws(now, awake, steps) {
     drawMouse(now, awake, steps);
 }
 
-// One frame's step of the body's lean; `whole`: it is drawn too, else only eased.
-export function stepLean(now, awake, steps, whole) {
+// One frame's step of the body's lean.
+export function stepLean(now, awake, steps) {
     const leanTarget = now < pawTomatoUntil ? 8 : awake && leftOnMouse(now) ? -5 : 0;
     lean = ease(lean, leanTarget, 0.08, steps, 0.02);
-    if (whole) {
-        leanShown = lean;
-        const leanText = `rotate(${fixed(lean, 2)} 160 280)`;
-        for (const id of ['catG', 'catGHead', 'catGEyes', 'neckwearPose', 'catGTail']) {
-            const el = byId(id);
-            if (el) setAttr(el, 'transform', leanText);
-        }
+    const leanText = `rotate(${fixed(lean, 2)} 160 280)`;
+    for (const id of ['catG', 'catGHead', 'catGEyes', 'neckwearPose', 'catGTail']) {
+        const el = byId(id);
+        if (el) setAttr(el, 'transform', leanText);
     }
 }
 

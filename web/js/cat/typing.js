@@ -4,6 +4,7 @@
 import {clamp, fixed} from './easing.js';
 import {PAWS} from './figure.js';
 import {byId} from './figure_space.js';
+import {askFrame} from './frame_request.js';
 import {gazeAtKey} from './gaze.js';
 import {keyLabel, keys} from './keyboard.js';
 import {catIs, napping, noteActivity, oneShot, wake} from './moods.js';
@@ -46,7 +47,11 @@ for (let i = 1; i <= 9; i++)
 for (let i = 0; i <= 9; i++)
     ALIAS['Numpad' + i] = 'Digit' + i;
 
+// The cat types while keys come less than this apart; a key after a longer pause starts anew.
+export const TYPING_FOR_MS = 1000;
+
 let lastTyping = -1e9;
+let typingFrom = -1e9;
 let popT = -1e9;
 // Pressed-key copies shown, by code: {copy, until}; and presses and the caption waiting for the
 // next frame, which puts them on the page, so typing changes the picture only in frames.
@@ -57,6 +62,9 @@ const keyTransforms = {};
 
 // When a key last moved a paw (the page's monotonic clock).
 export function typedAt() { return lastTyping; }
+
+// When the keys that still come started, after a pause.
+export function typingSince() { return typingFrom; }
 
 // The key's transform within its layer, from its own group up to the layer.
 function keyTransform(key) {
@@ -69,6 +77,12 @@ function keyTransform(key) {
         keyTransforms[key.code] = parts.join(' ');
     }
     return keyTransforms[key.code];
+}
+
+// While a run of keys has only its first key, which shows pressed, when that key lifts; the keys
+// after it lift in the beat's frames.
+export function firstKeyLiftsAt() {
+    return typingFrom === lastTyping && keysShowing() ? lastTyping + KEY_DOWN_MS : Infinity;
 }
 
 export function keysShowing() { return pressQueue.length > 0 || Object.keys(keyCopies).length > 0; }
@@ -137,6 +151,11 @@ export function catKey(code) {
     if (key) {
         const side = key.x < 160 ? 'L' : 'R';
         const paw = PAWS[side];
+        // The first key after a pause is drawn at once; the keys after it wait for the beat.
+        if (now - lastTyping >= TYPING_FOR_MS) {
+            typingFrom = now;
+            askFrame(0);
+        }
         lastTyping = now;
         paw.tx = key.x;
         paw.ty = key.y + 1.5;
