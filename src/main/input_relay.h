@@ -13,9 +13,9 @@ inline constexpr std::chrono::milliseconds wheel_gap{60};
 
 // Key presses are gathered and reach the cat page together, so a burst of keys costs the page one
 // call, not one per key. A key after a pause is handed over after one frame of the page's
-// animation, so the cat answers it at once. While the keys keep coming the cat is drawn twice a
-// second, and its keys wait for half of that: at typing speed the page is called four times a
-// second instead of at every key, and a key shows at most one of those frames later.
+// animation, so the cat answers it at once. While the keys keep coming the cat is drawn once a
+// second, on the desk clock's tick, and its keys wait a quarter of that: at typing speed the page
+// is called four times a second instead of at every key.
 // Keys whose clicks sound (a keyboard sound is chosen) always go after one frame.
 inline constexpr KeyGather key_gather{std::chrono::milliseconds(33), std::chrono::milliseconds(250),
                                       std::chrono::milliseconds(1000)};

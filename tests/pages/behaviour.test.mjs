@@ -45,6 +45,18 @@ async function pressedNext(page) {
     }
     return pressed(page);
 }
+// Starts the clock, lets it run a while, and from then on notes in `__ticks` when its shown time
+// changes, once a second.
+async function startTicking(page) {
+    await wt(page, 'toggle()');
+    await page.clock.runFor(1500);
+    await page.evaluate(() => {
+        window.__ticks = [];
+        new MutationObserver(() => __ticks.push(performance.now()))
+            .observe(document.getElementById('clockText'),
+                     {childList: true, characterData: true, subtree: true});
+    });
+}
 const caption = (page) => page.evaluate(() => document.getElementById('keyPopText').textContent);
 const moods = (page) => page.evaluate(() => [...document.getElementById('catWrap').classList]);
 
@@ -307,14 +319,9 @@ describe('frame loop', () => {
 
     test('a typing cat draws the first key at once, then only on the clock\'s tick', async () => {
         const p = await openCat();
-        await wt(p.page, 'toggle()'); // the clock ticks as its seconds change
-        await p.page.clock.runFor(1500);
+        await startTicking(p.page);
         await p.page.evaluate(() => {
-            window.__ticks = [];
             window.__drawn = [];
-            new MutationObserver(() => __ticks.push(performance.now()))
-                .observe(document.getElementById('clockText'),
-                         {childList: true, characterData: true, subtree: true});
             const ask = window.requestAnimationFrame.bind(window);
             window.requestAnimationFrame = (cb) =>
                 ask((t) => (__drawn.push(performance.now()), cb(t)));
@@ -348,14 +355,9 @@ describe('frame loop', () => {
     // the keys show pressed, and the head drops and turns toward them.
     test('while typing goes on, paws, keys, head and breath all move on the tick', async () => {
         const p = await openCat();
-        await wt(p.page, 'toggle()');
-        await p.page.clock.runFor(1500);
+        await startTicking(p.page);
         await p.page.evaluate(() => {
-            window.__ticks = [];
             window.__changes = [];
-            new MutationObserver(() => __ticks.push(performance.now()))
-                .observe(document.getElementById('clockText'),
-                         {childList: true, characterData: true, subtree: true});
             const part = (el) => {
                 for (let at = el; at; at = at.parentNode) {
                     if ([

@@ -1,4 +1,4 @@
-// SVG element helpers shared by the cat's builders and the desk clock.
+// SVG element helpers shared by the cat's builders, the desk clock and the break overlay.
 
 export const SVG_NS = 'http://www.w3.org/2000/svg';
 
@@ -15,6 +15,11 @@ export function svgEl(name, attrs, parent) {
 export function setAttr(el, name, value) {
     const text = String(value);
     if (el.getAttribute(name) !== text) el.setAttribute(name, text);
+}
+
+// An element's text, likewise written only when it changed.
+export function setText(el, text) {
+    if (el && el.textContent !== text) el.textContent = text;
 }
 
 // The 2D context of a canvas drawn once at start. Asked for as read back, so the web view keeps

@@ -9,7 +9,7 @@ import {gazeAtKey} from './gaze.js';
 import {keyLabel, keys} from './keyboard.js';
 import {catIs, napping, noteActivity, oneShot, wake} from './moods.js';
 import {needs} from './needs.js';
-import {setAttr} from './svg.js';
+import {setAttr, setText} from './svg.js';
 
 const KEY_DOWN_MS = 190;
 const ANY_KEYS = [
@@ -174,7 +174,7 @@ export function catKey(code) {
 function showCaption({caption, key, side}) {
     const text = byId('keyPopText'), box = byId('keyPopBox'), pop = byId('keyPop');
     if (!text || !box || !pop) return;
-    if (text.textContent !== caption) text.textContent = caption;
+    setText(text, caption);
     const w = Math.max(20, 6.6 * caption.length + 10);
     setAttr(box, 'width', fixed(w, 1));
     setAttr(box, 'x', fixed(-w / 2, 1));

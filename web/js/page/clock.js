@@ -1,6 +1,6 @@
 // The desk clock's face: its drawing, its shown time and bar, and its ringing and falling over.
 
-import {svgEl} from '../cat/svg.js';
+import {setAttr, setText, svgEl} from '../cat/svg.js';
 
 import {cat} from './cat.js';
 
@@ -103,14 +103,9 @@ export function clockRing(ms) {
     }, ms);
 }
 
-function setTextIfChanged(el, text) {
-    if (el && el.textContent !== text) el.textContent = text;
-}
-
 // The face shows `time` and a bar `frac` full.
 export function showTime(time, frac) {
-    setTextIfChanged(document.getElementById('clockText'), time);
+    setText(document.getElementById('clockText'), time);
     const bar = document.getElementById('clockBar');
-    const barWidth = (44 * frac).toFixed(2);
-    if (bar && bar.getAttribute('width') !== barWidth) bar.setAttribute('width', barWidth);
+    if (bar) setAttr(bar, 'width', (44 * frac).toFixed(2));
 }

@@ -3,6 +3,7 @@
 
 import {paintFurOf} from '../cat/rough.js';
 import {sounds} from '../cat/sounds.js';
+import {setText} from '../cat/svg.js';
 
 import {cat} from './cat.js';
 import {settings} from './store.js';
@@ -35,10 +36,7 @@ export function overlayShowing() {
     return !!ov && !ov.hidden;
 }
 
-export function setOverlayTime(time) {
-    const el = document.getElementById('ovTime');
-    if (el && el.textContent !== time) el.textContent = time;
-}
+export function setOverlayTime(time) { setText(document.getElementById('ovTime'), time); }
 
 export function setOverlayBar(frac) {
     const bar = document.getElementById('ovBar');
