@@ -139,6 +139,44 @@ test('today from yesterday starts over; today without history entry gains one', 
     await b.close();
 });
 
+// The date can come back to a day already counted: a session finished where it was already
+// tomorrow (another time zone, a clock a day ahead), then the page opened back on today. Today
+// goes on from what the history holds, and the history is never written over with less.
+test('a day the date comes back to goes on from its history', async (t) => {
+    const day = (d) => new Date(d).toDateString();
+    const history = {
+        '2025-03-10': {count: 3, minutes: 75},
+        '2025-03-11': {count: 1, minutes: 25},
+    };
+    const cases = [
+        {
+            name: 'today kept for tomorrow',
+            today: {date: day('2025-03-11T09:00:00'), count: 1, minutes: 25}
+        },
+        {
+            name: 'today kept below its history',
+            today: {date: day('2025-03-10T08:00:00'), count: 2, minutes: 50}
+        },
+    ];
+    for (const c of cases) {
+        await t.test(c.name, async () => {
+            const p = await openCat({store: {'wt-today': c.today, 'wt-history': history}});
+            let s = await state(p.page);
+            assert.deepEqual(s.today, {date: day('2025-03-10T10:00:00'), count: 3, minutes: 75});
+            await wt(p.page, 'toggle()');
+            await p.page.clock.runFor(25 * MIN + 300);
+            s = await state(p.page);
+            assert.deepEqual(s.today, {date: day('2025-03-10T10:00:00'), count: 4, minutes: 100});
+            const saved = (await posted(p.page, 'save')).filter((m) => m.key === 'wt-history');
+            assert.deepEqual(JSON.parse(saved.at(-1).value), {
+                '2025-03-10': {count: 4, minutes: 100},
+                '2025-03-11': {count: 1, minutes: 25},
+            });
+            await p.close();
+        });
+    }
+});
+
 const SETTINGS_CASES = [
     ['focus', 0, 'focus', 25],
     ['focus', '"abc"', 'focus', 25],

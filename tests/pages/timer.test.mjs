@@ -176,6 +176,67 @@ test('time jumps: late ticks end a session once and keep the time exact', async 
     await p.close();
 });
 
+// A clock set back (by hand, by a time service) must not stretch a running session: its end goes
+// back with the clock, so the tray never shows more than the session had, and the break ends (and
+// leaves the screen) on time. A clock that jumps ahead still ends it at once, as above.
+test('a clock set back takes a running session\'s end back with it', async () => {
+    const p = await openCat();
+    await wt(p.page, 'skip()'); // a five-minute break, running
+    await p.page.clock.runFor(MIN);
+    assert.equal((await state(p.page)).left, 4 * MIN);
+    await clearPosted(p.page);
+    const now = await p.page.evaluate(() => Date.now());
+    await p.page.clock.setSystemTime(now - 2 * 60 * MIN);
+    await p.page.clock.runFor(1000);
+    let s = await state(p.page);
+    assert.deepEqual([s.mode, s.running, s.left], ['short', true, 4 * MIN - 1000]);
+    // What the host shows in the tray is the time the page sends.
+    assert.deepEqual((await posted(p.page, 'state')).map((m) => m.time), ['3:59']);
+
+    // Paused and resumed, the session keeps what it had.
+    await wt(p.page, 'toggle()');
+    await p.page.clock.setSystemTime(now - 3 * 60 * MIN);
+    await wt(p.page, 'toggle()');
+    assert.equal((await state(p.page)).left, 4 * MIN - 1000);
+
+    await p.page.clock.runFor(4 * MIN - 1000 + 300);
+    s = await state(p.page);
+    assert.deepEqual([s.mode, s.running], ['focus', false]);
+    assert.ok(kinds(await posted(p.page)).includes('compact'), 'the break left the screen');
+    const shown =
+        (await posted(p.page, 'state')).filter((m) => m.mode === 'short').map((m) => m.time);
+    const seconds = (time) => time.split(':').reduce((total, part) => total * 60 + Number(part));
+    assert.ok(shown.every((time) => seconds(time) <= 5 * 60), shown.join(' '));
+    await p.close();
+});
+
+// A clock a day ahead, corrected back in the running page: the day it comes back to goes on
+// from its history instead of starting over and writing that day over with less.
+test('a clock corrected back a day goes on with the day it comes back to', async () => {
+    const day = (d) => new Date(d).toDateString();
+    const p = await openCat({
+        at: '2025-03-11T10:00:00',
+        store: {
+            'wt-today': {date: day('2025-03-10T12:00:00'), count: 3, minutes: 75},
+            'wt-history': {'2025-03-10': {count: 3, minutes: 75}}
+        }
+    });
+    await runFocus(p.page);
+    assert.deepEqual((await state(p.page)).today,
+                     {date: day('2025-03-11T10:25:00'), count: 1, minutes: 25});
+    const now = await p.page.evaluate(() => Date.now());
+    await p.page.clock.setSystemTime(now - 24 * 60 * MIN);
+    await wt(p.page, 'skip()'); // the break
+    await runFocus(p.page);
+    const s = await state(p.page);
+    assert.deepEqual(s.today, {date: day('2025-03-10T10:50:00'), count: 4, minutes: 100});
+    assert.deepEqual(s.history, {
+        '2025-03-10': {count: 4, minutes: 100},
+        '2025-03-11': {count: 1, minutes: 25},
+    });
+    await p.close();
+});
+
 test('clock falls over 1250 ms after a focus end unless the break is switched', async () => {
     const p = await openCat();
     const cls = () =>

@@ -81,11 +81,21 @@ function boundedSetting(key, value, current) {
 
 function dateText(d) { return d.toDateString(); }
 
-function newDay(now) { return {date: dateText(now), count: 0, minutes: 0}; }
+// The record of the day of `now`, going on from what the history holds for that day: the date may
+// come back to a day already counted (a clock set back, another time zone), and a day's record
+// never starts below its history, so the history is never written over with less.
+function dayRecord(now, count = 0, minutes = 0) {
+    const kept = Object.hasOwn(pastDays, dayKey(now)) ? pastDays[dayKey(now)] : null;
+    return {
+        date: dateText(now),
+        count: Math.max(count, kept ? kept.count : 0),
+        minutes: Math.max(minutes, kept ? kept.minutes : 0),
+    };
+}
 
-// Today's counts, started over when the day has changed since they were kept.
+// Today's counts, taken up from the history when the day has changed since they were kept.
 function todayAt(now) {
-    if (today.date !== dateText(now)) today = newDay(now);
+    if (today.date !== dateText(now)) today = dayRecord(now);
     return today;
 }
 
@@ -102,11 +112,6 @@ export function loadStore(now = new Date()) {
     }
     if (typeof settings.coat !== 'string') settings.coat = DEFAULT_SETTINGS.coat;
 
-    const day = store.get('wt-today', null);
-    const valid = isPlainObject(day) && day.date === dateText(now) && isCount(day.count) &&
-                  isCount(day.minutes);
-    today = valid ? {date: day.date, count: day.count, minutes: day.minutes} : newDay(now);
-
     const past = store.get('wt-history', {});
     pastDays = {};
     unreadDays = {};
@@ -118,6 +123,11 @@ export function loadStore(now = new Date()) {
                 unreadDays[key] = entry;
         }
     }
+
+    const day = store.get('wt-today', null);
+    const valid = isPlainObject(day) && day.date === dateText(now) && isCount(day.count) &&
+                  isCount(day.minutes);
+    today = valid ? dayRecord(now, day.count, day.minutes) : dayRecord(now);
     if (today.count > 0 && !Object.hasOwn(pastDays, dayKey(now))) {
         pastDays[dayKey(now)] = {count: today.count, minutes: today.minutes};
     }

@@ -1,7 +1,8 @@
 // The focus timer: sessions and breaks, and when a session counts and a long break comes.
 // Time left always comes from the wall-clock deadline `endAt`, never from counting ticks, so
-// late or throttled ticks (a hidden window, a sleeping computer) cannot make it drift. What a
-// change of the timer shows is not the timer's business: it calls `changed`, given at start.
+// late or throttled ticks (a hidden window, a sleeping computer) cannot make it drift. A clock
+// set back takes the deadline back with it (see `wallNow`). What a change of the timer shows is
+// not the timer's business: it calls `changed`, given at start.
 
 import {sounds} from '../cat/sounds.js';
 
@@ -19,6 +20,9 @@ export const S = {
     remaining: 25 * 60000
 };
 let changed = () => {};
+// The wall clock and the steady clock when the timer last read them.
+let lastNow = 0;
+let lastSteady = 0;
 let lastYawn = 0;
 let tickTimer = 0;
 let wakeLock = null;
@@ -37,7 +41,25 @@ export function startTimer(onChange) {
 
 export function dur(m) { return settings[lengthKey(m)] * 60000; }
 
-export function left() { return S.running ? S.endAt - Date.now() : S.remaining; }
+export function left() { return S.running ? S.endAt - wallNow() : S.remaining; }
+
+// The wall clock now. When it has been set back since the last reading (by hand, by a time
+// service), a running session's end goes back by as much, so the session never has more left than
+// it had, and never more than when it was started. How much time really passed meanwhile is the
+// steady clock's to say. A wall clock that jumps ahead, or a computer that slept (the steady clock
+// stands still meanwhile), brings the end nearer as the wall clock says.
+function wallNow() {
+    const now = Date.now();
+    const steady = performance.now();
+    if (S.running) {
+        const setBack = lastNow + (steady - lastSteady) - now;
+        if (setBack > 0) S.endAt -= setBack;
+        S.endAt = Math.min(S.endAt, now + S.remaining);
+    }
+    lastNow = now;
+    lastSteady = steady;
+    return now;
+}
 
 export function breakRunning() { return S.mode !== 'focus' && S.running; }
 
@@ -50,8 +72,8 @@ export function settingChanged(key) {
 export function start() {
     sounds.audio();
     if (S.running) return;
+    S.endAt = wallNow() + S.remaining;
     S.running = true;
-    S.endAt = Date.now() + S.remaining;
     keepAwake(true);
     if (S.mode === 'focus')
         cat.setCat('sleep', false);
@@ -63,7 +85,7 @@ export function start() {
 
 export function pause() {
     if (!S.running) return;
-    S.remaining = Math.max(0, S.endAt - Date.now());
+    S.remaining = Math.max(0, S.endAt - wallNow());
     S.running = false;
     keepAwake(false);
     changed();
@@ -115,7 +137,7 @@ export function complete(skipped) {
 
 export function tickMain() {
     clearTimeout(tickTimer);
-    const now = Date.now();
+    const now = wallNow();
     if (S.running && now >= S.endAt) {
         complete(false);
     } else {
@@ -137,7 +159,7 @@ function armTick() {
     clearTimeout(tickTimer);
     // A running clock ticks when its shown time changes, once a second, so no tick finds nothing
     // to show. (Timers never fire early; one that fired a moment early would only tick again.)
-    tickTimer = setTimeout(tickMain, S.running ? untilNextSecond(S.endAt - Date.now()) : 1000);
+    tickTimer = setTimeout(tickMain, S.running ? untilNextSecond(left()) : 1000);
 }
 
 function keepAwake(on) {
