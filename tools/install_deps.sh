@@ -9,7 +9,7 @@ packages="build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev li
 if [ "$1" = "--tests" ]; then
   packages="$packages xvfb xauth openbox xcompmgr x11-utils x11-xserver-utils xdotool wmctrl
     imagemagick dbus chromium firefox-esr python3-gi clang-format weston xwayland
-    sox lame webp ffmpeg file pulseaudio pulseaudio-utils appstream desktop-file-utils"
+    sox lame webp ffmpeg file pulseaudio pulseaudio-utils appstream desktop-file-utils locales"
 fi
 # Node.js may come from elsewhere (its own npm); take Debian's only when there is none.
 command -v node >/dev/null 2>&1 || packages="$packages nodejs"
@@ -22,8 +22,13 @@ missing=""
 for package in $packages; do
   printf '%s\n' "$installed" | grep -qxF "$package" || missing="$missing $package"
 done
-[ -n "$missing" ] || exit 0
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-$sudo_cmd apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq $missing
+if [ -n "$missing" ]; then
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq $missing
+fi
+# The guard's tests fold case under a Turkish locale, where "I" and "i" are not each other's capitals.
+if [ "$1" = "--tests" ] && ! locale -a | grep -qixF tr_TR.utf8; then
+  $sudo_cmd localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
+fi

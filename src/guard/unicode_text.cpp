@@ -19,8 +19,15 @@ GlibText valid_utf8(std::string_view text) {
 
 std::string unicode_lower(std::string_view text) {
     GlibText valid = valid_utf8(text);
-    GlibText lower{g_utf8_strdown(valid.text, -1)};
-    return lower.text;
+    // Letter by letter: g_utf8_strdown follows the locale, and in a Turkish or Azerbaijani one
+    // lowers "I" to a dotless "ı" that no address or typed site would match.
+    std::string lower;
+    lower.reserve(std::char_traits<char>::length(valid.text));
+    char bytes[6];
+    for (const gchar* at = valid.text; *at; at = g_utf8_next_char(at))
+        lower.append(bytes, static_cast<std::size_t>(
+                                g_unichar_to_utf8(g_unichar_tolower(g_utf8_get_char(at)), bytes)));
+    return lower;
 }
 
 std::string trim_unicode_space(std::string_view text) {

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// `text` in lower case by Unicode's rules; bytes that are not UTF-8 become U+FFFD first.
+// `text` in lower case by Unicode's rules, each letter by its own mapping, the same in every
+// locale; bytes that are not UTF-8 become U+FFFD first.
 std::string unicode_lower(std::string_view text);
 
 // `text` without Unicode white space at either end; bytes that are not UTF-8 become U+FFFD.

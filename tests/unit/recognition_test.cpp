@@ -4,6 +4,7 @@
 #include "fake_shell.h"
 #include "guard/recognition.h"
 #include "guard/sites.h"
+#include "turkish_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,40 @@ struct MatchCase {
 
 const std::vector<std::string> defaults(DEFAULT_DISTRACTING_SITES.begin(),
                                         DEFAULT_DISTRACTING_SITES.end());
+
+// The user's language decides nothing: under a Turkish locale "I" still lowers to "i" (not to the
+// dotless "ı"), so sites, titles and executables with capital I are recognised as anywhere else,
+// and the dotted capital "İ" lowers to a plain "i" in every locale.
+TEST(Recognise, TheSameInATurkishLocale) {
+    TurkishLocale turkish;
+    ASSERT_TRUE(turkish.active()) << turkish_locale_missing;
+
+    const HostCase hosts[] = {
+        {"LinkedIn.com", "linkedin.com"},
+        {"IMDb.com", "imdb.com"},
+        {"https://www.INSTAGRAM.COM/reels", "instagram.com"},
+        {"\xc4\xb0nstagram.com", "instagram.com"}, // İnstagram.com
+        {"\xc4\xb1mdb.com", "\xc4\xb1mdb.com"},    // a dotless ı typed as such stays one
+    };
+    for (const auto& c : hosts)
+        EXPECT_EQ(normalize_host(c.text), c.host) << "for \"" << c.text << "\"";
+
+    EXPECT_TRUE(address_matches("https://imgur.com/gallery/cats", {"Imgur.com"}));
+    EXPECT_TRUE(address_matches("https://IMGUR.COM/", {"imgur.com"}));
+    EXPECT_TRUE(title_matches("Instagram", defaults));
+    EXPECT_TRUE(title_matches("\xc4\xb0NSTAGRAM", defaults)); // İNSTAGRAM
+    EXPECT_TRUE(is_browser("/opt/Chromium/CHROMIUM"));
+    EXPECT_TRUE(is_browser("/opt/VIVALDI/VIVALDI"));
+
+    const auto no_address = [] { return std::optional<std::string>(); };
+    auto tab =
+        recognise({7, "Instagram", 4242, "/usr/lib/chromium/chromium"}, 999, defaults, no_address);
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(tab->in_browser);
+    auto app = recognise({9, "t", 12, "/opt/Instagram/INSTAGRAM"}, 999, defaults, no_address);
+    ASSERT_TRUE(app);
+    EXPECT_FALSE(app->in_browser);
+}
 
 TEST(AddressMatches, NamesAListedSiteOrASubdomainOfOne) {
     const MatchCase cases[] = {

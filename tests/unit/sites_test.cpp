@@ -2,6 +2,7 @@
 // editor's text.
 #include "fake_shell.h"
 #include "guard/sites.h"
+#include "turkish_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,16 @@ TEST(CleanSiteList, BareHostsInTheUsersOrderRepeatsKeptEmptiesDropped) {
     EXPECT_EQ(clean_site_list({" HTTPS://www.YouTube.com/watch?v=1 ", "", "/only/a/path",
                                "reddit.com#x", "?q", "example.test:8080/x", "reddit.com"}),
               (Sites{"youtube.com", "reddit.com", "example.test:8080", "reddit.com"}));
+}
+
+// What the user types is stored as they typed it, lower-cased the same in every locale: under a
+// Turkish one a capital I must not turn into a dotless ı that no address ever shows.
+TEST(CleanSiteList, TheSameInATurkishLocale) {
+    TurkishLocale turkish;
+    ASSERT_TRUE(turkish.active()) << turkish_locale_missing;
+    EXPECT_EQ(
+        clean_site_list({"LinkedIn.com", "IMDb.com", " https://www.Imgur.com/x ", "INSTAGRAM.COM"}),
+        (Sites{"linkedin.com", "imdb.com", "imgur.com", "instagram.com"}));
 }
 
 TEST(ParseSiteList, OnlyAJsonArrayOfStrings) {
