@@ -90,12 +90,20 @@ std::optional<Distraction> is_distracting_foreground(App& app) {
     if (!app.desktop) return std::nullopt;
     auto window = app.desktop->foreground_window();
     if (!window) return std::nullopt;
-    // Apps are matched by name alone: the list, under the main lock, is read for browsers only.
-    std::vector<std::string> sites;
-    if (is_browser(window->exe)) sites = site_list(*app.shared);
-    return recognise(*window, static_cast<std::uint32_t>(::getpid()), sites,
-                     [&]() -> std::optional<std::string> {
-                         if (!app.accessibility) return std::nullopt;
-                         return app.accessibility->address_bar(*window, address_bound);
-                     });
+    const auto own_pid = static_cast<std::uint32_t>(::getpid());
+    // Apps are matched by name alone, and the program's own windows not at all: neither needs the
+    // list, which is read under the main lock, nor a look at an address bar.
+    if (!is_browser(window->exe) || window->pid == own_pid)
+        return recognise(*window, own_pid, {}, [] { return std::optional<std::string>(); });
+    std::vector<std::string> sites = site_list(*app.shared);
+    std::optional<std::string> address;
+    if (app.accessibility) {
+        const shell::WindowId looked_at = window->id;
+        address = app.accessibility->address_bar(*window, address_bound);
+        // That look may have taken a second, in which the user may have moved to another tab:
+        // the title read before it may be stale. Only what the same window shows after it counts.
+        window = app.desktop->foreground_window();
+        if (!window || window->id != looked_at) return std::nullopt;
+    }
+    return recognise(*window, own_pid, sites, [&] { return address; });
 }

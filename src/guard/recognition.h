@@ -54,5 +54,6 @@ std::optional<Distraction> recognise(const shell::ForegroundWindow& window, std:
                                      const std::function<std::optional<std::string>()>& address);
 
 // Reads the foreground window (and a browser's address bar) and applies the rules; nothing when
-// there is no desktop, no foreground window, or no distraction.
+// there is no desktop, no foreground window, or no distraction. A browser is judged by its address
+// and by its window as read again after that look, and only while it is still the one in front.
 std::optional<Distraction> is_distracting_foreground(App& app);

@@ -41,6 +41,43 @@ bool still_distracting(App& app, const Distraction& distraction) {
     return again && again->in_browser && again->window.id == distraction.window.id;
 }
 
+// Marks a tap of episode `id` as handed to a worker; false when that episode has ended.
+bool begin_tap(Shared& shared, std::uint64_t id) {
+    std::lock_guard lock(shared.swat_lock);
+    auto& episode = shared.swat.episode;
+    if (!episode || episode->id != id) return false;
+    ++episode->taps;
+    return true;
+}
+
+// A tap of episode `id` has finished: when the overlay said "done" meanwhile, the episode ends
+// now, as "done" would have ended it.
+void end_tap(App& app, std::uint64_t id) {
+    {
+        std::lock_guard lock(app.shared->swat_lock);
+        auto& episode = app.shared->swat.episode;
+        if (!episode || episode->id != id) return;
+        if (episode->taps > 0) --episode->taps;
+        if (episode->taps > 0 || !episode->done) return;
+    }
+    end_swat_episode(app, id, swat_cooldown_seconds);
+}
+
+// The overlay of episode `id` has finished. The episode ends, unless a tap is still under way:
+// its Ctrl+W and its count belong to the episode, which then ends when that tap has finished.
+void overlay_done(App& app, std::uint64_t id) {
+    close_window(app, walk_label);
+    {
+        std::lock_guard lock(app.shared->swat_lock);
+        auto& episode = app.shared->swat.episode;
+        if (episode && episode->id == id && episode->taps > 0) {
+            episode->done = true;
+            return;
+        }
+    }
+    end_swat_episode(app, id, swat_cooldown_seconds);
+}
+
 void count_swat(Shared& shared) {
     std::lock_guard lock(shared.host_lock);
     uint32_t& swats = shared.host.prefs.swats;
@@ -80,15 +117,20 @@ void handle_walk(App& app, const nlohmann::json& msg) {
     } else if (stage == "hit") {
         if (!episode->gentle && !still_acting(app, episode->id)) return;
         send(app, cat_calls::swat(cat_calls::SwatStage::Hit));
+        if (!begin_tap(*app.shared, episode->id)) return;
         // The desktop's answers may take a while: not on the main thread.
-        bool queued = app.workers->tasks.post(
-            [&app, episode] { strike(app, episode->id, episode->distraction, episode->gentle); });
-        if (!queued) std::fputs("Quillory: too many tasks waiting; a swat was dropped\n", stderr);
+        bool queued = app.workers->tasks.post([&app, episode] {
+            strike(app, episode->id, episode->distraction, episode->gentle);
+            end_tap(app, episode->id);
+        });
+        if (!queued) {
+            std::fputs("Quillory: too many tasks waiting; a swat was dropped\n", stderr);
+            end_tap(app, episode->id);
+        }
     } else if (stage == "back") {
         send(app, cat_calls::swat(cat_calls::SwatStage::Back));
     } else if (stage == "done") {
-        close_window(app, walk_label);
-        end_swat(app, false, swat_cooldown_seconds);
+        overlay_done(app, episode->id);
     }
 }
 

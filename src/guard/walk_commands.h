@@ -13,7 +13,8 @@
 // How often the payload is handed to the overlay until its page has taken it.
 inline constexpr std::chrono::milliseconds payload_retry{100};
 
-// On the main thread, as the bridge hands them over; ignored while no episode runs.
+// On the main thread, as the bridge hands them over; ignored while no episode runs. "done" ends
+// the episode, or, while a tap is still under way, lets that tap end it once it has finished.
 void handle_walk(App& app, const nlohmann::json& msg);
 void handle_walk_kit(App& app, const nlohmann::json& kit);
 

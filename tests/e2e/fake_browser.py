@@ -11,6 +11,8 @@
 # accessibility, {"closed": TAB} for each Ctrl+W, {"asked": "address"} when the address bar is
 # read. On its input, "stall N" makes the next read of the address bar answer only N seconds
 # later, saying {"stalling": "address"} as that read comes; the window itself goes on answering.
+# "switch ADDRESS TITLE" makes the user move to the next tab, showing ADDRESS and TITLE, at the
+# moment that held-back read comes: the answer, when it goes, is the address shown then.
 import json
 import os
 import sys
@@ -51,7 +53,9 @@ INTERFACES = Gio.DBusNodeInfo.new_for_xml("""<node>
 </node>""")
 
 title, address, tabs = sys.argv[1], sys.argv[2], list(sys.argv[3:])
+shown = {'title': title, 'address': address}
 stall_next = [0]
+switch_on_stall = [None]
 
 
 def say(message):
@@ -65,6 +69,13 @@ notebook = Gtk.Notebook()
 for tab in tabs:
     notebook.append_page(Gtk.Label(label=tab + ' page'), Gtk.Label(label=tab))
 window.add(notebook)
+
+
+def switch_tab(new_address, new_title):
+    notebook.next_page()
+    shown['address'], shown['title'] = new_address, new_title
+    window.set_title(new_title)
+    say({'switched': notebook.get_tab_label_text(notebook.get_nth_page(notebook.get_current_page()))})
 
 
 def close_tab(*_):
@@ -131,13 +142,19 @@ def on_call(connection, sender, path, interface, method, params, invocation):
         invocation.return_value(GLib.Variant('(a(so))', (found,)))
     elif method == 'GetText':
         say({'asked': 'address'})
-        answer = GLib.Variant('(s)', (address,))
+
+        def answer():
+            invocation.return_value(GLib.Variant('(s)', (shown['address'],)))
+
         if stall_next[0]:
             say({'stalling': 'address'})
             seconds, stall_next[0] = stall_next[0], 0
-            GLib.timeout_add(int(seconds * 1000), lambda: invocation.return_value(answer))
+            if switch_on_stall[0]:
+                switch_tab(*switch_on_stall[0])
+                switch_on_stall[0] = None
+            GLib.timeout_add(int(seconds * 1000), answer)
         else:
-            invocation.return_value(answer)
+            answer()
     elif method == 'GetExtents':
         invocation.return_value(GLib.Variant('((iiii))', (selected_tab_rect(),)))
     else:
@@ -145,7 +162,7 @@ def on_call(connection, sender, path, interface, method, params, invocation):
 
 
 def on_property(connection, sender, path, interface, prop):
-    return GLib.Variant('s', title if path == '/frame' else '')
+    return GLib.Variant('s', shown['title'] if path == '/frame' else '')
 
 
 def serve_accessibility():
@@ -174,6 +191,8 @@ def on_input(source, _condition):
     words = line.split()
     if words and words[0] == 'stall':
         stall_next[0] = float(words[1])
+    elif words and words[0] == 'switch':
+        switch_on_stall[0] = (words[1], ' '.join(words[2:]))
     return True
 
 

@@ -1,7 +1,7 @@
 // The guard's tap closes only what it should, in the real program: a stand-in browser
 // (fake_browser.py) whose accessibility the test can make slow at the moment the paw lands, and
-// the user acting meanwhile. The keys never follow the user to another program, and a pause
-// during the reach closes nothing.
+// the user acting meanwhile. The keys never follow the user to another program or to a harmless
+// tab they moved to, and a pause during the reach closes nothing.
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import {copyFileSync, mkdtempSync, realpathSync, rmSync} from 'node:fs';
@@ -149,6 +149,33 @@ test('Ctrl+W never follows the user to another program while the browser is slow
              await stop();
              browser.stop();
              other.stop();
+         }
+     });
+
+test('a tab switch while the browser is slow to answer closes neither tab', {timeout: 300000},
+     async () => {
+         const browser = await startBrowser();
+         const {home, watcher, service, stop} = await startGuarded();
+         try {
+             activate(browser.id);
+             await startFocus(watcher, service);
+             await waitFor(overlayShown, 60000, 'the reach overlay');
+             // The tap's look at the address bar is held back for half a second, within the
+             // guard's bound, and the user moves to a harmless tab of the same window meanwhile:
+             // the title read before the look still names the listed site, the tab now shown
+             // does not.
+             browser.send('switch https://docs.example.org/d/1 Quarterly report - Docs');
+             browser.send('stall 0.5');
+             await browser.next((m) => m.switched === 'Notes', 'the switch to the other tab',
+                                60000);
+             await waitFor(() => readSettings(home).swats === 1, 30000,
+                           'the swat counted in settings.json');
+             await waitFor(() => !overlayShown(), 30000, 'the overlay gone');
+             await sleep(2000); // longer than the look may take, for a key it should not send
+             assert.ok(!browser.said((m) => m.closed), 'the tab the user moved to was closed');
+         } finally {
+             await stop();
+             browser.stop();
          }
      });
 

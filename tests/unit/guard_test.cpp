@@ -1,10 +1,14 @@
 // The guard's watch: when it looks, the three styles, their ends and cooldowns, and the one
 // commit between the watch and the test swat.
 #include "guard/guard.h"
+#include "guard/swat.h"
 #include "guard/test_swat.h"
+#include "guard/walk_commands.h"
 #include "guard_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -182,8 +186,12 @@ TEST(GuardWatch, SwitchedOnExplicitlyOrNeverChosenBothWatch) {
 TEST(GuardWatch, AResponseCommittedMeanwhileKeepsThePassOut) {
     GuardApp g(with_style("strict"));
     // The test swat commits while the watch is still recognising the window.
-    g.desktop.on_foreground = [&] { EXPECT_TRUE(commit_swat(*g.app().shared)); };
+    bool committed = false;
+    g.desktop.on_foreground = [&] {
+        if (!committed) committed = commit_swat(*g.app().shared);
+    };
     guard_pass(g.app());
+    EXPECT_TRUE(committed);
     EXPECT_EQ(g.shell().evals.size(), 0u);
     EXPECT_FALSE(g.shell().window_exists(walk_label));
     EXPECT_TRUE(g.swat().swatting); // still the test swat's
@@ -195,6 +203,45 @@ TEST(GuardWatch, NoPassWhileAResponseRuns) {
     ASSERT_TRUE(commit_swat(*g.app().shared));
     guard_pass(g.app());
     EXPECT_TRUE(g.desktop.calls().empty());
+}
+
+// The browser is slow to tell its address, and the user moves to another tab of the same window
+// meanwhile: the title read before that look names a listed site, the tab now shown does not.
+// Neither the watch's look nor the tap's last look before the keys may go by that stale title.
+TEST(GuardLastLook, ATabSwitchDuringTheAddressLookIsJudgedByTheTabNowShown) {
+    const shell::ForegroundWindow videos{chromium_window.id, "Cat videos - YouTube - Chromium",
+                                         chromium_window.pid, chromium_window.exe};
+    const shell::ForegroundWindow report{chromium_window.id, "Quarterly report - Docs",
+                                         chromium_window.pid, chromium_window.exe};
+    const std::string id = std::to_string(chromium_window.id);
+    auto switch_tabs_during_the_look = [&](GuardApp& g) {
+        g.desktop.foreground = {videos};
+        g.accessibility.on_query = [&g, &report] {
+            g.desktop.foreground = {report};
+            g.accessibility.address_bars[chromium_window.id] = "https://docs.example.org/d/1";
+        };
+    };
+
+    // The watch: no reach for the report.
+    GuardApp watch(with_style("strict"));
+    switch_tabs_during_the_look(watch);
+    guard_pass(watch.app());
+    EXPECT_FALSE(watch.swat().swatting);
+    EXPECT_TRUE(watch.cat_calls().empty());
+    EXPECT_FALSE(watch.shell().window_exists(walk_label));
+
+    // The tap: no Ctrl+W for the report; the swat still counts.
+    GuardApp tap;
+    run_swat(tap.app(), Distraction{videos, true}, false);
+    switch_tabs_during_the_look(tap);
+    handle_walk(tap.app(), {{"type", "hit"}});
+    for (int i = 0; i < 500 && tap.swats() < 1; ++i)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(50ms); // for a key it should not send
+    EXPECT_EQ(tap.swats(), 1u);
+    for (const auto& call : tap.desktop.calls())
+        EXPECT_FALSE(call.starts_with("ctrl+w")) << call;
+    EXPECT_EQ(tap.accessibility.calls().back(), "address bar " + id + " 1000ms");
 }
 
 TEST(TestSwat, WarnsThenReachesGentlyForWhateverIsInFront) {

@@ -1,6 +1,7 @@
 // Swat episodes: where the arm goes, the overlay, the stage messages and the kit, the tap that
 // closes a tab only where it is safe, the count, and each episode's own time-out.
 #include "core/page_calls.h"
+#include "core/task_queue.h"
 #include "guard/guard.h"
 #include "guard/reach.h"
 #include "guard/swat.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <thread>
 
@@ -287,18 +289,24 @@ TEST(Walk, TheTapClosesTheTabOnlyWhereItIsSafeAndCountsTheSwat) {
     auto nothing = [](GuardApp&) {};
     const std::string id = std::to_string(chromium_window.id);
     const HitCase cases[] = {
-        {"the same tab in front", youtube, false, nothing, {"foreground", "ctrl+w " + id}, 1},
+        // The window is read before and after the look at its address.
+        {"the same tab in front",
+         youtube,
+         false,
+         nothing,
+         {"foreground", "foreground", "ctrl+w " + id},
+         1},
         {"Shift held",
          youtube,
          false,
          [](GuardApp& g) { g.desktop.modifiers = true; },
-         {"foreground", "ctrl+w " + id + " refused"},
+         {"foreground", "foreground", "ctrl+w " + id + " refused"},
          1},
         {"the keyboard cannot be asked",
          youtube,
          false,
          [](GuardApp& g) { g.desktop.modifiers = std::nullopt; },
-         {"foreground", "ctrl+w " + id + " refused"},
+         {"foreground", "foreground", "ctrl+w " + id + " refused"},
          1},
         {"another window in front",
          youtube,
@@ -312,7 +320,7 @@ TEST(Walk, TheTapClosesTheTabOnlyWhereItIsSafeAndCountsTheSwat) {
          [](GuardApp& g) {
              g.accessibility.address_bars[chromium_window.id] = "https://example.org/";
          },
-         {"foreground"},
+         {"foreground", "foreground"},
          1},
         // The browser is slow to answer and the user brings another program to the front
         // meanwhile: the keys must not follow them there.
@@ -322,7 +330,7 @@ TEST(Walk, TheTapClosesTheTabOnlyWhereItIsSafeAndCountsTheSwat) {
          [](GuardApp& g) {
              g.accessibility.on_query = [&g] { g.desktop.foreground = {editor_window}; };
          },
-         {"foreground", "ctrl+w " + id + " refused"},
+         {"foreground", "foreground"},
          1},
         {"a gentle episode", youtube, true, nothing, {}, 0},
         {"an app",
@@ -377,7 +385,8 @@ TEST(Walk, TheTapActsOnlyWhileTheSessionRuns) {
             std::this_thread::sleep_for(50ms); // for any key it should not send
             auto calls = g.desktop.calls();
             Calls tap(calls.begin() + static_cast<std::ptrdiff_t>(asked), calls.end());
-            EXPECT_EQ(tap, during_the_look ? Calls{"foreground"} : Calls{}) << state;
+            EXPECT_EQ(tap, (during_the_look ? Calls{"foreground", "foreground"} : Calls{}))
+                << state;
             EXPECT_EQ(g.swats(), 0u) << state;
             EXPECT_FALSE(g.swat().episode) << state;
             EXPECT_FALSE(g.swat().swatting) << state;
@@ -388,6 +397,66 @@ TEST(Walk, TheTapActsOnlyWhileTheSessionRuns) {
             const auto hisses = std::count(cat_calls.begin(), cat_calls.end(), R"(swat("hit"))");
             EXPECT_EQ(hisses, during_the_look ? 1 : 0) << state;
         }
+    }
+}
+
+// The overlay says "done" about 1.75 s after "hit". A tap whose task starts late, or whose look at
+// the browser runs long, is still under way then: the episode waits for it, so its Ctrl+W goes
+// out and its swat counts (even when the user has moved on and no key is sent), and then ends.
+TEST(Walk, DoneWaitsForATapStillUnderWay) {
+    struct Case {
+        const char* what;
+        bool late_task;     // else the look at the address bar runs long
+        bool user_moves_on; // to another program, during that look
+        Calls keys;
+    };
+    const std::string id = std::to_string(chromium_window.id);
+    const Case cases[] = {
+        {"the tap's task starts late", true, false, {"ctrl+w " + id}},
+        {"the tap's look runs long", false, false, {"ctrl+w " + id}},
+        {"the user moves on during the long look", false, true, {}},
+    };
+    for (const auto& c : cases) {
+        GuardApp g;
+        ASSERT_TRUE(commit_swat(*g.app().shared));
+        run_swat(g.app(), youtube, false);
+        std::promise<void> tap_waits, done_sent;
+        std::shared_future<void> released = done_sent.get_future().share();
+        if (c.late_task) {
+            // Every worker busy: the tap's task waits behind them.
+            for (std::size_t i = 0; i < task_workers; ++i)
+                EXPECT_TRUE(g.app().workers->tasks.post([released] { released.wait(); }));
+            tap_waits.set_value();
+        } else {
+            g.accessibility.on_query = [&] {
+                if (c.user_moves_on) g.desktop.foreground = {editor_window};
+                tap_waits.set_value();
+                released.wait();
+            };
+        }
+        handle_walk(g.app(), {{"type", "hit"}});
+        tap_waits.get_future().wait();
+        handle_walk(g.app(), {{"type", "back"}});
+        handle_walk(g.app(), {{"type", "done"}});
+        EXPECT_FALSE(g.shell().window_exists(walk_label)) << c.what;
+        EXPECT_TRUE(g.swat().episode) << c.what << ": ended under the tap";
+        EXPECT_TRUE(g.swat().swatting) << c.what;
+
+        done_sent.set_value();
+        wait_for_swats(g, 1);
+        wait_for_end(g);
+        EXPECT_EQ(g.swats(), 1u) << c.what;
+        Calls keys;
+        for (const auto& call : g.desktop.calls())
+            if (call.starts_with("ctrl+w")) keys.push_back(call);
+        EXPECT_EQ(keys, c.keys) << c.what;
+        auto swat = g.swat();
+        EXPECT_FALSE(swat.episode) << c.what;
+        EXPECT_FALSE(swat.swatting) << c.what;
+        EXPECT_EQ(swat.cooldown_until, g.now + 8s) << c.what;
+        // A "done" repeated after the end finds nothing to end.
+        handle_walk(g.app(), {{"type", "done"}});
+        EXPECT_EQ(g.swat().cooldown_until, g.now + 8s) << c.what;
     }
 }
 
