@@ -11,8 +11,8 @@
 # accessibility, {"closed": TAB} for each Ctrl+W, {"asked": "address"} when the address bar is
 # read. On its input, "stall N" makes the next read of the address bar answer only N seconds
 # later, saying {"stalling": "address"} as that read comes; the window itself goes on answering.
-# "switch ADDRESS TITLE" makes the user move to the next tab, showing ADDRESS and TITLE, at the
-# moment that held-back read comes: the answer, when it goes, is the address shown then.
+# "stall N ADDRESS TITLE" does the same, and the user moves to the next tab, which shows ADDRESS
+# and TITLE, the moment that read comes: the answer, when it goes, is the address shown then.
 import json
 import os
 import sys
@@ -191,8 +191,8 @@ def on_input(source, _condition):
     words = line.split()
     if words and words[0] == 'stall':
         stall_next[0] = float(words[1])
-    elif words and words[0] == 'switch':
-        switch_on_stall[0] = (words[1], ' '.join(words[2:]))
+        if len(words) > 3:
+            switch_on_stall[0] = (words[2], ' '.join(words[3:]))
     return True
 
 

@@ -164,8 +164,7 @@ test('a tab switch while the browser is slow to answer closes neither tab', {tim
              // guard's bound, and the user moves to a harmless tab of the same window meanwhile:
              // the title read before the look still names the listed site, the tab now shown
              // does not.
-             browser.send('switch https://docs.example.org/d/1 Quarterly report - Docs');
-             browser.send('stall 0.5');
+             browser.send('stall 0.5 https://docs.example.org/d/1 Quarterly report - Docs');
              await browser.next((m) => m.switched === 'Notes', 'the switch to the other tab',
                                 60000);
              await waitFor(() => readSettings(home).swats === 1, 30000,
