@@ -43,17 +43,16 @@ export function dur(m) { return settings[lengthKey(m)] * 60000; }
 
 export function left() { return S.running ? S.endAt - wallNow() : S.remaining; }
 
-// The wall clock now. When it has been set back since the last reading (by hand, by a time
-// service), a running session's end goes back by as much, so the session never has more left than
-// it had, and never more than when it was started. How much time really passed meanwhile is the
-// steady clock's to say. A wall clock that jumps ahead, or a computer that slept (the steady clock
-// stands still meanwhile), brings the end nearer as the wall clock says.
+// The wall clock now. When it has gone back since the last reading (set by hand, by a time
+// service), a running session's end goes back by as much as the clock was set back, so the session
+// never has more left than it had, and never more than when it was started; how much time really
+// passed meanwhile is the steady clock's to say. A wall clock that jumps ahead, or a computer that
+// slept, brings the end nearer as the wall clock says.
 function wallNow() {
     const now = Date.now();
     const steady = performance.now();
     if (S.running) {
-        const setBack = lastNow + (steady - lastSteady) - now;
-        if (setBack > 0) S.endAt -= setBack;
+        if (now < lastNow) S.endAt -= lastNow + (steady - lastSteady) - now;
         S.endAt = Math.min(S.endAt, now + S.remaining);
     }
     lastNow = now;
