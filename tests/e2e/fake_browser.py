@@ -75,7 +75,8 @@ def switch_tab(new_address, new_title):
     notebook.next_page()
     shown['address'], shown['title'] = new_address, new_title
     window.set_title(new_title)
-    say({'switched': notebook.get_tab_label_text(notebook.get_nth_page(notebook.get_current_page()))})
+    page = notebook.get_nth_page(notebook.get_current_page())
+    say({'switched': notebook.get_tab_label_text(page)})
 
 
 def close_tab(*_):

@@ -57,6 +57,7 @@ TEST(NormalizeHost, TrimsAndLowerCasesByUnicodesRules) {
         {"\xe3\x80\x80YouTube.com\xe2\x80\xa8", "youtube.com"}, // ideographic, line sep.
         {"\xe2\x80\x83\t", ""},                                 // an em space alone
         {"caf\xc3\xa9.example", "caf\xc3\xa9.example"},         // already lower case
+        {"\xc4\xb0nstagram.com", "instagram.com"},              // a dotted capital İ: a plain i
         {"bad\xff"
          "byte.com",
          "bad\xef\xbf\xbd"
