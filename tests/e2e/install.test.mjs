@@ -152,27 +152,24 @@ test('the desktop entry is valid and starts the installed program by its path, w
          assert.equal(entry.StartupWMClass, ID);
      });
 
-// The program a launcher takes from an entry's Exec, as GLib's desktop-entry reader parses it.
+// The program a launcher takes from an entry's Exec, read as GLib's launcher reads it: the value
+// as a desktop-entry string, then split into arguments as its quoting rules have it.
 function launchedProgram(file) {
-    const out = spawnSync(
-        '/usr/bin/python3',
-        [
-            '-c',
-            'import sys, gi\ngi.require_version("Gio", "2.0")\nfrom gi.repository import Gio\n' +
-                'print(Gio.DesktopAppInfo.new_from_filename(sys.argv[1]).get_executable())',
-            file
-        ],
-        {encoding: 'utf8'});
+    const script = 'import sys\nfrom gi.repository import GLib\nentry = GLib.KeyFile()\n' +
+                   'entry.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)\n' +
+                   'value = entry.get_string("Desktop Entry", "Exec")\n' +
+                   'print(GLib.shell_parse_argv(value)[1][0])';
+    const out = spawnSync('/usr/bin/python3', ['-c', script, file], {encoding: 'utf8'});
     assert.equal(out.status, 0, out.stderr);
     return out.stdout.replace(/\n$/, '');
 }
 
 // A prefix with characters a launcher reads as syntax: the path goes in quoted and escaped, as
 // the Desktop Entry rules have it, and is read back as it stands.
-test('a prefix with spaces, quotes, a backslash and a dollar sign goes into the entry whole',
+test('a prefix with spaces, quotes, a backquote and a dollar sign goes into the entry whole',
      () => {
          assert.equal(launchedProgram(desktopFile()), '/usr/bin/quillory');
-         const prefix = '/opt/Bob\'s "best" $HOME apps\\x';
+         const prefix = '/opt/Bob\'s "best" $HOME `x` apps';
          const other = stagedInstall(prefix);
          try {
              const file = join(other.stage, prefix, 'share', 'applications', `${ID}.desktop`);
