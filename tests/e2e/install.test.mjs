@@ -29,6 +29,7 @@ import {
     startDesktop,
     startQuillory,
     stopDesktop,
+    TEST_HOOKS_BIN,
     waitFor,
 } from './desktop.mjs';
 
@@ -214,6 +215,13 @@ test('the metainfo is valid, names the desktop entry and the program\'s version,
              assert.equal(diff.stderr.trim(), '0', `${name}: pixels differing from its coat`);
          }
      });
+
+// The hooks the end-to-end tests use are in their own build of the program, never in this one.
+test('the installed program holds no test hook', () => {
+    const hook = Buffer.from('QUILLORY_TEST_');
+    assert.ok(readFileSync(TEST_HOOKS_BIN).includes(hook), 'the tests\' build names its hooks');
+    assert.ok(!readFileSync(program()).includes(hook), 'the installed program names a test hook');
+});
 
 test('--help and --version print and exit 0 at once with no display and no session bus', () => {
     const env = withoutDesktop();

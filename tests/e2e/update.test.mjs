@@ -406,8 +406,9 @@ for (const where of installedBy) {
                  if (restarted) process.kill(restarted, 'SIGKILL');
                  await q?.stop();
                  await vendor?.stop();
+                 // The web views' helper processes may still write into the home a moment longer.
                  for (const dir of [releases, user.home, tmp])
-                     rmSync(dir, {recursive: true, force: true});
+                     rmSync(dir, {recursive: true, force: true, maxRetries: 10});
              }
          });
 }
