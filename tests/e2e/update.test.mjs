@@ -259,11 +259,8 @@ test('the right digest hands over: the program ends with 0, the installer runs w
              cleanup(home);
              rmSync(tmp, {recursive: true, force: true});
              rmSync(marks, {recursive: true, force: true});
-             rmSync(userHome, {
-                 recursive: true,
-                 force: true,
-                 maxRetries: 10
-             }); // its web views' helpers may still write there
+             // The restarted program's web-view helpers may still write there a moment longer.
+             rmSync(userHome, {recursive: true, force: true, maxRetries: 10});
          }
      });
 
