@@ -45,6 +45,11 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cmake --install "$build_dir" --prefix "$stage/files" --strip >/dev/null
 [ -f "$stage/files/bin/quillory" ] || { echo "the install rules installed no bin/quillory" >&2; exit 1; }
+# The install rules wrote the staging folder's path into the menu entry; the installer writes the
+# path it installs to, so the entry goes in with the project's own Exec line.
+entry="$stage/files/share/applications/app.quillory.windows.desktop"
+exec_line=$(grep -m 1 '^Exec=' "$tools/../icons/app.quillory.windows.desktop")
+sed -i "s#^Exec=.*#$exec_line#" "$entry"
 if [ -n "$program" ]; then
     strip -o "$stage/files/bin/quillory" "$program"
     chmod 0755 "$stage/files/bin/quillory"

@@ -1,5 +1,5 @@
-// A file descriptor closed when it goes out of scope, and errno's text, for the code that writes
-// files the crash-safe way.
+// A file descriptor closed when it goes out of scope, and errno's text, for the code that reads
+// and writes files itself.
 #pragma once
 
 #include <unistd.h>
@@ -14,6 +14,12 @@ struct Fd {
     Fd& operator=(const Fd&) = delete;
     ~Fd() {
         if (fd >= 0) ::close(fd);
+    }
+    // Hands the descriptor to a new owner; this one closes nothing then.
+    int release() {
+        int kept = fd;
+        fd = -1;
+        return kept;
     }
 };
 

@@ -2,6 +2,7 @@
 // that replaces the file whole through a temporary file no one else can have prepared.
 #include "core/prefs.h"
 
+#include "core/bounded_read.h"
 #include "core/owned_fd.h"
 #include "core/replace_file.h"
 
@@ -15,39 +16,6 @@ namespace {
 
 constexpr const char* settings_file_name = "settings.json";
 constexpr const char* invalid_file_name = "settings.json.invalid";
-
-struct FileRead {
-    enum Kind { Missing, Read, Refused } kind;
-    std::string text;   // Read: the whole file
-    std::string reason; // Refused: why it cannot be used
-};
-
-// Opens without blocking (a FIFO would wait for a writer for ever), refuses anything but a
-// regular file, and stops after the bound (a link to /dev/zero never ends).
-FileRead read_bounded(const std::filesystem::path& path, std::size_t bound) {
-    Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.fd < 0) {
-        int error = errno;
-        if (error == ENOENT || error == ENOTDIR) return {FileRead::Missing, {}, {}};
-        return {FileRead::Refused, {}, error_text(error)};
-    }
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return {FileRead::Refused, {}, error_text(errno)};
-    if (!S_ISREG(info.st_mode)) return {FileRead::Refused, {}, "it is not a regular file"};
-    const std::string too_large = "it is larger than " + std::to_string(bound >> 20) + " MiB";
-    if (std::uint64_t(info.st_size) > bound) return {FileRead::Refused, {}, too_large};
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        ssize_t count = ::read(file.fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return {FileRead::Refused, {}, error_text(errno)};
-        if (count == 0) break;
-        if (text.size() + std::size_t(count) > bound) return {FileRead::Refused, {}, too_large};
-        text.append(buffer, std::size_t(count));
-    }
-    return {FileRead::Read, std::move(text), {}};
-}
 
 // Moves the unusable file out of the way of the next save.
 std::optional<std::string> move_aside(const std::filesystem::path& dir) {

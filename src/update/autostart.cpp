@@ -2,15 +2,11 @@
 
 #include "core/app.h"
 #include "core/app_context.h"
+#include "core/bounded_read.h"
 #include "core/folders.h"
 #include "core/message_box.h"
 #include "core/replace_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -25,32 +21,6 @@ constexpr std::size_t max_entry_bytes = 64 * 1024;
 // One read-and-write of the entry at a time: the switch's flip, the start's rewrite and the
 // tour's end each read the entry and act on what they read.
 std::mutex entry_lock;
-
-// The entry's text; nothing when it is missing, not a regular file, too large or unreadable.
-// Never waits: a FIFO in its place is not opened for a writer to come.
-std::optional<std::string> read_entry(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> text;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        std::uint64_t(info.st_size) <= max_entry_bytes) {
-        text.emplace();
-        char buffer[4096];
-        for (;;) {
-            ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR) continue;
-            if (count < 0 || text->size() + std::size_t(count) > max_entry_bytes) {
-                text.reset();
-                break;
-            }
-            if (count == 0) break;
-            text->append(buffer, std::size_t(count));
-        }
-    }
-    ::close(fd);
-    return text;
-}
 
 bool is_utf8(const std::string& text) {
     try {
@@ -148,8 +118,9 @@ bool entry_is_on(std::string_view text) {
 bool autostart_enabled() {
     auto path = autostart_entry_path();
     if (!path) return false;
-    auto text = read_entry(*path);
-    return text && entry_is_on(*text);
+    // Missing, not a regular file, too large or unreadable: off.
+    FileRead entry = read_bounded(*path, max_entry_bytes);
+    return entry.kind == FileRead::Read && entry_is_on(entry.text);
 }
 
 std::optional<std::string> write_autostart(bool on, const std::string& program) {

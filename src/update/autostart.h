@@ -45,4 +45,4 @@ void refresh_autostart(App& app, const std::string& program = own_program_path()
 inline constexpr const char* autostart_path_refused =
     "Quillory can\u2019t open at login from the folder it is in now: the folder\u2019s path "
     "holds a line break or another character that a login entry cannot carry. Move Quillory to "
-    "another folder, then switch \u201cOpen at login\u201d on.";
+    "another folder, then switch \u201cStart with your computer\u201d on.";

@@ -35,7 +35,8 @@ struct SpawnSetup {
 } // namespace
 
 std::optional<std::string> start_handover(const std::filesystem::path& installer,
-                                          const std::string& program) {
+                                          const std::string& running,
+                                          const std::string& installed) {
     SpawnSetup setup;
     if (!setup.ready) return "The installer could not be started (no memory).";
     // Its own session, so the end of this program's does not end it; default signal handling
@@ -66,7 +67,8 @@ std::optional<std::string> start_handover(const std::filesystem::path& installer
                     script.data(),
                     name,
                     installer_path.data(),
-                    const_cast<char*>(program.c_str()),
+                    const_cast<char*>(running.c_str()),
+                    const_cast<char*>(installed.c_str()),
                     nullptr};
     pid_t pid = 0;
     error = posix_spawn(&pid, shell, &setup.actions, &setup.attributes, argv, environ);

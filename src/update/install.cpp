@@ -65,8 +65,8 @@ void install_update(App& app, Release release) {
     client.reset();
     if (const auto* error = std::get_if<std::string>(&downloaded))
         return fail_install(app, std::move(release), *error);
-    if (auto error =
-            start_handover(std::get<std::filesystem::path>(downloaded), own_program_path()))
+    if (auto error = start_handover(std::get<std::filesystem::path>(downloaded), own_program_path(),
+                                    installed_program_path()))
         return fail_install(app, std::move(release), *error); // the program stays: nothing runs
     exit_app(app, 0); // writes what settings are pending; the hand-over waits 2 s meanwhile
 }

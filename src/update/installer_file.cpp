@@ -1,37 +1,46 @@
 #include "update/installer_file.h"
 
 #include "core/app_context.h"
+#include "core/owned_fd.h"
 #include "core/replace_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string reason(const std::string& what, const fs::path& path, int error) {
-    return "Could not " + what + " " + path.string() + ": " +
-           std::system_category().message(error) + ".";
+    return "Could not " + what + " " + path.string() + ": " + error_text(error) + ".";
 }
 
-// Closes a descriptor when it goes out of scope, unless released.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
+bool is_installer_name(std::string_view name) {
+    return name.starts_with("Quillory-setup-") && name.ends_with(".run");
+}
+
+// Removes the files of the folder whose names `unwanted` picks; folders are left alone. Only this
+// program writes into the folder, and one download at a time.
+template <typename Unwanted> void remove_files(int folder_fd, Unwanted unwanted) {
+    // A descriptor of its own: a duplicate would share the read position between listings.
+    int listed = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* folder = ::fdopendir(listed);
+    if (!folder) {
+        ::close(listed);
+        return;
     }
-    int release() {
-        int kept = fd;
-        fd = -1;
-        return kept;
+    while (dirent* entry = ::readdir(folder)) {
+        std::string_view name = entry->d_name;
+        if (unwanted(name)) ::unlinkat(folder_fd, entry->d_name, 0); // fails for a folder
     }
-};
+    ::closedir(folder);
+}
 
 } // namespace
 
@@ -49,7 +58,7 @@ std::variant<std::unique_ptr<InstallerFile>, std::string>
 InstallerFile::create(const fs::path& folder, std::uint32_t build) {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return reason("create the folder", folder, errno);
-    Descriptor dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (dir.fd < 0) return reason("open the folder", folder, errno);
     struct stat info {};
     if (::fstat(dir.fd, &info) != 0) return reason("examine the folder", folder, errno);
@@ -57,10 +66,12 @@ InstallerFile::create(const fs::path& folder, std::uint32_t build) {
         return "The folder " + folder.string() + " belongs to another user.";
     if ((info.st_mode & 07777) != 0700 && ::fchmod(dir.fd, 0700) != 0)
         return reason("restrict to this user the folder", folder, errno);
+    // The parts of downloads that Quit, a signal or a crash ended.
+    remove_files(dir.fd, [](std::string_view name) { return is_temporary_name(name); });
 
     std::string name = installer_name(build);
     std::string temp;
-    Descriptor file{-1};
+    Fd file(-1);
     for (int attempt = 0; attempt < 8 && file.fd < 0; ++attempt) {
         temp = temporary_name(name);
         file.fd = ::openat(dir.fd, temp.c_str(),
@@ -104,5 +115,9 @@ std::variant<fs::path, std::string> InstallerFile::keep() {
     if (::renameat(folder_fd_, temp_.c_str(), folder_fd_, name_.c_str()) != 0)
         return reason("replace", path, errno);
     kept_ = true;
+    // Installers of other builds that were never run: the hand-over removes the one it runs.
+    remove_files(folder_fd_, [this](std::string_view name) {
+        return is_installer_name(name) && name != name_;
+    });
     return path;
 }

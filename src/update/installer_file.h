@@ -21,8 +21,9 @@ std::string installer_name(std::uint32_t build);
 class InstallerFile {
   public:
     // Makes `folder` with mode 0700 or, when it exists, requires a folder (not a link) of this
-    // user and makes it 0700; then creates the temporary file there, never through a link. A
-    // description of what failed otherwise.
+    // user and makes it 0700; removes the parts of earlier downloads that never ended; then
+    // creates the temporary file there, never through a link. A description of what failed
+    // otherwise.
     static std::variant<std::unique_ptr<InstallerFile>, std::string>
     create(const std::filesystem::path& folder, std::uint32_t build);
 
@@ -36,7 +37,8 @@ class InstallerFile {
     std::optional<std::string> append(std::string_view bytes);
 
     // Flushes the file and renames it over any earlier file of installer_name(build), which it
-    // replaces even when that is a link (never followed). The path, or what failed.
+    // replaces even when that is a link (never followed), and removes the installers of other
+    // builds. The path, or what failed.
     std::variant<std::filesystem::path, std::string> keep();
 
   private:

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -33,4 +34,10 @@ std::string own_program_path() {
     std::error_code error;
     auto link = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : program_path_from(link.string(), "/proc/self/exe");
+}
+
+std::string installed_program_path() {
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/') return {};
+    return (std::filesystem::path(home) / ".local" / "bin" / "quillory").string();
 }

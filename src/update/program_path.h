@@ -12,3 +12,8 @@ std::string program_path_from(const std::string& link_text, const std::filesyste
 
 // The running program's own path, from /proc/self/exe; empty when it cannot be found.
 std::string own_program_path();
+
+// Where the release installer (tools/installer.sh.in) puts the program: $HOME/.local/bin/quillory,
+// whatever path this one runs from. Empty when HOME names no absolute folder, which the
+// installer refuses.
+std::string installed_program_path();

@@ -16,6 +16,11 @@ import {join} from 'node:path';
 
 export const BIN =
     process.env.QUILLORY_BIN || new URL('../../build/quillory', import.meta.url).pathname;
+// The program with the tests' hooks (QUILLORY_TEST_* variables), which the shipped one lacks.
+export const TEST_HOOKS_BIN =
+    process.env.QUILLORY_TEST_HOOKS_BIN ||
+    new URL('../../build/tests/quillory_test_hooks', import.meta.url).pathname;
+const asksForTestHook = (env) => Object.keys(env).some((name) => name.startsWith('QUILLORY_TEST_'));
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -101,9 +106,10 @@ export function readSettings(configHome) {
     return existsSync(path) ? JSON.parse(readFileSync(path, 'utf8')) : null;
 }
 
-// Starts Quillory (or another build of it, `bin`); resolves `exited` with {code, stdout, stderr}
-// when it ends.
-export function startQuillory({configHome, args = [], env = {}, bin = BIN} = {}) {
+// Starts Quillory (or another build of it, `bin`; the tests' hooks in `env` pick the build that
+// has them); resolves `exited` with {code, stdout, stderr} when it ends.
+export function startQuillory(
+    {configHome, args = [], env = {}, bin = asksForTestHook(env) ? TEST_HOOKS_BIN : BIN} = {}) {
     const proc = spawn(bin, args, {
         env: {...process.env, XDG_CONFIG_HOME: configHome, ...env},
         stdio: ['ignore', 'pipe', 'pipe'],

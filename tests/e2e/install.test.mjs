@@ -29,6 +29,7 @@ import {
     startDesktop,
     startQuillory,
     stopDesktop,
+    TEST_HOOKS_BIN,
     waitFor,
 } from './desktop.mjs';
 
@@ -40,20 +41,20 @@ const ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512];
 let stage;
 let manifest; // the files cmake says it installed, one a line
 
-// Installs into a staging folder as a packager would. cmake writes its list of installed files
-// into the build folder, where a real install may have left its own: that one is put back.
-before(async () => {
-    await startDesktop();
-    stage = mkdtempSync(join(tmpdir(), 'quillory-install-'));
+// Installs into a staging folder as a packager would; the files cmake says it installed. cmake
+// writes that list into the build folder, where a real install may have left its own: that one is
+// put back.
+function stagedInstall(prefix) {
+    const into = mkdtempSync(join(tmpdir(), 'quillory-install-'));
     const kept = join(BUILD, 'install_manifest.txt');
-    const saved = `${stage}.manifest`;
+    const saved = `${into}.manifest`;
     const hadOne = existsSync(kept);
     if (hadOne) copyFileSync(kept, saved);
     try {
-        const out = spawnSync('cmake', ['--install', BUILD, '--prefix', '/usr'],
-                              {encoding: 'utf8', env: {...process.env, DESTDIR: stage}});
+        const out = spawnSync('cmake', ['--install', BUILD, '--prefix', prefix],
+                              {encoding: 'utf8', env: {...process.env, DESTDIR: into}});
         assert.equal(out.status, 0, out.stderr);
-        manifest = readFileSync(kept, 'utf8');
+        return {stage: into, manifest: readFileSync(kept, 'utf8')};
     } finally {
         if (hadOne) {
             copyFileSync(saved, kept);
@@ -62,6 +63,11 @@ before(async () => {
             rmSync(kept, {force: true});
         }
     }
+}
+
+before(async () => {
+    await startDesktop();
+    ({stage, manifest} = stagedInstall('/usr'));
 });
 
 after(() => {
@@ -135,15 +141,46 @@ test('the install holds the program, its desktop entry, an icon at every size an
          }
      });
 
-test('the desktop entry is valid and starts the installed program with its icon', () => {
-    passes('desktop-file-validate', [desktopFile()]);
-    const entry = desktopEntry(desktopFile());
-    assert.equal(entry.Type, 'Application');
-    assert.equal(entry.Name, 'Quillory');
-    assert.equal(entry.Exec.split(' ')[0], basename(program()));
-    assert.equal(entry.Icon, ID);
-    assert.equal(entry.StartupWMClass, ID);
-});
+// By its full path: the prefix's bin (~/.local/bin, say) need not be on the session's PATH yet.
+test('the desktop entry is valid and starts the installed program by its path, with its icon',
+     () => {
+         passes('desktop-file-validate', [desktopFile()]);
+         const entry = desktopEntry(desktopFile());
+         assert.equal(entry.Type, 'Application');
+         assert.equal(entry.Name, 'Quillory');
+         assert.equal(entry.Exec, '/usr/bin/quillory');
+         assert.equal(entry.Icon, ID);
+         assert.equal(entry.StartupWMClass, ID);
+     });
+
+// The program a launcher takes from an entry's Exec, read as GLib's launcher reads it: the value
+// as a desktop-entry string, then split into arguments as its quoting rules have it.
+function launchedProgram(file) {
+    const script = 'import sys\nfrom gi.repository import GLib\nentry = GLib.KeyFile()\n' +
+                   'entry.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)\n' +
+                   'value = entry.get_string("Desktop Entry", "Exec")\n' +
+                   'print(GLib.shell_parse_argv(value)[1][0])';
+    const out = spawnSync('/usr/bin/python3', ['-c', script, file], {encoding: 'utf8'});
+    assert.equal(out.status, 0, out.stderr);
+    return out.stdout.replace(/\n$/, '');
+}
+
+// A prefix with characters a launcher reads as syntax: the path goes in quoted and escaped, as
+// the Desktop Entry rules have it, and is read back as it stands.
+test('a prefix with spaces, quotes, a backquote and a dollar sign goes into the entry whole',
+     () => {
+         assert.equal(launchedProgram(desktopFile()), '/usr/bin/quillory');
+         const prefix = '/opt/Bob\'s "best" $HOME `x` apps';
+         const other = stagedInstall(prefix);
+         try {
+             const file = join(other.stage, prefix, 'share', 'applications', `${ID}.desktop`);
+             passes('desktop-file-validate', [file]);
+             assert.match(desktopEntry(file).Exec, /^"\/opt\/Bob's .*\/bin\/quillory"$/);
+             assert.equal(launchedProgram(file), `${prefix}/bin/quillory`);
+         } finally {
+             rmSync(other.stage, {recursive: true, force: true});
+         }
+     });
 
 test('the metainfo is valid, names the desktop entry and the program\'s version, and its ' +
          'screenshots are the project\'s own pictures',
@@ -155,9 +192,12 @@ test('the metainfo is valid, names the desktop entry and the program\'s version,
          assert.match(xml, new RegExp(`<id>${ID.replaceAll('.', '\\.')}</id>`));
          const launchable = xml.match(/<launchable type="desktop-id">([^<]+)<\/launchable>/);
          assert.equal(launchable?.[1], basename(desktopFile()));
-         const newest = xml.match(/<release version="([^"]+)"/);
+         const newest = xml.match(/<release version="([^"]+)" date="(\d{4}-\d\d-\d\d)"/);
          const version = answer(['--version'], withoutDesktop()).stdout.match(VERSION_LINE);
          assert.equal(newest?.[1], version?.[1], 'the newest release is the program\'s version');
+         // Both are the project's version, which the build was configured with.
+         if (process.env.QUILLORY_RELEASE)
+             assert.equal(newest?.[1], process.env.QUILLORY_RELEASE.split('/')[0]);
          // Each screenshot is published from icons/screenshots/, where it holds the same pixels
          // as the coat picture of its name.
          const images = [...xml.matchAll(/<image>([^<]+)<\/image>/g)].map((m) => m[1]);
@@ -175,6 +215,13 @@ test('the metainfo is valid, names the desktop entry and the program\'s version,
              assert.equal(diff.stderr.trim(), '0', `${name}: pixels differing from its coat`);
          }
      });
+
+// The hooks the end-to-end tests use are in their own build of the program, never in this one.
+test('the installed program holds no test hook', () => {
+    const hook = Buffer.from('QUILLORY_TEST_');
+    assert.ok(readFileSync(TEST_HOOKS_BIN).includes(hook), 'the tests\' build names its hooks');
+    assert.ok(!readFileSync(program()).includes(hook), 'the installed program names a test hook');
+});
 
 test('--help and --version print and exit 0 at once with no display and no session bus', () => {
     const env = withoutDesktop();

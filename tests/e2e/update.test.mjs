@@ -4,6 +4,8 @@ import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
 import {
+    chmodSync,
+    copyFileSync,
     existsSync,
     mkdirSync,
     mkdtempSync,
@@ -137,11 +139,11 @@ const CHECKSUM =
     'The update didn\u2019t install. The download didn\u2019t match (checksum). Nothing was installed.';
 
 // Quillory of the local-vendor build with its panel open, and a private temporary folder.
-async function startWithPanel(prefs = {}) {
+async function startWithPanel(prefs = {}, env = {}) {
     const home = freshConfigHome();
     seedSettings(home, prefs);
     const tmp = mkdtempSync(join(tmpdir(), 'quillory-update-tmp-'));
-    const q = startQuillory({configHome: home, env: {TMPDIR: tmp}, bin: VENDOR_BIN});
+    const q = startQuillory({configHome: home, env: {TMPDIR: tmp, ...env}, bin: VENDOR_BIN});
     await catWindow(30000, {alone: false});
     return {home, tmp, q};
 }
@@ -215,7 +217,11 @@ test('the right digest hands over: the program ends with 0, the installer runs w
                  '/downloads/linux/Quillory-setup-5.run': {body: installer},
              }
          });
-         const {home, tmp, q} = await startWithPanel({goal: 7, cat_pos: [100, 120]});
+         // A home without an installed Quillory: the installer here installs none, so the
+         // program that ran starts again.
+         const userHome = mkdtempSync(join(tmpdir(), 'quillory-home-'));
+         const {home, tmp, q} =
+             await startWithPanel({goal: 7, cat_pos: [100, 120]}, {HOME: userHome});
          let restarted;
          try {
              pressButton(q.proc.pid, 'Check for Updates');
@@ -232,8 +238,8 @@ test('the right digest hands over: the program ends with 0, the installer runs w
              const ranAt = Number(readFileSync(join(marks, 'ran-at'), 'utf8')) * 1000;
              assert.ok(ranAt - pressed >= 2000, `the installer ran ${ranAt - pressed} ms after`);
              assert.ok(ranAt >= ended, 'the installer ran after the program had ended');
-             assert.ok(existsSync(
-                 join(tmp, `app.quillory.windows-${process.getuid()}`, 'Quillory-setup-5.run')));
+             // Once it has run, the installer is removed with its folder.
+             await waitFor(() => readdirSync(tmp).length === 0, 30000, 'the installer removed');
 
              // A new instance, started by the hand-over, with the same settings.
              const [cat] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(),
@@ -253,6 +259,8 @@ test('the right digest hands over: the program ends with 0, the installer runs w
              cleanup(home);
              rmSync(tmp, {recursive: true, force: true});
              rmSync(marks, {recursive: true, force: true});
+             // The restarted program's web-view helpers may still write there a moment longer.
+             rmSync(userHome, {recursive: true, force: true, maxRetries: 10});
          }
      });
 
@@ -295,88 +303,116 @@ function homeWith(release) {
     };
 }
 
-test('the release step makes an installer and manifest from which an installed Quillory updates ' +
-         'itself to the next version, which starts with the settings kept',
-     {timeout: 300000}, async () => {
-         const releases = mkdtempSync(join(tmpdir(), 'quillory-releases-'));
-         const current = makeRelease(VENDOR_BIN, VERSION, BUILD, join(releases, 'current'));
-         const next = makeRelease(NEXT_BIN, NEXT_VERSION, NEXT_BUILD, join(releases, 'next'));
-         assert.deepEqual(JSON.parse(next.manifest), {
-             build: Number(NEXT_BUILD),
-             sha256: createHash('sha256').update(readFileSync(next.installer)).digest('hex'),
-             url: `${ORIGIN}/downloads/linux/Quillory-setup-${NEXT_BUILD}.run`,
-             version: NEXT_VERSION,
-         });
-         const user = homeWith(current);
-         const tmp = mkdtempSync(join(tmpdir(), 'quillory-update-tmp-'));
-         let vendor;
-         let q;
-         let restarted;
-         try {
-             // Without /S it says what it will do and asks; a "no" installs nothing.
-             const asked = user.install([], 'n\n');
-             assert.equal(asked.status, 1);
-             assert.ok(asked.stdout.includes(user.program), asked.stdout);
-             assert.ok(asked.stdout.includes(user.desktopFile), asked.stdout);
-             assert.match(asked.stdout, /Nothing was installed\./);
-             assert.ok(!existsSync(join(user.home, '.local')), 'nothing was written');
+// Where the program that updates itself was installed: by the release installer, under ~/.local,
+// where the next release goes too; or under another prefix (as `sudo cmake --install build` puts
+// it under /usr/local), from where the update still ends with the next release running.
+const installedBy = [
+    {name: 'its own installer, under ~/.local', viaInstaller: true},
+    {name: 'cmake under another prefix', viaInstaller: false},
+];
 
-             // With /S, as the updater runs it: silent, and the program, its menu entry and its
-             // icons are there.
-             const silent = user.install(['/S']);
-             assert.equal(silent.status, 0, silent.stderr);
-             assert.equal(silent.stdout + silent.stderr, '');
-             run('desktop-file-validate', [user.desktopFile]);
-             assert.match(readFileSync(user.desktopFile, 'utf8'),
-                          new RegExp(`^Exec=${user.program}$`, 'm'));
-             assert.ok(existsSync(join(user.home, '.local/share/icons/hicolor/128x128/apps/' +
-                                                      'app.quillory.windows.png')));
-
-             seedSettings(user.config, {goal: 7, cat_pos: [100, 120]});
-             const entry = join(user.config, 'autostart', 'app.quillory.windows.desktop');
-             mkdirSync(dirname(entry), {recursive: true});
-             const loginEntry = '[Desktop Entry]\nType=Application\nName=Quillory\n' +
-                                `Exec="${user.program}" --autostart\nTerminal=false\n`;
-             writeFileSync(entry, loginEntry);
-             vendor = await startVendor({
-                 routes: {
-                     [MANIFEST_PATH]: {body: next.manifest},
-                     [`/downloads/linux/Quillory-setup-${NEXT_BUILD}.run`]: {file: next.installer},
-                 }
+for (const where of installedBy) {
+    test(`the release step makes an installer and manifest from which Quillory installed by ${
+             where.name} updates itself to the next version, which starts with the settings ` +
+             'and start at login kept and offers no update',
+         {timeout: 300000}, async () => {
+             const releases = mkdtempSync(join(tmpdir(), 'quillory-releases-'));
+             const current = makeRelease(VENDOR_BIN, VERSION, BUILD, join(releases, 'current'));
+             const next = makeRelease(NEXT_BIN, NEXT_VERSION, NEXT_BUILD, join(releases, 'next'));
+             assert.deepEqual(JSON.parse(next.manifest), {
+                 build: Number(NEXT_BUILD),
+                 sha256: createHash('sha256').update(readFileSync(next.installer)).digest('hex'),
+                 url: `${ORIGIN}/downloads/linux/Quillory-setup-${NEXT_BUILD}.run`,
+                 version: NEXT_VERSION,
              });
-             q = startQuillory(
-                 {configHome: user.config, env: {HOME: user.home, TMPDIR: tmp}, bin: user.program});
-             await catWindow(30000, {alone: false});
-             pressButton(q.proc.pid, 'Check for Updates');
-             await dialogSays(q.proc.pid,
-                              `Quillory ${NEXT_VERSION} is ready. Pick \u201cUpdate to ` +
-                                  `Quillory ${NEXT_VERSION}\u201d in Settings to install it.`);
-             dismiss(q.proc.pid);
-             pressButton(q.proc.pid, `Update to Quillory ${NEXT_VERSION}`);
-             assert.equal((await q.exited).code, 0);
+             const user = homeWith(current);
+             const tmp = mkdtempSync(join(tmpdir(), 'quillory-update-tmp-'));
+             let vendor;
+             let q;
+             let restarted;
+             try {
+                 let running = user.program;
+                 if (where.viaInstaller) {
+                     // Without /S it says what it will do and asks; a "no" installs nothing.
+                     const asked = user.install([], 'n\n');
+                     assert.equal(asked.status, 1);
+                     assert.ok(asked.stdout.includes(user.program), asked.stdout);
+                     assert.ok(asked.stdout.includes(user.desktopFile), asked.stdout);
+                     assert.match(asked.stdout, /Nothing was installed\./);
+                     assert.ok(!existsSync(join(user.home, '.local')), 'nothing was written');
 
-             // The hand-over starts the program again from its place, where the next release is.
-             const [cat] = await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(),
-                                         60000, 'the updated Quillory');
-             restarted = Number(run('xdotool', ['getwindowpid', cat]).trim());
-             assert.notEqual(restarted, q.proc.pid);
-             assert.equal(readlinkSync(`/proc/${restarted}/exe`), user.program);
-             pressButton(restarted, 'Check for Updates');
-             await dialogSays(restarted, `You\u2019re up to date (Quillory ${NEXT_VERSION}).`);
-             dismiss(restarted);
+                     // With /S, as the updater runs it: silent, and the program, its menu entry
+                     // and its icons are there.
+                     const silent = user.install(['/S']);
+                     assert.equal(silent.status, 0, silent.stderr);
+                     assert.equal(silent.stdout + silent.stderr, '');
+                     run('desktop-file-validate', [user.desktopFile]);
+                     assert.match(readFileSync(user.desktopFile, 'utf8'),
+                                  new RegExp(`^Exec=${user.program}$`, 'm'));
+                     assert.ok(existsSync(join(user.home, '.local/share/icons/hicolor/128x128/' +
+                                                              'apps/app.quillory.windows.png')));
+                 } else {
+                     running = join(user.home, 'usr', 'local', 'bin', 'quillory');
+                     mkdirSync(dirname(running), {recursive: true});
+                     copyFileSync(VENDOR_BIN, running);
+                     chmodSync(running, 0o755);
+                 }
 
-             const g = geometry(cat);
-             assert.deepEqual([g.x, g.y], [100, 120]);
-             assert.equal(readSettings(user.config).goal, 7);
-             assert.equal(readFileSync(entry, 'utf8'), loginEntry, 'start at login is kept');
-         } finally {
-             if (restarted) process.kill(restarted, 'SIGKILL');
-             await q?.stop();
-             await vendor?.stop();
-             for (const dir of [releases, user.home, tmp])
-                 rmSync(dir, {recursive: true, force: true});
-         }
-     });
+                 seedSettings(user.config, {goal: 7, cat_pos: [100, 120]});
+                 const entry = join(user.config, 'autostart', 'app.quillory.windows.desktop');
+                 mkdirSync(dirname(entry), {recursive: true});
+                 const loginEntry = (program) => '[Desktop Entry]\nType=Application\n' +
+                                                 `Name=Quillory\nExec="${program}" --autostart\n` +
+                                                 'Terminal=false\n';
+                 writeFileSync(entry, loginEntry(running));
+                 vendor = await startVendor({
+                     routes: {
+                         [MANIFEST_PATH]: {body: next.manifest},
+                         [`/downloads/linux/Quillory-setup-${NEXT_BUILD}.run`]:
+                             {file: next.installer},
+                     }
+                 });
+                 q = startQuillory(
+                     {configHome: user.config, env: {HOME: user.home, TMPDIR: tmp}, bin: running});
+                 await catWindow(30000, {alone: false});
+                 pressButton(q.proc.pid, 'Check for Updates');
+                 await dialogSays(q.proc.pid,
+                                  `Quillory ${NEXT_VERSION} is ready. Pick \u201cUpdate to ` +
+                                      `Quillory ${NEXT_VERSION}\u201d in Settings to install it.`);
+                 dismiss(q.proc.pid);
+                 pressButton(q.proc.pid, `Update to Quillory ${NEXT_VERSION}`);
+                 assert.equal((await q.exited).code, 0);
+
+                 // The hand-over starts the program the installer put in place.
+                 const [cat] =
+                     await waitFor(() => quilloryWindows().length >= 1 && quilloryWindows(), 60000,
+                                   'the updated Quillory');
+                 restarted = Number(run('xdotool', ['getwindowpid', cat]).trim());
+                 assert.notEqual(restarted, q.proc.pid);
+                 const exe = readlinkSync(`/proc/${restarted}/exe`);
+                 assert.equal(exe, user.program);
+                 assert.equal(run(exe, ['--version']), `Quillory ${NEXT_VERSION}\n`);
+                 pressButton(restarted, 'Check for Updates');
+                 await dialogSays(restarted, `You\u2019re up to date (Quillory ${NEXT_VERSION}).`);
+                 dismiss(restarted);
+                 assert.deepEqual(readdirSync(tmp), [], 'the installer is gone');
+
+                 const g = geometry(cat);
+                 assert.deepEqual([g.x, g.y], [100, 120]);
+                 assert.equal(readSettings(user.config).goal, 7);
+                 // Start at login stays on, and starts the program that now runs.
+                 await waitFor(() => readFileSync(entry, 'utf8') === loginEntry(user.program),
+                               20000, 'the login entry naming the updated program');
+             } finally {
+                 if (restarted) process.kill(restarted, 'SIGKILL');
+                 await q?.stop();
+                 await vendor?.stop();
+                 // The web views' helper processes may still write into the home a moment longer.
+                 for (const dir of [releases, user.home, tmp])
+                     rmSync(dir, {recursive: true, force: true, maxRetries: 10});
+             }
+         });
+}
 
 // An upgrade replaces the program's file while it runs; the link to the running program then
 // reads "<path> (deleted)". Start at login switched on afterwards still names the path.

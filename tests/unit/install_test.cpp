@@ -6,6 +6,7 @@
 #include "update/handover.h"
 #include "update/install.h"
 #include "update/installer_file.h"
+#include "update/program_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -160,6 +161,37 @@ TEST(Download, TheInstallerIsWrittenAsItArrivesAndNamedOnlyWhenWhole) {
     EXPECT_EQ(mode_of(folder), 0700u);
 }
 
+// What earlier downloads left, a part that Quit or a crash cut short and installers never run,
+// goes with the next download; a part goes even when that download fails.
+TEST(Download, TheNextDownloadClearsWhatEarlierOnesLeft) {
+    VendorServer server;
+    Scratch scratch;
+    const std::string installer = "#!/bin/sh\nexit 0\n";
+    server.set_routes({{"/right", {{"body", installer}}}});
+    auto client = new_http_client(server.ca_file().c_str());
+    fs::path folder = scratch.dir / "updates";
+    auto leave_behind = [&] {
+        fs::create_directories(folder / "Quillory-setup-9.run"); // not ours to remove
+        std::ofstream(folder / (installer_name(4) + ".Ab3dEf6hIj9k.tmp")) << "part of build 4";
+        std::ofstream(folder / installer_name(3)) << "build 3, never run";
+    };
+    leave_behind();
+    Release right{"1.4.0", 5, sha256_hex(installer), server.origin() + "/right"};
+    auto written = download_installer(*client, right, server.origin() + "/", folder);
+    ASSERT_TRUE(std::holds_alternative<fs::path>(written)) << std::get<std::string>(written);
+    EXPECT_EQ(files_in(folder),
+              (std::vector<std::string>{"Quillory-setup-5.run", "Quillory-setup-9.run"}));
+
+    leave_behind();
+    Release wrong{"1.4.0", 5, sha256_hex("other"), server.origin() + "/right"};
+    EXPECT_EQ(
+        std::get<std::string>(download_installer(*client, wrong, server.origin() + "/", folder)),
+        checksum_reason);
+    EXPECT_EQ(files_in(folder),
+              (std::vector<std::string>{"Quillory-setup-3.run", "Quillory-setup-5.run",
+                                        "Quillory-setup-9.run"}));
+}
+
 // Nothing of a failed download stays: no part, no folder made for it, and an older installer
 // of the same name is left as it was.
 TEST(Download, AFailedDownloadLeavesNothingBehind) {
@@ -276,36 +308,83 @@ TEST(InstallerFile, TheFolderIsInTheTemporaryFolderNamedForTheUser) {
     EXPECT_EQ(installer_name(5), "Quillory-setup-5.run");
 }
 
-// The installer and the program start as /bin/sh's arguments: paths full of shell syntax reach
-// them as they are. The installer runs with "/S" no sooner than 2 s after the start, and the
-// program after it; nothing of this process's open descriptors reaches them.
-TEST(Handover, RunsTheInstallerSilentlyAfterTwoSecondsThenTheProgram) {
+// The installer and the programs start as /bin/sh's arguments: paths full of shell syntax reach
+// them as they are. The installer runs with "/S" no sooner than 2 s after the start; then the
+// program it put in place starts, or, when it failed or put none there, the one that ran. The
+// installer is gone afterwards; nothing of this process's open descriptors reaches them.
+TEST(Handover, RunsTheInstallerSilentlyAfterTwoSecondsThenTheProgramItInstalled) {
+    struct Case {
+        const char* name;
+        int installer_status;
+        bool installs;
+        const char* started;
+    };
+    const Case cases[] = {
+        {"installed", 0, true, "installed"},
+        {"failed", 3, true, "running"},
+        {"nothing-installed", 0, false, "running"},
+    };
     Scratch scratch;
-    fs::path odd = scratch.dir / "a 'b' \"c\" $(touch pwned) ; `touch pwned2` &";
-    fs::create_directories(odd);
-    fs::path log = scratch.dir / "log";
-    fs::path installer = odd / "Quillory-setup-5.run";
-    std::ofstream(installer) << "date +%s.%N > '" << (scratch.dir / "installer-ran").string()
-                             << "'\nprintf '%s|' \"$@\" >> '" << log.string()
-                             << "'\n[ -e /proc/$$/fd/57 ] && echo leaked >> '" << log.string()
-                             << "'\nexit 3\n";
-    fs::path program = odd / "quillory";
-    std::ofstream(program) << "#!/bin/sh\nprintf 'program:%s' \"$#\" >> '" << log.string()
-                           << "'\ntouch '" << (scratch.dir / "program-ran").string() << "'\n";
-    fs::permissions(program, fs::perms::owner_all);
     int fd = ::open("/dev/null", O_RDONLY); // without close-on-exec, as a library might leave one
     ASSERT_EQ(::dup2(fd, 57), 57);
     ::close(fd);
-
-    double started = now_seconds();
-    EXPECT_EQ(start_handover(installer, program.string()), std::nullopt);
+    struct Started {
+        fs::path dir, log, installer;
+    };
+    std::vector<Started> started;
+    double start = now_seconds();
+    // All at once: each waits its 2 s.
+    for (const Case& c : cases) {
+        fs::path dir = scratch.dir / c.name;
+        fs::path odd = dir / "a 'b' \"c\" $(touch pwned) ; `touch pwned2` &";
+        fs::create_directories(odd / "updates");
+        fs::path log = dir / "log";
+        fs::path installer = odd / "updates" / "Quillory-setup-5.run";
+        fs::path running = odd / "quillory";
+        fs::path installed = odd / "installed" / "quillory";
+        std::ofstream(installer) << "date +%s.%N > '" << (dir / "installer-ran").string()
+                                 << "'\nprintf '%s|' \"$@\" >> '" << log.string()
+                                 << "'\n[ -e /proc/$$/fd/57 ] && echo leaked >> '" << log.string()
+                                 << "'\n"
+                                 << (c.installs ? "mkdir -p \"${0%/*}/../installed\"\n"
+                                                  "cp \"${0%/*}/../quillory\" \"${0%/*}/../"
+                                                  "installed/\"\n"
+                                                  "sed -i s/running/installed/ \"${0%/*}/../"
+                                                  "installed/quillory\"\n"
+                                                : "")
+                                 << "exit " << c.installer_status << "\n";
+        std::ofstream(running) << "#!/bin/sh\nprintf 'running:%s' \"$#\" >> '" << log.string()
+                               << "'\ntouch '" << (dir / "program-ran").string() << "'\n";
+        fs::permissions(running, fs::perms::owner_all);
+        EXPECT_EQ(start_handover(installer, running.string(), installed.string()), std::nullopt);
+        started.push_back({dir, log, installer});
+    }
     ::close(57);
-    ASSERT_TRUE(appears(scratch.dir / "program-ran"));
-    double installer_ran = std::stod(read_text(scratch.dir / "installer-ran"));
-    EXPECT_GE(installer_ran - started, 2.0);
-    EXPECT_EQ(read_text(log), "/S|program:0"); // even though the installer failed
-    EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
-    EXPECT_FALSE(fs::exists(odd.parent_path() / "pwned2"));
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        const Case& c = cases[i];
+        const Started& s = started[i];
+        ASSERT_TRUE(appears(s.dir / "program-ran")) << c.name;
+        double installer_ran = std::stod(read_text(s.dir / "installer-ran"));
+        EXPECT_GE(installer_ran - start, 2.0) << c.name;
+        EXPECT_EQ(read_text(s.log), "/S|" + std::string(c.started) + ":0") << c.name;
+        EXPECT_FALSE(fs::exists(s.installer)) << c.name;
+        EXPECT_FALSE(fs::exists(s.installer.parent_path())) << c.name << ": its emptied folder";
+        EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+        EXPECT_FALSE(fs::exists(s.dir / "pwned2"));
+    }
+}
+
+// The program the release installer puts in place, as the installer finds it.
+TEST(Handover, TheInstalledProgramIsInTheUsersLocalBin) {
+    const char* before = std::getenv("HOME");
+    std::string saved = before ? before : "";
+    ::setenv("HOME", "/home/some one", 1);
+    EXPECT_EQ(installed_program_path(), "/home/some one/.local/bin/quillory");
+    ::setenv("HOME", "relative", 1);
+    EXPECT_EQ(installed_program_path(), "");
+    ::unsetenv("HOME");
+    EXPECT_EQ(installed_program_path(), "");
+    if (before) ::setenv("HOME", saved.c_str(), 1);
 }
 
 TEST(Install, AFailureOffersTheReleaseAgainAndSaysWhy) {

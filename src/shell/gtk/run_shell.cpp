@@ -3,6 +3,7 @@
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/tile_painting.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 namespace shell {
@@ -46,19 +48,6 @@ std::string request_path(const char* uri, const std::string& scheme) {
     return path == std::string::npos ? "/" : text.substr(path);
 }
 
-// For the end-to-end tests of a slow start only: QUILLORY_TEST_PAGE_DELAY_MS answers every page
-// (a request for an .html file) that many milliseconds late, at most a minute, as a machine too
-// busy to load it would, so that a test can call a page that is still loading. Nothing else
-// changes; unset, nothing is late.
-guint test_page_delay_ms() {
-    static const guint delay = [] {
-        const char* text = std::getenv("QUILLORY_TEST_PAGE_DELAY_MS");
-        unsigned long ms = text ? std::strtoul(text, nullptr, 10) : 0;
-        return static_cast<guint>(std::min(ms, 60000UL));
-    }();
-    return delay;
-}
-
 bool is_page(std::string path) {
     path = path.substr(0, path.find_first_of("?#"));
     return g_str_has_suffix(path.c_str(), ".html");
@@ -87,10 +76,11 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     std::string path =
         request_path(webkit_uri_scheme_request_get_uri(request), runtime->config.scheme);
     PageResponse page = runtime->config.serve_page(path);
-    if (test_page_delay_ms() == 0 || !is_page(path)) return finish_request(request, page);
+    guint delay = runtime->config.page_delay_ms;
+    if (delay == 0 || !is_page(path)) return finish_request(request, page);
     auto* late = new LateAnswer{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), std::move(page)};
     g_timeout_add(
-        test_page_delay_ms(),
+        delay,
         [](gpointer data) -> gboolean {
             auto* late = static_cast<LateAnswer*>(data);
             finish_request(late->request, late->page);
@@ -170,6 +160,27 @@ void prefer_x11_backend() {
     if (!g_getenv("GDK_BACKEND")) gdk_set_allowed_backends("x11");
 }
 
+// Losing the display (its server ended, the session closed) ends the process through the
+// toolkit's own handler, at once and on whichever thread's connection found out: the host gets
+// to write what it still holds first, once, while other threads that find out wait for it.
+Runtime* display_runtime = nullptr;
+XIOErrorHandler toolkit_display_lost = nullptr;
+std::once_flag display_lost_told;
+
+int on_display_lost(Display* display) {
+    std::call_once(display_lost_told, [] {
+        if (display_runtime && display_runtime->config.terminate)
+            display_runtime->config.terminate();
+        std::fflush(nullptr);
+    });
+    return toolkit_display_lost ? toolkit_display_lost(display) : 0;
+}
+
+void watch_display_loss(Runtime& runtime) {
+    display_runtime = &runtime;
+    toolkit_display_lost = XSetIOErrorHandler(on_display_lost);
+}
+
 void watch_end_signals(Runtime& runtime) {
     static std::pair<Runtime*, int> endings[] = {
         {&runtime, SIGTERM}, {&runtime, SIGINT}, {&runtime, SIGHUP}};
@@ -211,6 +222,7 @@ void run_shell(ShellConfig config, int argc, char** argv) {
         choose_tile_painting(gdk_display_get_default()); // before the web context exists
         register_scheme(runtime);
         watch_end_signals(runtime);
+        watch_display_loss(runtime);
     }
     g_signal_connect(runtime.application, "command-line", G_CALLBACK(on_command_line), &runtime);
     int status = g_application_run(G_APPLICATION(runtime.application), argc, argv);
