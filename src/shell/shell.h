@@ -148,8 +148,8 @@ class Shell {
                                                                     Size s) = 0;
     // Moves and resizes in one step, so that no picture shows the window at its new place with
     // its old size, or the other way round.
-    [[nodiscard]] virtual std::optional<std::string>
-    set_outer_bounds(const std::string& label, Point p, Size s) = 0;
+    [[nodiscard]] virtual std::optional<std::string> set_outer_bounds(const std::string& label,
+                                                                      Point p, Size s) = 0;
     // A veiled window stays on screen and its page goes on drawing, but nothing of it shows.
     [[nodiscard]] virtual std::optional<std::string> set_veiled(const std::string& label,
                                                                 bool veiled) = 0;

@@ -18,7 +18,8 @@ export function streamFrames(target, part, onFrame) {
             if (!header) {
                 const newline = pending.indexOf(10);
                 if (newline < 0) return;
-                const [ms, width, height] = pending.subarray(0, newline).toString().split(' ').map(Number);
+                const [ms, width, height] =
+                    pending.subarray(0, newline).toString().split(' ').map(Number);
                 header = {ms, width, height};
                 pending = pending.subarray(newline + 1);
             }

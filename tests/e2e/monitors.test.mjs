@@ -11,7 +11,6 @@ import {
     freshConfigHome,
     geometry,
     readSettings,
-    run,
     seedSettings,
     startDesktop,
     startQuillory,
@@ -29,7 +28,8 @@ after(stopDesktop);
 
 // The monitor becomes `width` x `height` until the returned function gives it its size back.
 async function resizeScreen(width, height) {
-    const holder = spawn(SCREEN_SIZE, [String(width), String(height)], {stdio: ['ignore', 'pipe', 'inherit']});
+    const holder =
+        spawn(SCREEN_SIZE, [String(width), String(height)], {stdio: ['ignore', 'pipe', 'inherit']});
     let said = '';
     holder.stdout.on('data', (d) => { said += d; });
     await waitFor(() => said.includes('ready'), 10000, `the screen at ${width} x ${height}`);
@@ -73,20 +73,13 @@ test('the cat keeps to the monitor when the screen shrinks, at its desk and duri
              await waitFor(() => `${readSettings(home).cat_pos}` === '1020,554', 10000,
                            'the new place saved');
 
-             // Back at full size the cat stays where it is, on the monitor.
-             await restores.pop()();
-             await waitFor(() => run('xdpyinfo', []).includes('1920x1080 pixels'), 10000,
-                           'the full screen back');
-             // The user puts the cat in the far corner; then the screen shrinks again.
-             run('xdotool', ['windowmove', id, '1660', '834']);
-             await waitFor(() => `${readSettings(home).cat_pos}` === '1660,834', 10000,
-                           'the far corner saved');
-             restores.push(await resizeScreen(1280, 800));
-             await windowAt(id, '240x236+1020+554', 'the cat back on the smaller screen');
-             await waitFor(() => `${readSettings(home).cat_pos}` === '1020,554', 10000,
+             // At its desk, the screen shrinks again: the cat, now off it, goes to its corner.
+             restores.push(await resizeScreen(1024, 768));
+             await windowAt(id, '240x236+764+522', 'the cat in the corner of 1024 x 768');
+             await waitFor(() => `${readSettings(home).cat_pos}` === '764,522', 10000,
                            'its place on the smaller screen saved');
          } finally {
-             for (const restore of restores)
+             for (const restore of restores.reverse())
                  await restore();
              await q.stop();
              await watcher.stop();

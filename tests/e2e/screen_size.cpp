@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
     XGrabServer(display);
     XRRSetCrtcConfig(display, resources, crtc, CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
     XRRSetScreenSize(display, root, width, height, width * 254 / 960, height * 254 / 960);
-    Status status = XRRSetCrtcConfig(display, resources, crtc, CurrentTime, 0, 0, mode,
-                                     RR_Rotate_0, &output, 1);
+    Status status = XRRSetCrtcConfig(display, resources, crtc, CurrentTime, 0, 0, mode, RR_Rotate_0,
+                                     &output, 1);
     XUngrabServer(display);
     XSync(display, False);
     if (status != RRSetConfigSuccess) {

@@ -136,8 +136,8 @@ TEST(Takeover, ShowsTheStretchedWindowOnlyOnceThePageHasDrawnItsOverlayAtThatSiz
     enter_takeover(t.app);
     FakeWindow& cat = t.shell.windows["cat"];
     auto veil = std::find(t.shell.calls.begin(), t.shell.calls.end(), "veil cat");
-    auto bounds = std::find(t.shell.calls.begin(), t.shell.calls.end(),
-                            "bounds 1280,0 1920x1080 cat");
+    auto bounds =
+        std::find(t.shell.calls.begin(), t.shell.calls.end(), "bounds 1280,0 1920x1080 cat");
     EXPECT_LT(veil, bounds) << "veiled before it leaves its place";
     // Drawn at the desk's size (before the window grew), or at another size: still veiled.
     for (auto [width, height] : {std::pair{240.0, 236.0}, {960.0, 500.0}, {1920.0, 1080.0}}) {
@@ -283,10 +283,7 @@ TEST(MonitorChanges, ACatLeftOnNoMonitorGoesToTheCornerOfTheNearestOne) {
     };
     const Case cases[] = {
         // 1920 x 1080 shrinks to 1280 x 800: the corner of the old size lies off it.
-        {"the screen shrank",
-         {1660, 834},
-         {make_monitor(0, 0, 1280, 800)},
-         {1020, 554}},
+        {"the screen shrank", {1660, 834}, {make_monitor(0, 0, 1280, 800)}, {1020, 554}},
         {"still on it, partly off", {1100, 600}, {make_monitor(0, 0, 1280, 800)}, {1100, 600}},
         {"its monitor unplugged: the nearest one",
          {2000, 300},

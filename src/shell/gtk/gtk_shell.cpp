@@ -148,6 +148,27 @@ void size_window(GtkWindow* window, bool resizable, int width, int height) {
 // the desktop refused to start it.
 constexpr guint drag_poll_ms = 40;
 
+// The engine still holds the button that began the drag, and takes the next press for part of
+// it: the release the desktop kept is handed to the view.
+void release_button(WindowRecord& record, GdkDevice* pointer) {
+    GtkWidget* view = GTK_WIDGET(record.view);
+    GdkWindow* window = gtk_widget_get_window(view);
+    if (!window) return;
+    GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
+    release->button.window = GDK_WINDOW(g_object_ref(window));
+    release->button.send_event = TRUE;
+    release->button.time = GDK_CURRENT_TIME;
+    release->button.button = 1;
+    release->button.state = GDK_BUTTON1_MASK;
+    gdk_event_set_device(release, pointer);
+    gdk_window_get_device_position_double(window, pointer, &release->button.x, &release->button.y,
+                                          nullptr);
+    gdk_device_get_position_double(pointer, nullptr, &release->button.x_root,
+                                   &release->button.y_root);
+    gtk_widget_event(view, release);
+    gdk_event_free(release);
+}
+
 struct DragWatch {
     GtkShell* shell;
     std::string label;
@@ -163,6 +184,7 @@ gboolean poll_drag(gpointer data) {
     GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(GTK_WIDGET(watch->window)));
     gdk_device_get_state(watch->pointer, root, nullptr, &mask);
     if (mask & GDK_BUTTON1_MASK) return G_SOURCE_CONTINUE;
+    release_button(*record, watch->pointer);
     if (record->on_event) record->on_event({WindowEventKind::DragEnded, {}});
     return G_SOURCE_REMOVE;
 }
@@ -549,9 +571,16 @@ std::optional<std::string> GtkShell::set_outer_bounds(const std::string& label, 
 }
 
 std::optional<std::string> GtkShell::set_veiled(const std::string& label, bool veiled) {
-    // The compositor draws the window at this opacity; the page keeps drawing underneath.
+    // An empty shape: the display server shows nothing of the window, whatever the compositor,
+    // while the window stays mapped and its page goes on drawing (an unmapped one would not).
     return with_window(label, [veiled](WindowRecord& r) {
-        gtk_widget_set_opacity(GTK_WIDGET(r.window), veiled ? 0.0 : 1.0);
+        if (!veiled) {
+            gtk_widget_shape_combine_region(GTK_WIDGET(r.window), nullptr);
+            return;
+        }
+        cairo_region_t* nowhere = cairo_region_create();
+        gtk_widget_shape_combine_region(GTK_WIDGET(r.window), nowhere);
+        cairo_region_destroy(nowhere);
     });
 }
 
@@ -665,8 +694,7 @@ void GtkShell::set_monitors_handler(std::function<void()> changed) {
         g_signal_connect_swapped(screen, "monitors-changed", G_CALLBACK(on_display_changed), this);
         g_signal_connect_swapped(screen, "size-changed", G_CALLBACK(on_display_changed), this);
         g_signal_connect_swapped(display, "monitor-added", G_CALLBACK(on_display_changed), this);
-        g_signal_connect_swapped(display, "monitor-removed", G_CALLBACK(on_display_changed),
-                                 this);
+        g_signal_connect_swapped(display, "monitor-removed", G_CALLBACK(on_display_changed), this);
     });
 }
 

@@ -57,8 +57,7 @@ class GtkShell final : public Shell {
     std::optional<Point> outer_position(const std::string& label) override;
     std::optional<Size> outer_size(const std::string& label) override;
     std::optional<std::string> set_outer_size(const std::string& label, Size s) override;
-    std::optional<std::string> set_outer_bounds(const std::string& label, Point p,
-                                                Size s) override;
+    std::optional<std::string> set_outer_bounds(const std::string& label, Point p, Size s) override;
     std::optional<std::string> set_veiled(const std::string& label, bool veiled) override;
     std::optional<double> scale_factor(const std::string& label) override;
     MonitorAnswer current_monitor(const std::string& label) override;

@@ -121,11 +121,13 @@ function tellPainted() {
     const size = `${innerWidth}x${innerHeight}`;
     if (!overlayShowing() || size === paintedSize) return;
     requestAnimationFrame(() => requestAnimationFrame(() => {
-        if (!overlayShowing() || size !== `${innerWidth}x${innerHeight}` || size === paintedSize)
-            return;
-        paintedSize = size;
-        native({type: 'overlayPainted', width: innerWidth, height: innerHeight});
-    }));
+                              if (!overlayShowing() || size !== `${innerWidth}x${innerHeight}` ||
+                                  size === paintedSize)
+                                  return;
+                              paintedSize = size;
+                              native(
+                                  {type: 'overlayPainted', width: innerWidth, height: innerHeight});
+                          }));
 }
 
 export function closeOverlay() {
