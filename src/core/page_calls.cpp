@@ -69,6 +69,10 @@ PageCall reset() {
     return in_cat("reset");
 }
 
+PageCall dropped() {
+    return in_cat("dropped");
+}
+
 PageCall skip() {
     return in_cat("skip");
 }

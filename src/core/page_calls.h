@@ -47,6 +47,8 @@ PageCall key(const std::string& code); // a key-code name such as "KeyA"
 PageCall keys(std::vector<std::string> codes);
 PageCall click(int button);     // 0 left, 1 right
 PageCall scroll(int direction); // 1 towards the user, -1 away
+// The desktop's move of the carried cat is over: the press that lifted it ends.
+PageCall dropped();
 
 enum class SwatStage { Warn, NoNo, Leave, Hit, Back, Calm };
 PageCall swat(SwatStage stage);

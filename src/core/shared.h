@@ -23,6 +23,8 @@
 struct Takeover {
     shell::Point position;
     shell::Size size;
+    shell::Size across{}; // the size it was stretched to
+    bool veiled = false;  // until the page has drawn its overlay at that size
 };
 
 struct HostState {

@@ -66,6 +66,14 @@ void on_drag(App& app, const json& msg, const std::string& window) {
     if (!in_takeover) (void)app.shell.start_dragging(window);
 }
 
+void on_overlay_painted_message(App& app, const json& msg) {
+    auto width = msg.find("width");
+    auto height = msg.find("height");
+    if (width == msg.end() || height == msg.end() || !width->is_number() || !height->is_number())
+        return;
+    on_overlay_painted(app, width->get<double>(), height->get<double>());
+}
+
 // Every key while sound is on asks for a click; with no keyboard sound chosen the player is empty,
 // so the call back into the page would only cost a script run per key.
 void on_keyboard_sound(App& app, const std::string& window) {
@@ -93,6 +101,8 @@ void handle_wt(App& app, const json& msg, const std::string& window) {
         on_drag(app, msg, window);
     else if (*type == "expand")
         enter_takeover(app);
+    else if (*type == "overlayPainted")
+        on_overlay_painted_message(app, msg);
     else if (*type == "compact")
         exit_takeover(app);
     else if (*type == "keyboardSound")

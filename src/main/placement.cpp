@@ -1,10 +1,12 @@
 #include "main/placement.h"
 
+#include "core/page_calls.h"
 #include "core/windows.h"
 #include "main/cat_page.h"
 #include "main/pointer_watch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -15,6 +17,34 @@ constexpr double corner_offset_x = 260;
 constexpr double corner_offset_y = 246;
 constexpr double cat_width = 240; // logical pixels
 constexpr double cat_height = 236;
+// How long a stretched window stays veiled when the page does not say that it has drawn there
+// (its process is busy or gone): the user then sees the window as it is.
+constexpr std::chrono::milliseconds unveil_at_last{1500};
+
+shell::Point test_point(shell::Point place) {
+    return {truncate_to_pixels(place.x + test_offset_x),
+            truncate_to_pixels(place.y + test_offset_y)};
+}
+
+// Where a cat window standing at `place` belongs on the monitors as they are: there, when its test
+// point lies on one of them; else the corner of the nearest one. Nothing when they cannot be asked.
+std::optional<shell::Point> kept_on_a_monitor(App& app, shell::Point place) {
+    shell::MonitorAnswer on = app.shell.monitor_at(test_point(place));
+    if (!on) return std::nullopt;
+    if (*on) return place;
+    shell::MonitorAnswer nearest = app.shell.monitor_nearest(test_point(place));
+    if (!nearest || !*nearest) return std::nullopt;
+    return corner_position(**nearest);
+}
+
+void unveil(App& app) {
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        if (!app.shared->host.takeover || !app.shared->host.takeover->veiled) return;
+        app.shared->host.takeover->veiled = false;
+    }
+    (void)app.shell.set_veiled(cat_label, false);
+}
 
 // One axis of rescaled_position. Near an edge: the same logical distance to it. Further in, where
 // that distance would carry the window past the middle: the same share of the room left beside it.
@@ -71,11 +101,10 @@ void snap_cat_to_corner(App& app, const std::string& label) {
 std::optional<std::string> place_cat_window(App& app,
                                             const std::optional<std::array<int32_t, 2>>& cat_pos,
                                             std::optional<double> cat_scale) {
+    watch_monitors(app);
     if (cat_pos) {
         auto [x, y] = *cat_pos;
-        shell::Point test_point{truncate_to_pixels(x + test_offset_x),
-                                truncate_to_pixels(y + test_offset_y)};
-        shell::MonitorAnswer answer = app.shell.monitor_at(test_point);
+        shell::MonitorAnswer answer = app.shell.monitor_at(test_point({x, y}));
         if (answer && *answer) {
             const shell::Monitor& monitor = **answer;
             shell::Point place{x, y};
@@ -86,6 +115,43 @@ std::optional<std::string> place_cat_window(App& app,
     }
     snap_cat_to_corner(app, cat_label);
     return std::nullopt;
+}
+
+void watch_monitors(App& app) {
+    app.shell.set_monitors_handler([&app] { on_monitors_changed(app); });
+}
+
+void on_monitors_changed(App& app) {
+    if (!app.shell.window_exists(cat_label)) return;
+    Shared& shared = *app.shared;
+    std::optional<Takeover> takeover;
+    {
+        std::lock_guard lock(shared.host_lock);
+        takeover = shared.host.takeover;
+    }
+    if (!takeover) {
+        auto position = app.shell.outer_position(cat_label);
+        if (!position) return;
+        auto place = kept_on_a_monitor(app, *position);
+        // The move is saved like any other.
+        if (place && *place != *position) (void)app.shell.set_outer_position(cat_label, *place);
+        return;
+    }
+    // A break in progress covers its monitor as it now is, and the place to return to afterwards
+    // lies on a monitor.
+    auto across_at = app.shell.outer_position(cat_label);
+    if (!across_at) return;
+    shell::MonitorAnswer answer = app.shell.monitor_nearest(*across_at);
+    if (!answer || !*answer) return;
+    const shell::Monitor& monitor = **answer;
+    auto back_to = kept_on_a_monitor(app, takeover->position);
+    {
+        std::lock_guard lock(shared.host_lock);
+        if (!shared.host.takeover) return; // the break ended meanwhile
+        shared.host.takeover->across = monitor.size;
+        if (back_to) shared.host.takeover->position = *back_to;
+    }
+    (void)app.shell.set_outer_bounds(cat_label, monitor.position, monitor.size);
 }
 
 void on_cat_window_event(App& app, const shell::WindowEvent& event) {
@@ -99,6 +165,10 @@ void on_cat_window_event(App& app, const shell::WindowEvent& event) {
         return forget_cat_window(app);
     case shell::WindowEventKind::PageProcessEnded:
         return on_cat_page_ended(app, std::chrono::steady_clock::now());
+    case shell::WindowEventKind::DragEnded:
+        // The desktop kept the release from the page, which would wait for it and ignore the
+        // next press.
+        return send(app, cat_calls::dropped());
     }
 }
 
@@ -134,16 +204,36 @@ void enter_takeover(App& app) {
         auto size = app.shell.outer_size(cat_label);
         auto answer = app.shell.current_monitor(cat_label);
         if (!position || !size || !answer || !*answer) return;
-        shared.host.takeover = Takeover{*position, *size};
         monitor = **answer;
+        shared.host.takeover = Takeover{*position, *size, monitor.size, true};
     }
     // Each step goes as far as the window lets it; the page's overlay shows whatever the window
-    // manages, and leaving restores the geometry saved above.
+    // manages, and leaving restores the geometry saved above. Veiled until the page has drawn its
+    // overlay across the screen: until then the new size shows a blank window.
+    (void)app.shell.set_veiled(cat_label, true);
     (void)app.shell.set_backdrop(cat_label, true);
     (void)app.shell.show_window(cat_label);
-    (void)app.shell.set_outer_position(cat_label, monitor.position);
-    (void)app.shell.set_outer_size(cat_label, monitor.size);
+    (void)app.shell.set_outer_bounds(cat_label, monitor.position, monitor.size);
     (void)app.shell.focus_window(cat_label);
+    app.shell.start_timer(unveil_at_last, [&app]() -> std::optional<std::chrono::milliseconds> {
+        unveil(app);
+        return std::nullopt;
+    });
+}
+
+void on_overlay_painted(App& app, double width, double height) {
+    std::optional<double> scale = app.shell.scale_factor(cat_label);
+    if (!scale) return;
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        const std::optional<Takeover>& takeover = app.shared->host.takeover;
+        if (!takeover) return;
+        // Drawn before the window reached its new size: the blank new size would still show.
+        if (std::abs(width * *scale - takeover->across.width) > 2 * *scale ||
+            std::abs(height * *scale - takeover->across.height) > 2 * *scale)
+            return;
+    }
+    unveil(app);
 }
 
 void exit_takeover(App& app) {
@@ -159,8 +249,8 @@ void exit_takeover(App& app) {
     if (!saved) return;
     // As on entering: a step the window refuses leaves it as it is, and nothing is retried.
     (void)app.shell.set_backdrop(cat_label, false);
-    (void)app.shell.set_outer_size(cat_label, saved->size);
-    (void)app.shell.set_outer_position(cat_label, saved->position);
+    (void)app.shell.set_outer_bounds(cat_label, saved->position, saved->size);
+    if (saved->veiled) (void)app.shell.set_veiled(cat_label, false);
     if (cat_hidden)
         (void)app.shell.hide_window(cat_label);
     else

@@ -25,12 +25,19 @@ shell::Point rescaled_position(shell::Point saved, double saved_scale,
 
 // Start-up placement of the hidden cat window: the saved place when its test point lies on a
 // monitor (found again by rescaled_position when it was saved at another scale), else the corner.
+// From then on a change of monitors keeps the window on one (on_monitors_changed).
 // Returns the error text of a failed move to the saved place.
 std::optional<std::string> place_cat_window(App& app,
                                             const std::optional<std::array<int32_t, 2>>& cat_pos,
                                             std::optional<double> cat_scale = std::nullopt);
 
 void snap_cat_to_corner(App& app, const std::string& label);
+// From now on a change of monitors runs on_monitors_changed.
+void watch_monitors(App& app);
+// The monitors changed: a cat whose test point lies on none of them goes to the corner of the
+// nearest one, as at start; a window across the screen covers its monitor as it now is, and its
+// place to return to is kept on a monitor the same way.
+void on_monitors_changed(App& app);
 // The cat window's events: a move is saved, a close request hides the cat, a page whose process
 // ended is brought back, and a window that went away leaves no takeover or timer state behind.
 void on_cat_window_event(App& app, const shell::WindowEvent& event);
@@ -39,7 +46,12 @@ void save_cat_position(App& app, shell::Point position);
 // The cat window is gone: nothing lies across the screen and the tray forgets the timer, so the
 // input relay, the pointer watch and the tray do not wait for a page that will never report.
 void forget_cat_window(App& app);
+// Stretches the cat window over its monitor in one step, veiled until the page has drawn its
+// overlay there (on_overlay_painted) or, at the latest, for a moment.
 void enter_takeover(App& app);
+// The page drew its overlay in a viewport of `width` x `height` CSS pixels: at the stretched size,
+// the window shows.
+void on_overlay_painted(App& app, double width, double height);
 void exit_takeover(App& app);
 
 // Shows the cat when `show` is true, else hides it (a window in takeover stays up until the break

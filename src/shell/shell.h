@@ -84,8 +84,10 @@ struct Monitor {
 using MonitorAnswer = std::optional<std::optional<Monitor>>;
 
 // PageProcessEnded: the process behind the window's page ended (it crashed or was killed); the
-// window stays and shows nothing live until its page is loaded again.
-enum class WindowEventKind { Moved, CloseRequested, Destroyed, PageProcessEnded };
+// window stays and shows nothing live until its page is loaded again. DragEnded: a drag that
+// start_dragging began is over, however it ended; the page never hears the release, which the
+// desktop keeps while it moves the window.
+enum class WindowEventKind { Moved, CloseRequested, Destroyed, PageProcessEnded, DragEnded };
 
 struct WindowEvent {
     WindowEventKind kind;
@@ -144,10 +146,22 @@ class Shell {
     virtual std::optional<Size> outer_size(const std::string& label) = 0;
     [[nodiscard]] virtual std::optional<std::string> set_outer_size(const std::string& label,
                                                                     Size s) = 0;
+    // Moves and resizes in one step, so that no picture shows the window at its new place with
+    // its old size, or the other way round.
+    [[nodiscard]] virtual std::optional<std::string> set_outer_bounds(const std::string& label,
+                                                                      Point p, Size s) = 0;
+    // A veiled window stays on screen and its page goes on drawing, but nothing of it shows.
+    [[nodiscard]] virtual std::optional<std::string> set_veiled(const std::string& label,
+                                                                bool veiled) = 0;
     virtual std::optional<double> scale_factor(const std::string& label) = 0;
     virtual MonitorAnswer current_monitor(const std::string& label) = 0;
     virtual MonitorAnswer primary_monitor() = 0;
     virtual MonitorAnswer monitor_at(Point physical) = 0;
+    // The monitor that contains the point or, when none does, the one nearest to it.
+    virtual MonitorAnswer monitor_nearest(Point physical) = 0;
+    // `changed` runs on the main thread after monitors come, go or change size, once for each
+    // burst of changes. A later call replaces the earlier handler.
+    virtual void set_monitors_handler(std::function<void()> changed) = 0;
     [[nodiscard]] virtual std::optional<std::string> focus_window(const std::string& label) = 0;
     // Limits the window to the union of `area` (physical pixels from its top-left corner): outside
     // it the window neither shows nor costs anything to draw. For a large transparent window that
@@ -157,6 +171,8 @@ class Shell {
     // A translucent backdrop behind the window's transparent parts, or none.
     [[nodiscard]] virtual std::optional<std::string> set_backdrop(const std::string& label,
                                                                   bool on) = 0;
+    // Hands the window to the desktop, which moves it with the pointer until the button is
+    // released; the window's handler then hears DragEnded.
     [[nodiscard]] virtual std::optional<std::string> start_dragging(const std::string& label) = 0;
 
     // An information dialog titled `title` with the text and one OK button. It stands over the

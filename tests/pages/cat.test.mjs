@@ -95,6 +95,7 @@ test('the cat page leaves no names of its own on the window and patches no proto
     assert.deepEqual(got.leaked, []);
     assert.equal(got.history, true);
     assert.match(got.setAttribute, /\[native code\]/);
-    assert.deepEqual(got.scripts, ['module js/index.js']);
+    // The inline head script that picks the desktop layout before the first paint, then the page.
+    assert.deepEqual(got.scripts, [' null', 'module js/index.js']);
     await p.close();
 });

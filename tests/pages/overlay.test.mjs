@@ -306,3 +306,29 @@ test('breaks leave nothing behind: nodes, listeners, timers, object URLs and wor
          assert.ok(first.urls <= 1, `${first.urls} object URLs`);
          await p.close();
      });
+
+test('the overlay tells the host the size of its first drawing at each size of the window',
+     async () => {
+         const p = await openCat();
+         const painted = async () =>
+             (await posted(p.page, 'overlayPainted')).map((m) => `${m.width}x${m.height}`);
+         const viewport = p.page.viewportSize();
+         await wt(p.page, 'skip()');
+         await p.page.clock.runFor(100);
+         const first = `${viewport.width}x${viewport.height}`;
+         assert.deepEqual(await painted(), [first]);
+         // The host stretches the window: the drawing at the new size is told once.
+         await p.page.setViewportSize({width: 900, height: 600});
+         await p.page.clock.runFor(100);
+         await p.page.clock.runFor(1000);
+         assert.deepEqual(await painted(), [first, '900x600']);
+         // Closed, the overlay tells nothing; opened again, it tells its size anew.
+         await wt(p.page, 'skip()');
+         await p.page.setViewportSize({width: 700, height: 500});
+         await p.page.clock.runFor(100);
+         assert.deepEqual(await painted(), [first, '900x600']);
+         await wt(p.page, 'skip()'); // the focus session: the next break
+         await p.page.clock.runFor(100);
+         assert.deepEqual(await painted(), [first, '900x600', '700x500']);
+         await p.close();
+     });

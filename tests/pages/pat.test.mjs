@@ -144,6 +144,57 @@ describe('lift', () => {
     }
 });
 
+// While the desktop carries the window it keeps the release from the page: the press that lifted
+// the cat ends when the host says the move is over, or at the latest at the next press.
+describe('a carry whose release the page never hears', () => {
+    // Pointer events as the page gets them, without the release.
+    const press = (page, type, x, y) => page.evaluate(([type, x, y]) => {
+        const target = document.elementFromPoint(x, y);
+        target.dispatchEvent(new PointerEvent(type, {
+            bubbles: true,
+            button: 0,
+            buttons: 1,
+            clientX: x,
+            clientY: y,
+            pointerId: 7,
+            isPrimary: true
+        }));
+    }, [type, x, y]);
+    const CASES = [
+        {name: 'the host says the move is over', drop: true},
+        {name: 'no word from the host', drop: false},
+    ];
+    for (const c of CASES) {
+        test(`the next held press pats the cat: ${c.name}`, async () => {
+            const p = await openCat();
+            await recordSounds(p.page);
+            await clearPosted(p.page);
+            const at = await pointOf(p.page, ...HEAD, true);
+            await press(p.page, 'pointerdown', at.x, at.y);
+            await press(p.page, 'pointermove', at.x + 20, at.y + 10);
+            assert.deepEqual(await posted(p.page, 'drag'), [{type: 'drag', on: true}]);
+            if (c.drop) {
+                await p.page.evaluate(() => window.WT.dropped());
+                assert.deepEqual((await posted(p.page, 'drag')).at(-1), {type: 'drag', on: false});
+                assert.equal(await p.page.evaluate(
+                                 () => document.documentElement.classList.contains('carrying')),
+                             false);
+            }
+            await press(p.page, 'pointerdown', at.x, at.y);
+            assert.ok((await moods(p.page)).includes('pat'), 'the new press pats');
+            assert.equal(await p.page.evaluate(
+                             () => document.documentElement.classList.contains('carrying')),
+                         false);
+            await p.page.clock.runFor(800);
+            assert.ok((await sounds(p.page)).includes('purrStart'), 'and purrs');
+            // Said again once the new press is on, the host's word leaves it alone.
+            await p.page.evaluate(() => window.WT.dropped());
+            assert.ok((await moods(p.page)).includes('pat'));
+            await p.close();
+        });
+    }
+});
+
 describe('swat', () => {
     test('the stages in order pose the cat and make its sounds', async () => {
         const p = await openCat();

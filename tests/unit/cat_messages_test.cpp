@@ -110,3 +110,21 @@ TEST(CatKeyboardSoundMessage, PlaysAClickInTheCallingWindowOnlyWithAKeyboardSoun
     EXPECT_EQ(t.shell.evals[0],
               (std::pair<std::string, std::string>{"cat", "window.__kb && __kb.play()"}));
 }
+
+TEST(CatOverlayPaintedMessage, ShowsTheStretchedWindowOnlyForAWellFormedSize) {
+    CatPage t;
+    t.post({{"type", "expand"}});
+    ASSERT_TRUE(t.shell.windows["cat"].veiled);
+    const json ignored[] = {
+        {{"type", "overlayPainted"}},
+        {{"type", "overlayPainted"}, {"width", "1280"}, {"height", 800}},
+        {{"type", "overlayPainted"}, {"width", 1280}},
+        {{"type", "overlayPainted"}, {"width", 240}, {"height", 236}},
+    };
+    for (const json& msg : ignored) {
+        t.post(msg);
+        EXPECT_TRUE(t.shell.windows["cat"].veiled) << msg.dump();
+    }
+    t.post({{"type", "overlayPainted"}, {"width", 1280}, {"height", 800}});
+    EXPECT_FALSE(t.shell.windows["cat"].veiled);
+}

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,7 @@ struct FakeWindow {
     shell::Point position;
     shell::Size size;
     bool shown = false;
+    bool veiled = false;
     bool backdrop = false;
     std::optional<std::vector<shell::Rect>> visible_area; // the whole window when not set
     int loads = 1;                                        // the page's loads, the first at creation
@@ -159,6 +161,23 @@ class FakeShell final : public shell::Shell {
         return act(label, "resize " + std::to_string(s.width) + "x" + std::to_string(s.height),
                    [s](FakeWindow& w) { w.size = s; });
     }
+    std::optional<std::string> set_outer_bounds(const std::string& label, shell::Point p,
+                                                shell::Size s) override {
+        auto error = act(label,
+                         "bounds " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
+                             std::to_string(s.width) + "x" + std::to_string(s.height),
+                         [p, s](FakeWindow& w) {
+                             w.position = p;
+                             w.size = s;
+                         });
+        if (auto* w = find(label); w && w->on_event)
+            w->on_event({shell::WindowEventKind::Moved, p});
+        return error;
+    }
+    std::optional<std::string> set_veiled(const std::string& label, bool veiled) override {
+        return act(label, veiled ? "veil" : "unveil",
+                   [veiled](FakeWindow& w) { w.veiled = veiled; });
+    }
     std::optional<double> scale_factor(const std::string&) override { return scale; }
     shell::MonitorAnswer current_monitor(const std::string& label) override {
         if (monitor_queries_fail || !find(label)) return std::nullopt;
@@ -172,6 +191,37 @@ class FakeShell final : public shell::Shell {
     shell::MonitorAnswer monitor_at(shell::Point p) override {
         if (monitor_queries_fail) return std::nullopt;
         return containing(p);
+    }
+    shell::MonitorAnswer monitor_nearest(shell::Point p) override {
+        if (monitor_queries_fail) return std::nullopt;
+        if (auto inside = containing(p)) return inside;
+        std::optional<shell::Monitor> best;
+        long best_distance = 0;
+        for (const auto& m : monitors) {
+            long right = m.position.x + static_cast<long>(m.size.width) - 1;
+            long bottom = m.position.y + static_cast<long>(m.size.height) - 1;
+            long dx = std::max({m.position.x - long(p.x), 0L, p.x - right});
+            long dy = std::max({m.position.y - long(p.y), 0L, p.y - bottom});
+            if (!best || dx * dx + dy * dy < best_distance) {
+                best = m;
+                best_distance = dx * dx + dy * dy;
+            }
+        }
+        return best;
+    }
+    std::function<void()> on_monitors;
+    void set_monitors_handler(std::function<void()> changed) override {
+        on_monitors = std::move(changed);
+    }
+    // The desktop's monitors become `now`, and whoever listens hears of it.
+    void change_monitors(std::vector<shell::Monitor> now) {
+        monitors = std::move(now);
+        if (on_monitors) on_monitors();
+    }
+    // The desktop ends the window drag, as at the button's release.
+    void end_drag(const std::string& label) {
+        if (auto* w = find(label); w && w->on_event)
+            w->on_event({shell::WindowEventKind::DragEnded, {}});
     }
     std::optional<std::string> focus_window(const std::string& label) override {
         return act(label, "focus", [](FakeWindow&) {});

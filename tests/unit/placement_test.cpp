@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 TEST(CornerPosition, IsTwoHundredSixtyByTwoHundredFortySixScaledInFromTheWorkArea) {
     struct Case {
@@ -111,13 +113,64 @@ TEST(Takeover, StretchesOverTheWholeMonitorAndReturnsToTheVeryPixelsItLeft) {
     EXPECT_EQ(cat.size, (shell::Size{240, 236}));
     EXPECT_FALSE(cat.backdrop);
     EXPECT_TRUE(cat.shown);
-    auto resize = std::find(t.shell.calls.begin(), t.shell.calls.end(), "resize 240x236 cat");
-    auto move = std::find(t.shell.calls.begin(), t.shell.calls.end(), "move 1500,600 cat");
-    EXPECT_LT(resize, move) << "the size is restored before the position";
+    // Both ways in one step: no picture of the window at its new place with its old size.
+    std::vector<std::string> moves;
+    std::copy_if(t.shell.calls.begin(), t.shell.calls.end(), std::back_inserter(moves),
+                 [](const std::string& call) {
+                     return call.starts_with("move") || call.starts_with("resize") ||
+                            call.starts_with("bounds");
+                 });
+    EXPECT_EQ(moves, (std::vector<std::string>{"bounds 1280,0 1920x1080 cat",
+                                               "bounds 1500,600 240x236 cat"}));
 
     t.shell.calls.clear();
     exit_takeover(t.app); // a second compact does nothing
     EXPECT_TRUE(t.shell.calls.empty());
+}
+
+TEST(Takeover, ShowsTheStretchedWindowOnlyOnceThePageHasDrawnItsOverlayAtThatSize) {
+    PlacedCat t;
+    t.shell.windows["cat"].position = {1500, 600};
+    t.shell.windows["cat"].shown = true;
+    t.shell.scale = 2.0;
+    enter_takeover(t.app);
+    FakeWindow& cat = t.shell.windows["cat"];
+    auto veil = std::find(t.shell.calls.begin(), t.shell.calls.end(), "veil cat");
+    auto bounds =
+        std::find(t.shell.calls.begin(), t.shell.calls.end(), "bounds 1280,0 1920x1080 cat");
+    EXPECT_LT(veil, bounds) << "veiled before it leaves its place";
+    // Drawn at the desk's size (before the window grew), or at another size: still veiled.
+    for (auto [width, height] : {std::pair{240.0, 236.0}, {960.0, 500.0}, {1920.0, 1080.0}}) {
+        on_overlay_painted(t.app, width, height);
+        EXPECT_TRUE(cat.veiled) << width;
+    }
+    on_overlay_painted(t.app, 960, 540); // CSS pixels at scale 2
+    EXPECT_FALSE(cat.veiled);
+    t.shell.calls.clear();
+    t.shell.fire_timers(); // the last resort finds nothing to do
+    on_overlay_painted(t.app, 960, 540);
+    EXPECT_TRUE(t.shell.calls.empty());
+    exit_takeover(t.app);
+    EXPECT_FALSE(cat.veiled);
+}
+
+TEST(Takeover, AVeiledWindowShowsAfterAMomentWhenThePageNeverSaysItHasDrawn) {
+    PlacedCat t;
+    t.shell.windows["cat"].position = {1500, 600};
+    enter_takeover(t.app);
+    ASSERT_EQ(t.shell.timers.size(), 1u);
+    EXPECT_EQ(t.shell.timers[0].due, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(t.shell.windows["cat"].veiled);
+    t.shell.fire_timers();
+    EXPECT_FALSE(t.shell.windows["cat"].veiled);
+    EXPECT_TRUE(t.shell.timers.empty());
+
+    // A break that ends veiled leaves the window unveiled at its place.
+    exit_takeover(t.app);
+    enter_takeover(t.app);
+    exit_takeover(t.app);
+    EXPECT_FALSE(t.shell.windows["cat"].veiled);
+    EXPECT_EQ(t.shell.windows["cat"].size, (shell::Size{240, 236}));
 }
 
 TEST(Takeover, AHiddenCatIsShownWhileStretchedAndHiddenAgainAfter) {
@@ -203,4 +256,96 @@ TEST(PlaceCatWindow, FindsAPlaceSavedAtAnotherScaleAndSavesTheNewScaleWithIt) {
         EXPECT_EQ(place_cat_window(t.app, std::array<int32_t, 2>{100, 200}, scale), std::nullopt);
         EXPECT_EQ(t.shell.windows["cat"].position, (shell::Point{100, 200}));
     }
+}
+
+namespace {
+// A cat whose moves are saved, as at start, on the two monitors of PlacedCat.
+struct WatchedCat : PlacedCat {
+    WatchedCat() {
+        shell.set_window_event_handler(
+            "cat", [this](const shell::WindowEvent& event) { on_cat_window_event(app, event); });
+        EXPECT_EQ(place_cat_window(app, std::nullopt), std::nullopt);
+        shell.calls.clear();
+    }
+    std::optional<std::array<int32_t, 2>> saved() {
+        flush_prefs(*app.shared);
+        return load_prefs(dir).cat_pos;
+    }
+};
+} // namespace
+
+TEST(MonitorChanges, ACatLeftOnNoMonitorGoesToTheCornerOfTheNearestOne) {
+    struct Case {
+        const char* name;
+        shell::Point at;
+        std::vector<shell::Monitor> now;
+        shell::Point expected;
+    };
+    const Case cases[] = {
+        // 1920 x 1080 shrinks to 1280 x 800: the corner of the old size lies off it.
+        {"the screen shrank", {1660, 834}, {make_monitor(0, 0, 1280, 800)}, {1020, 554}},
+        {"still on it, partly off", {1100, 600}, {make_monitor(0, 0, 1280, 800)}, {1100, 600}},
+        {"its monitor unplugged: the nearest one",
+         {2000, 300},
+         {make_monitor(0, 0, 1280, 800), make_monitor(-1920, 0, 1920, 1080, 1.0, 40)},
+         {1020, 554}},
+        {"left of every monitor",
+         {-900, 100},
+         {make_monitor(0, 0, 1280, 800), make_monitor(1280, 0, 1920, 1080, 1.0, 40)},
+         {1020, 554}},
+        {"on a scaled monitor",
+         {3000, 900},
+         {make_monitor(0, 0, 1280, 800), make_monitor(1280, 0, 1600, 900, 2.0)},
+         {1280 + 1600 - 520, 900 - 492}},
+    };
+    for (const Case& c : cases) {
+        WatchedCat t;
+        (void)t.shell.set_outer_position("cat", c.at);
+        t.shell.change_monitors(c.now);
+        EXPECT_EQ(t.shell.windows["cat"].position, c.expected) << c.name;
+        EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{c.expected.x, c.expected.y})) << c.name;
+    }
+}
+
+TEST(MonitorChanges, ABreakInProgressCoversTheMonitorAsItNowIsAndReturnsToAPlaceOnIt) {
+    WatchedCat t;
+    t.shell.monitors = {make_monitor(0, 0, 1920, 1080)};
+    (void)t.shell.set_outer_position("cat", {1660, 834});
+    enter_takeover(t.app);
+    on_overlay_painted(t.app, 1920, 1080);
+    t.shell.change_monitors({make_monitor(0, 0, 1280, 800)});
+    FakeWindow& cat = t.shell.windows["cat"];
+    EXPECT_EQ(cat.position, (shell::Point{0, 0}));
+    EXPECT_EQ(cat.size, (shell::Size{1280, 800}));
+    EXPECT_FALSE(cat.veiled);
+    // The overlay drawn at the new size counts as drawn there.
+    EXPECT_EQ(t.app.shared->host.takeover->across, (shell::Size{1280, 800}));
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{1660, 834})) << "nothing saved while across";
+
+    exit_takeover(t.app);
+    EXPECT_EQ(cat.position, (shell::Point{1020, 554}));
+    EXPECT_EQ(cat.size, (shell::Size{240, 236}));
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{1020, 554}));
+}
+
+TEST(MonitorChanges, NothingMovesWithoutTheCatWindowOrWhenMonitorsCannotBeAsked) {
+    WatchedCat t;
+    t.shell.monitor_queries_fail = true;
+    t.shell.change_monitors({});
+    EXPECT_TRUE(t.shell.calls.empty());
+
+    TestApp no_cat;
+    no_cat.shell.monitors = {make_monitor(0, 0, 1280, 800)};
+    EXPECT_EQ(place_cat_window(no_cat.app, std::nullopt), std::nullopt);
+    no_cat.shell.calls.clear();
+    no_cat.shell.change_monitors({make_monitor(0, 0, 800, 600)});
+    EXPECT_TRUE(no_cat.shell.calls.empty());
+}
+
+TEST(CatWindowDrag, ItsEndEndsThePressThatLiftedTheCat) {
+    WatchedCat t;
+    t.shell.end_drag("cat");
+    ASSERT_EQ(t.shell.evals.size(), 1u);
+    EXPECT_EQ(t.shell.evals[0].first, "cat");
+    EXPECT_EQ(t.shell.evals[0].second, "window.WT && WT.dropped()");
 }

@@ -1,6 +1,7 @@
 // The cat page's start, run once at load, and its interface to the host, `WT`.
 
 import {catHooks, startCat} from './cat/cat.js';
+import {dropped} from './cat/pat.js';
 import {keepCat} from './page/cat.js';
 import {drawClock} from './page/clock.js';
 import {setupClockInput, setupSpaceKey, winding} from './page/clock_input.js';
@@ -69,6 +70,7 @@ function startPage() {
         swat: cat.swat,
         swatAim: cat.swatAim,
         walkKit: cat.walkKit,
+        dropped,
     };
     watchVisibility();
     tickMain();

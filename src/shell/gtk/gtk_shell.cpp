@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
@@ -140,6 +141,62 @@ void size_window(GtkWindow* window, bool resizable, int width, int height) {
                                       GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
     }
     gtk_window_resize(window, width, height);
+}
+
+// The desktop holds the pointer while it moves a window and tells the window nothing when the move
+// ends: the drag is over once the button is up, whether it was released, the move cancelled, or
+// the desktop refused to start it.
+constexpr guint drag_poll_ms = 40;
+
+// The engine still holds the button that began the drag, and takes the next press for part of
+// it: the release the desktop kept is handed to the view.
+void release_button(WindowRecord& record, GdkDevice* pointer) {
+    GtkWidget* view = GTK_WIDGET(record.view);
+    GdkWindow* window = gtk_widget_get_window(view);
+    if (!window) return;
+    GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
+    release->button.window = GDK_WINDOW(g_object_ref(window));
+    release->button.send_event = TRUE;
+    release->button.time = GDK_CURRENT_TIME;
+    release->button.button = 1;
+    release->button.state = GDK_BUTTON1_MASK;
+    gdk_event_set_device(release, pointer);
+    gdk_window_get_device_position_double(window, pointer, &release->button.x, &release->button.y,
+                                          nullptr);
+    gdk_device_get_position_double(pointer, nullptr, &release->button.x_root,
+                                   &release->button.y_root);
+    gtk_widget_event(view, release);
+    gdk_event_free(release);
+}
+
+struct DragWatch {
+    GtkShell* shell;
+    std::string label;
+    GtkWindow* window;
+    GdkDevice* pointer;
+};
+
+gboolean poll_drag(gpointer data) {
+    auto* watch = static_cast<DragWatch*>(data);
+    WindowRecord* record = watch->shell->find(watch->label);
+    if (!record || record->window != watch->window) return G_SOURCE_REMOVE; // gone meanwhile
+    GdkModifierType mask{};
+    GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(GTK_WIDGET(watch->window)));
+    gdk_device_get_state(watch->pointer, root, nullptr, &mask);
+    if (mask & GDK_BUTTON1_MASK) return G_SOURCE_CONTINUE;
+    release_button(*record, watch->pointer);
+    if (record->on_event) record->on_event({WindowEventKind::DragEnded, {}});
+    return G_SOURCE_REMOVE;
+}
+
+void watch_drag_end(WindowRecord& record) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(record.window));
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return;
+    g_timeout_add_full(G_PRIORITY_DEFAULT, drag_poll_ms, poll_drag,
+                       new DragWatch{record.shell, record.label, record.window, pointer},
+                       [](gpointer data) { delete static_cast<DragWatch*>(data); });
 }
 
 GdkRGBA backdrop_colour(bool on, bool transparent) {
@@ -486,6 +543,47 @@ std::optional<std::string> GtkShell::set_outer_size(const std::string& label, Si
     });
 }
 
+std::optional<std::string> GtkShell::set_outer_bounds(const std::string& label, Point p, Size s) {
+    return with_window(label, [p, s](WindowRecord& r) {
+        int scale = window_scale(r.window);
+        int x = p.x / scale, y = p.y / scale;
+        int width = static_cast<int>(s.width) / scale, height = static_cast<int>(s.height) / scale;
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(r.window));
+        if (!gdk_window || !gtk_widget_get_mapped(GTK_WIDGET(r.window))) {
+            // Unmapped, the toolkit sends both together when the window maps.
+            size_window(r.window, r.resizable, width, height);
+            gtk_window_move(r.window, x, y);
+            return;
+        }
+        // A mapped window would be moved at once and resized later, in two pictures. The size
+        // limits go to the window manager first, or it would hold the window to the old size.
+        if (!r.resizable) {
+            GdkGeometry hints{};
+            hints.min_width = hints.max_width = width;
+            hints.min_height = hints.max_height = height;
+            gdk_window_set_geometry_hints(gdk_window, &hints,
+                                          GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+        }
+        gdk_window_move_resize(gdk_window, x, y, width, height);
+        // The toolkit's own record of the size, so that it asks for the same one.
+        size_window(r.window, r.resizable, width, height);
+    });
+}
+
+std::optional<std::string> GtkShell::set_veiled(const std::string& label, bool veiled) {
+    // An empty shape: the display server shows nothing of the window, whatever the compositor,
+    // while the window stays mapped and its page goes on drawing (an unmapped one would not).
+    return with_window(label, [veiled](WindowRecord& r) {
+        if (!veiled) {
+            gtk_widget_shape_combine_region(GTK_WIDGET(r.window), nullptr);
+            return;
+        }
+        cairo_region_t* nowhere = cairo_region_create();
+        gtk_widget_shape_combine_region(GTK_WIDGET(r.window), nowhere);
+        cairo_region_destroy(nowhere);
+    });
+}
+
 std::optional<double> GtkShell::scale_factor(const std::string& label) {
     return wait_on_main([&]() -> std::optional<double> {
         WindowRecord* r = find(label);
@@ -541,6 +639,65 @@ MonitorAnswer GtkShell::monitor_at(Point physical) {
     });
 }
 
+MonitorAnswer GtkShell::monitor_nearest(Point physical) {
+    return wait_on_main([physical]() -> MonitorAnswer {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display) return std::nullopt;
+        int best = -1;
+        double best_distance = 0;
+        for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+            Monitor m = describe_monitor(gdk_display_get_monitor(display, i));
+            double right = m.position.x + double(m.size.width);
+            double bottom = m.position.y + double(m.size.height);
+            double dx = std::max({double(m.position.x) - physical.x, 0.0, physical.x - right + 1});
+            double dy = std::max({double(m.position.y) - physical.y, 0.0, physical.y - bottom + 1});
+            double distance = dx * dx + dy * dy;
+            if (best < 0 || distance < best_distance) {
+                best = i;
+                best_distance = distance;
+            }
+        }
+        if (best < 0) return std::optional<Monitor>();
+        return std::optional<Monitor>(describe_monitor(gdk_display_get_monitor(display, best)));
+    });
+}
+
+namespace {
+void on_display_changed(gpointer data) {
+    static_cast<GtkShell*>(data)->monitors_changed();
+}
+} // namespace
+
+void GtkShell::monitors_changed() {
+    if (monitors_idle_) return;
+    // A screen that changes size reports its size, its monitors and their work areas one by
+    // one: the handler runs once all of them are in.
+    monitors_idle_ = g_timeout_add(
+        100,
+        [](gpointer data) -> gboolean {
+            auto* shell = static_cast<GtkShell*>(data);
+            shell->monitors_idle_ = 0;
+            if (shell->on_monitors_) shell->on_monitors_();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void GtkShell::set_monitors_handler(std::function<void()> changed) {
+    wait_on_main([this, &changed] {
+        on_monitors_ = std::move(changed);
+        if (watching_monitors_) return;
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display) return;
+        watching_monitors_ = true;
+        GdkScreen* screen = gdk_display_get_default_screen(display);
+        g_signal_connect_swapped(screen, "monitors-changed", G_CALLBACK(on_display_changed), this);
+        g_signal_connect_swapped(screen, "size-changed", G_CALLBACK(on_display_changed), this);
+        g_signal_connect_swapped(display, "monitor-added", G_CALLBACK(on_display_changed), this);
+        g_signal_connect_swapped(display, "monitor-removed", G_CALLBACK(on_display_changed), this);
+    });
+}
+
 std::optional<std::string> GtkShell::focus_window(const std::string& label) {
     return with_window(label, [](WindowRecord& r) { gtk_window_present(r.window); });
 }
@@ -581,6 +738,7 @@ std::optional<std::string> GtkShell::start_dragging(const std::string& label) {
         int x = 0, y = 0;
         gdk_device_get_position(pointer, nullptr, &x, &y);
         gtk_window_begin_move_drag(r.window, 1, x, y, gtk_get_current_event_time());
+        watch_drag_end(r);
     });
 }
 

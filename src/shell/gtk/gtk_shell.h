@@ -57,10 +57,14 @@ class GtkShell final : public Shell {
     std::optional<Point> outer_position(const std::string& label) override;
     std::optional<Size> outer_size(const std::string& label) override;
     std::optional<std::string> set_outer_size(const std::string& label, Size s) override;
+    std::optional<std::string> set_outer_bounds(const std::string& label, Point p, Size s) override;
+    std::optional<std::string> set_veiled(const std::string& label, bool veiled) override;
     std::optional<double> scale_factor(const std::string& label) override;
     MonitorAnswer current_monitor(const std::string& label) override;
     MonitorAnswer primary_monitor() override;
     MonitorAnswer monitor_at(Point physical) override;
+    MonitorAnswer monitor_nearest(Point physical) override;
+    void set_monitors_handler(std::function<void()> changed) override;
     std::optional<std::string> focus_window(const std::string& label) override;
     std::optional<std::string> set_visible_area(const std::string& label,
                                                 const std::vector<Rect>& area) override;
@@ -79,6 +83,8 @@ class GtkShell final : public Shell {
     void adopt_dialog(GtkWindow* dialog, const std::string& owner);
     void forget(GtkWindow* window);
     void deliver_message(WindowRecord& record, JSCValue* value, WebKitScriptMessageReply* reply);
+    // Runs the monitors handler once for a burst of the display's changes.
+    void monitors_changed();
     const ShellConfig& config() const { return config_; }
 
   private:
@@ -93,6 +99,9 @@ class GtkShell final : public Shell {
     GtkApplication* application_;
     WebKitWebContext* context_;
     std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
+    std::function<void()> on_monitors_;
+    bool watching_monitors_ = false;
+    guint monitors_idle_ = 0;
 };
 
 // Physical geometry of a GDK monitor.

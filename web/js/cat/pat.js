@@ -14,6 +14,8 @@ const LIFT_PX = 5;
 const SWAT_CALM_MS = 1000;
 
 let swatSide = 'reach';
+// Each pattable element's way to end a press that lifted the cat.
+const drops = new Set();
 let swatCalmTimer = 0;
 
 function hearts(x, y) {
@@ -36,6 +38,8 @@ export function makePattable(el, onStart, onEnd, onLift, filter) {
         if (press) press.timer = 0;
     };
     el.addEventListener('pointerdown', (e) => {
+        // A carry whose end never reached the page is over: the button was up in between.
+        if (press && press.lifted) end();
         if (press || e.button !== 0) return;
         const pat = !filter || !!filter(e);
         if (!pat && !needs().desktop) return;
@@ -68,7 +72,7 @@ export function makePattable(el, onStart, onEnd, onLift, filter) {
         needs().post({type: 'drag', on: true});
         onLift();
     });
-    const end = () => {
+    function end() {
         if (!press) return;
         stopHearts();
         const {at, pat, lifted} = press;
@@ -80,11 +84,21 @@ export function makePattable(el, onStart, onEnd, onLift, filter) {
         }
         sounds.purrStop();
         if (pat || lifted) onEnd(held, lifted);
-    };
+    }
     // A menu, a lost focus or a lost capture swallows the release: the press ends there.
     for (const type of ['pointerup', 'pointercancel', 'lostpointercapture', 'contextmenu'])
         el.addEventListener(type, end);
     addEventListener('blur', end);
+    drops.add(() => {
+        if (press && press.lifted) end();
+    });
+}
+
+// The desktop has put the carried cat down: while it moved the window it kept the release, so
+// the press that lifted the cat ends here.
+export function dropped() {
+    for (const drop of drops)
+        drop();
 }
 
 // A press on a pattable part of the drawn cat pats it rather than clicking.

@@ -6,6 +6,7 @@ import {sounds} from '../cat/sounds.js';
 import {setText} from '../cat/svg.js';
 
 import {cat} from './cat.js';
+import {native} from './host.js';
 import {settings} from './store.js';
 import {complete, dur, left, S} from './timer.js';
 
@@ -28,6 +29,7 @@ let endStage = 0;
 let endStageTimer = 0;
 let beat = 0;
 let shownTime = '';
+let paintedSize = '';
 
 export function overlayEl() { return document.getElementById('overlay'); }
 
@@ -108,6 +110,24 @@ export function openOverlay() {
     void basket.getBoundingClientRect(); // restarts the entrance animation
     basket.classList.add('settle');
     setTimeout(() => document.getElementById('endBreakBtn').focus({preventScroll: true}), 50);
+    paintedSize = '';
+    tellPainted();
+}
+
+// The host shows the window it stretched for the break once the overlay has been drawn at the
+// window's new size: the size of each first drawing is told, two frames later, when the drawing
+// is on its way to the screen.
+function tellPainted() {
+    const size = `${innerWidth}x${innerHeight}`;
+    if (!overlayShowing() || size === paintedSize) return;
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+                              if (!overlayShowing() || size !== `${innerWidth}x${innerHeight}` ||
+                                  size === paintedSize)
+                                  return;
+                              paintedSize = size;
+                              native(
+                                  {type: 'overlayPainted', width: innerWidth, height: innerHeight});
+                          }));
 }
 
 export function closeOverlay() {
@@ -132,6 +152,7 @@ export function setupOverlay() {
     const ov = overlayEl();
     if (!ov) return;
     document.getElementById('endBreakBtn').addEventListener('click', pressEndButton);
+    addEventListener('resize', tellPainted);
     // Every press on the lying cat is a pat; it is never lifted.
     cat.makePattable(document.getElementById('lyingWrap'),
                      () => {
