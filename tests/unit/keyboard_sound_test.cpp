@@ -197,13 +197,19 @@ TEST(PickKeyboardSound, AChosenFileIsStoredNamedSavedAndPlayedOnce) {
 }
 
 TEST(PickKeyboardSound, AFileThatCannotBeUsedShowsTheMessageAndKeepsThePreviousChoice) {
+    // Each refusal says why: a file that is not audio is not called too big.
     struct Case {
         std::string name;
         std::string bytes;
+        std::string message;
     };
     const Case cases[] = {
-        {"big.wav", wav_of_size(keyboard_sample_limit + 1)},
-        {"notes.txt.wav", "just some words"},
+        {"big.wav", wav_of_size(keyboard_sample_limit + 1),
+         "That file couldn\u2019t be used. Pick an audio file under 8 MB."},
+        {"notes.txt.wav", "just some words",
+         "That file isn\u2019t a sound Quillory can play. Pick a WAV, MP3, M4A, AAC, Ogg or FLAC "
+         "file."},
+        {"folder.wav", "", "That file couldn\u2019t be read. Pick another audio file."},
     };
     for (const Case& c : cases) {
         PickApp t;
@@ -212,13 +218,16 @@ TEST(PickKeyboardSound, AFileThatCannotBeUsedShowsTheMessageAndKeepsThePreviousC
             t.app.shared->host.prefs.keyboard = "old.wav";
         }
         write_text(t.dir / keyboard_sample_name, "RIFF-old");
-        t.pick(c.name, c.bytes);
+        if (c.bytes.empty()) { // a folder, which has nothing to read
+            fs::create_directories(t.picks / c.name);
+            t.shell.chosen = (t.picks / c.name).string();
+        } else {
+            t.pick(c.name, c.bytes);
+        }
         pick_keyboard_sound(t.app);
         EXPECT_EQ(t.keyboard(), "old.wav") << c.name;
         EXPECT_EQ(t.stored(), "RIFF-old") << c.name;
-        EXPECT_EQ(t.shell.messages,
-                  std::vector<std::string>{
-                      "That file couldn\u2019t be used. Pick an audio file under 8 MB."});
+        EXPECT_EQ(t.shell.messages, std::vector<std::string>{c.message}) << c.name;
         EXPECT_EQ(t.shell.message_titles, std::vector<std::string>{"Quillory"});
         EXPECT_EQ(t.shell.message_owners, std::vector<std::string>{"panel"});
         EXPECT_TRUE(t.shell.evals.empty());
