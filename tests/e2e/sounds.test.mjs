@@ -1,8 +1,11 @@
-// Keyboard sounds as a user hears them: with the "Classic" set chosen, the cat page decodes its
-// clicks and a real key press plays one; with none chosen, the same key press stays silent. The
+// Keyboard sounds as a user hears them: with the "Classic" set or a sound file of the user's own
+// chosen, the cat page decodes its clicks and a real key press plays one; with none chosen, the
+// same key press stays silent. The
 // program plays into a PulseAudio server of the test's own whose only output is a null sink, and
 // the test records that sink's monitor.
 import assert from 'node:assert/strict';
+import {writeFileSync} from 'node:fs';
+import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
@@ -34,9 +37,32 @@ after(() => {
     stopDesktop();
 });
 
+// A loud 0.1 s click as a WAV file: 16-bit mono at 44.1 kHz, a square wave at 1 kHz.
+function clickWav() {
+    const frames = 4410;
+    const wav = Buffer.alloc(44 + frames * 2);
+    wav.write('RIFF', 0, 'latin1');
+    wav.writeUInt32LE(36 + frames * 2, 4);
+    wav.write('WAVEfmt ', 8, 'latin1');
+    wav.writeUInt32LE(16, 16);
+    wav.writeUInt16LE(1, 20);
+    wav.writeUInt16LE(1, 22);
+    wav.writeUInt32LE(44100, 24);
+    wav.writeUInt32LE(88200, 28);
+    wav.writeUInt16LE(2, 32);
+    wav.writeUInt16LE(16, 34);
+    wav.write('data', 36, 'latin1');
+    wav.writeUInt32LE(frames * 2, 40);
+    for (let i = 0; i < frames; i++)
+        wav.writeInt16LE(Math.floor(i / 22) % 2 ? 20000 : -20000, 44 + i * 2);
+    return wav;
+}
+
 async function startCat(keyboard) {
     const home = freshConfigHome();
     seedSettings(home, {keyboard});
+    if (keyboard === 'click.wav')
+        writeFileSync(join(home, 'app.quillory.windows', 'keyboard-sample'), clickWav());
     const q = startQuillory({configHome: home, args: ['--autostart'], env: pulse.env});
     const id = await catWindow(30000, {alone: false});
     // The page has drawn its scene: it has loaded, and its clicks are decoding.
@@ -46,7 +72,7 @@ async function startCat(keyboard) {
 
 const pressKeyA = () => run(PRESS_KEYS, ['--key', '38']); // X keycode of A
 
-for (const [keyboard, sounds] of [['builtin:classic', true], [null, false]]) {
+for (const [keyboard, sounds] of [['builtin:classic', true], ['click.wav', true], [null, false]]) {
     test(`keyboard ${keyboard}: key presses ${sounds ? 'play clicks' : 'stay silent'}`, async (
                                                                                             t) => {
         const cat = await startCat(keyboard);

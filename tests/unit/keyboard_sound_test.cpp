@@ -2,6 +2,7 @@
 
 #include "core/replace_file.h"
 #include "core/windows.h"
+#include "main/cat_messages.h"
 #include "main/cat_page.h"
 #include "main/keyboard_sound.h"
 #include "menu/menu_model.h"
@@ -91,10 +92,39 @@ TEST(KeyboardSample, AMissingSampleGivesNoUrlAndAnEmptyKeyboardLine) {
     EXPECT_TRUE(script.ends_with("addEventListener('load', () => {  });")) << script;
     // The player is there all the same, for a set chosen later.
     EXPECT_NE(script.find(keyboard_player_script()), std::string::npos);
+}
+
+// The own sample, up to 11 MB of text, is never part of the start script, which every save
+// writes anew: the page gets it by one call of its own, which waits for the page to be ready.
+TEST(KeyboardSample, TheOwnSampleReachesThePageByACallNotByTheStartScript) {
+    PickApp t;
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.prefs.keyboard = "mine.wav";
+    }
+    give_own_sample(t.app);
+    EXPECT_TRUE(t.shell.evals.empty()) << "no stored sample, no call";
 
     write_text(t.dir / keyboard_sample_name, "RIFF");
+    give_own_sample(t.app);
+    EXPECT_EQ(t.shell.evals, (std::vector<std::pair<std::string, std::string>>{
+                                 {"cat", "__kb.load([\"data:audio/wav;base64,UklGRg==\"])"}}));
+    handle_wt(t.app, {{"type", "save"}, {"key", "wt-cycle"}, {"value", "1"}}, "cat");
+    const std::string& script = t.shell.find("cat")->look.init_script;
+    EXPECT_NE(script.find("\"wt-cycle\":\"1\""), std::string::npos);
+    EXPECT_EQ(script.find("data:audio"), std::string::npos);
+    EXPECT_TRUE(script.ends_with("addEventListener('load', () => {  });"));
+
+    // A built-in set stays the start script's one short call.
+    t.shell.evals.clear();
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.prefs.keyboard = "builtin:soft";
+    }
+    give_own_sample(t.app);
+    EXPECT_TRUE(t.shell.evals.empty());
     EXPECT_TRUE(cat_start_script(t.app).ends_with(
-        "addEventListener('load', () => { __kb.load([\"data:audio/wav;base64,UklGRg==\"]) });"));
+        "addEventListener('load', () => { __kb.preset(\"soft\") });"));
 }
 
 TEST(KeyboardSample, LooksLikeAudioByItsFirstBytes) {
