@@ -4,20 +4,24 @@
 // program plays into a PulseAudio server of the test's own whose only output is a null sink, and
 // the test records that sink's monitor.
 import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
 import {writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
 
 import {
     catWindow,
     cleanup,
     freshConfigHome,
+    quilloryWindows,
     run,
     seedSettings,
     sleep,
     startDesktop,
     startQuillory,
     stopDesktop,
+    waitFor,
 } from './desktop.mjs';
 import {pageDrawn} from './frames.mjs';
 import {startPulse} from './pulse.mjs';
@@ -102,3 +106,53 @@ for (const [keyboard, sounds] of [['builtin:classic', true], ['click.wav', true]
         }
     });
 }
+
+const TABBED_WINDOW = fileURLToPath(new URL('./tabbed_window.py', import.meta.url));
+
+// The names on the test's own session bus.
+function busNames() {
+    const out = run('gdbus', [
+        'call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path',
+        '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.ListNames'
+    ]);
+    return [...out.matchAll(/'([^']+)'/g)].map((m) => m[1]);
+}
+
+const mediaPlayers = () => busNames().filter((n) => n.startsWith('org.mpris.MediaPlayer2'));
+
+// A test swat at start-up plays the cat's warning meow, its hiss and its recorded "no no"; a
+// desktop would list a program that registers an MPRIS name among its media controls. Still to
+// do: WebKitGTK 2.50 registers one for any page whose audio plays, through a media element or
+// through Web Audio alike, so the page alone cannot keep the name off the bus.
+test('the cat\u2019s sounds leave no media player on the session bus',
+     {todo: 'the engine registers a media player for Web Audio too'}, async (t) => {
+         const front =
+             spawn('/usr/bin/python3', [TABBED_WINDOW], {stdio: ['pipe', 'ignore', 'ignore']});
+         await waitFor(
+             () =>
+                 run('xdotool', ['search', '--onlyvisible', '--name', 'Tabbed test window']).trim(),
+             20000, 'a window in front');
+         const home = freshConfigHome();
+         seedSettings(home, {});
+         const q = startQuillory(
+             {configHome: home, args: ['--autostart', '--test-swat'], env: pulse.env});
+         try {
+             assert.deepEqual(mediaPlayers(), [], 'none before the program');
+             const {after: swat} = await pulse.record(async (mark) => {
+                 mark();
+                 await catWindow(60000, {alone: false});
+                 // The swat's overlay comes and goes; its "no no" plays as the cat comes back.
+                 await waitFor(() => quilloryWindows().length === 2, 60000,
+                               'the swat\u2019s overlay');
+                 await waitFor(() => quilloryWindows().length === 1, 60000, 'the swat\u2019s end');
+                 await sleep(2500);
+             });
+             t.diagnostic(`loudest sample during the swat: ${swat.peak}`);
+             assert.ok(swat.peak > 3000, `the swat was heard (${swat.peak})`);
+             assert.deepEqual(mediaPlayers(), []);
+         } finally {
+             await q.stop();
+             front.kill();
+             cleanup(home);
+         }
+     });
