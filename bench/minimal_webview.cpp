@@ -4,7 +4,8 @@
 // With --ticking it is the reference for idle CPU: a transparent, undecorated window whose page
 // changes a five-character text once a second, as a running clock must at the least. With
 // --ticking --screen the window covers the whole screen and the text is 150 px high, the
-// reference for a running break.
+// reference for a running break. With --ticking --panel it is an ordinary framed window of the
+// settings panel's size on a plain light page with a 42 px text, the reference for the open panel.
 //
 // With --figure DIR it loads DIR/index.html (the cat page) from a scheme of its own, with a
 // stand-in for the host's bridge injected first, and prints one line of page timings per load:
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int window_width = 240;
 constexpr int window_height = 236;
+constexpr int panel_width = 780;
+constexpr int panel_height = 540;
 constexpr const char* bench_scheme = "quillory-bench";
 
 // A colour no desktop shows by itself, so a watcher can tell the page's paint apart.
@@ -45,6 +48,15 @@ constexpr const char* ticking_screen_page =
     "font:700 150px sans-serif;color:#2e8b57}"
     "</style></head><body><div id=t>15:00</div><script>"
     "let left=900;setInterval(()=>{left--;document.getElementById('t').textContent="
+    "Math.floor(left/60)+':'+String(left%60).padStart(2,'0')},1000)"
+    "</script></body></html>";
+
+// A framed window's page of the panel's size, with a text as large as the panel's clock.
+constexpr const char* ticking_panel_page =
+    "<!doctype html><html><head><style>html,body{margin:0;height:100%;background:#fffaf6}"
+    "#t{position:absolute;left:300px;top:140px;font:800 42px sans-serif;color:#2b2320}"
+    "</style></head><body><div id=t>25:00</div><script>"
+    "let left=1500;setInterval(()=>{left--;document.getElementById('t').textContent="
     "Math.floor(left/60)+':'+String(left%60).padStart(2,'0')},1000)"
     "</script></body></html>";
 
@@ -189,8 +201,8 @@ void make_transparent(GtkWidget* window, WebKitWebView* view) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: minimal_webview [--ticking [--screen] | --figure DIST_DIR [--loads N]]\n");
+    std::fprintf(stderr, "usage: minimal_webview [--ticking [--screen | --panel] | --figure "
+                         "DIST_DIR [--loads N]]\n");
     return 2;
 }
 
@@ -201,11 +213,14 @@ int main(int argc, char** argv) {
     FigureRun run;
     bool ticking = false;
     bool screen = false;
+    bool panel = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ticking") == 0)
             ticking = true;
         else if (std::strcmp(argv[i], "--screen") == 0)
             screen = true;
+        else if (std::strcmp(argv[i], "--panel") == 0)
+            panel = true;
         else if (std::strcmp(argv[i], "--figure") == 0 && i + 1 < argc)
             run.web = argv[++i];
         else if (std::strcmp(argv[i], "--loads") == 0 && i + 1 < argc)
@@ -220,7 +235,13 @@ int main(int argc, char** argv) {
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     WebKitWebView* view = nullptr;
-    if (ticking) {
+    if (ticking && panel) {
+        view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+        gtk_widget_set_size_request(GTK_WIDGET(view), panel_width, panel_height);
+        gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+        gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+        webkit_web_view_load_html(view, ticking_panel_page, nullptr);
+    } else if (ticking) {
         view = WEBKIT_WEB_VIEW(webkit_web_view_new());
         make_transparent(window, view);
         if (screen) {

@@ -158,6 +158,10 @@ PageCall try_sample(const std::string& data_url) {
     return script_in(cat_label, load_sample(data_url) + play_click);
 }
 
+PageCall restore_sample(const std::string& data_url) {
+    return script_in(cat_label, load_sample(data_url));
+}
+
 PageCall off() {
     return script_in(cat_label, page_call("__kb.off", {}));
 }

@@ -68,6 +68,8 @@ std::string load_sample(const std::string& data_url);
 // Load it, then play one click, so that a user who just chose it hears it.
 PageCall try_preset(const std::string& preset);
 PageCall try_sample(const std::string& data_url);
+// The user's own sample into a page loaded afresh, which its start script leaves without it.
+PageCall restore_sample(const std::string& data_url);
 PageCall off();
 // One click, in the window whose page asked for it.
 PageCall click(const std::string& window);

@@ -1,5 +1,6 @@
 #include "main/cat_page.h"
 
+#include "core/page_calls.h"
 #include "core/windows.h"
 #include "main/keyboard_sound.h"
 #include "main/placement.h"
@@ -10,10 +11,13 @@ using std::chrono::steady_clock;
 
 namespace {
 
+const std::string builtin_prefix = "builtin:";
+
 // Every save has already handed the window the current store (on_save), so the reload needs
-// nothing more than itself.
+// nothing more than itself and the user's own sample, which the start script leaves out.
 void reload_cat_page(App& app) {
     app.shell.reload(cat_label);
+    give_own_sample(app);
 }
 
 } // namespace
@@ -26,13 +30,23 @@ std::string cat_start_script(App& app) {
         store = app.shared->host.prefs.store;
         keyboard = app.shared->host.prefs.keyboard;
     }
-    const std::filesystem::path& dir = app.shared->dir;
     return cat_init_script(store, keyboard, keyboard_player_script(),
-                           [&] { return keyboard_sample_url(dir, keyboard.value_or("")); });
+                           [] { return std::optional<std::string>(); });
 }
 
 void update_cat_script(App& app) {
     app.shell.set_init_script(cat_label, cat_start_script(app));
+}
+
+void give_own_sample(App& app) {
+    std::optional<std::string> keyboard;
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        keyboard = app.shared->host.prefs.keyboard;
+    }
+    if (!keyboard || keyboard->starts_with(builtin_prefix)) return;
+    if (auto url = keyboard_sample_url(app.shared->dir, *keyboard))
+        send(app, keyboard_calls::restore_sample(*url));
 }
 
 std::chrono::milliseconds page_reload_delay(std::vector<steady_clock::time_point>& recent,

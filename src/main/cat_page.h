@@ -13,8 +13,14 @@
 inline constexpr std::size_t page_reload_limit = 3;
 inline constexpr std::chrono::seconds page_reload_span{60};
 
-// The cat window's start script with the host's current store.
+// The cat window's start script with the host's current store. It leaves the user's own keyboard
+// sample out: at up to 11 MB of text it would be handed to the engine again at every save, which
+// held up the program for as long; give_own_sample hands it over once per page instead.
 std::string cat_start_script(App& app);
+
+// Loads the user's own keyboard sample, when `keyboard` names one, into the cat page: the page
+// that is loading now, or the one loaded next (calls wait for a page that is not ready yet).
+void give_own_sample(App& app);
 
 // Gives the cat window the start script with the current store, so that the next load of its
 // page, whoever starts it, starts from that store. Call with no lock held.

@@ -1,6 +1,7 @@
 #include "main/keyboard_sound.h"
 
 #include "core/app_context.h"
+#include "core/owned_fd.h"
 #include "core/page_calls.h"
 #include "core/replace_file.h"
 #include "core/threads.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -55,8 +55,8 @@ std::string json_text(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string errno_text(const std::string& what) {
-    return what + ": " + std::strerror(errno);
+SampleRefused refused(SampleRefusal kind, std::string reason) {
+    return {kind, std::move(reason)};
 }
 
 } // namespace
@@ -109,46 +109,57 @@ std::optional<std::string> keyboard_sample_url(const std::filesystem::path& dir,
     return "data:" + sample_media_type(name) + ";base64," + base64(bytes);
 }
 
-std::optional<std::string> store_keyboard_sample(const std::filesystem::path& from,
-                                                 const std::filesystem::path& dir) {
+const char* sample_refusal_text(SampleRefusal kind) {
+    switch (kind) {
+    case SampleRefusal::TooLarge:
+        return "That file couldn\u2019t be used. Pick an audio file under 8 MB.";
+    case SampleRefusal::NotAudio:
+        return "That file isn\u2019t a sound Quillory can play. Pick a WAV, MP3, M4A, AAC, Ogg or "
+               "FLAC file.";
+    case SampleRefusal::Unreadable:
+        return "That file couldn\u2019t be read. Pick another audio file.";
+    case SampleRefusal::NotStored:
+        break;
+    }
+    return "The sound couldn\u2019t be saved in Quillory\u2019s folder. Try again.";
+}
+
+std::optional<SampleRefused> store_keyboard_sample(const std::filesystem::path& from,
+                                                   const std::filesystem::path& dir) {
     // Not blocking on open: a FIFO swapped in after any check would otherwise wait for a writer.
-    int src = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (src < 0) return errno_text("cannot open the file");
+    Fd src(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (src.fd < 0)
+        return refused(SampleRefusal::Unreadable, "cannot open the file: " + error_text(errno));
     struct stat st {};
-    if (::fstat(src, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(src);
-        return std::string("not a regular file");
-    }
-    if (std::uintmax_t(st.st_size) > keyboard_sample_limit) {
-        ::close(src);
-        return std::string("larger than 8 MiB");
-    }
+    if (::fstat(src.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return refused(SampleRefusal::Unreadable, "not a regular file");
+    if (std::uintmax_t(st.st_size) > keyboard_sample_limit)
+        return refused(SampleRefusal::TooLarge, "larger than 8 MiB");
     // At most one byte past the limit, so a file that grows meanwhile is still caught.
     std::string bytes;
     std::vector<char> chunk(64 * 1024);
     while (bytes.size() <= keyboard_sample_limit) {
         std::size_t want =
             std::min<std::size_t>(chunk.size(), keyboard_sample_limit + 1 - bytes.size());
-        ssize_t n = ::read(src, chunk.data(), want);
+        ssize_t n = ::read(src.fd, chunk.data(), want);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            std::string error = errno_text("cannot read the file");
-            ::close(src);
-            return error;
-        }
+        if (n < 0)
+            return refused(SampleRefusal::Unreadable, "cannot read the file: " + error_text(errno));
         if (n == 0) break;
         bytes.append(chunk.data(), std::size_t(n));
     }
-    ::close(src);
-    if (bytes.size() > keyboard_sample_limit) return std::string("larger than 8 MiB");
-    if (!looks_like_audio(bytes)) return std::string("not a sound file the player can decode");
+    if (bytes.size() > keyboard_sample_limit)
+        return refused(SampleRefusal::TooLarge, "larger than 8 MiB");
+    if (!looks_like_audio(bytes))
+        return refused(SampleRefusal::NotAudio, "not a sound file the player can decode");
 
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return "cannot make the data folder: " + ec.message();
+    if (ec)
+        return refused(SampleRefusal::NotStored, "cannot make the data folder: " + ec.message());
     // Whole or not at all: a temporary of this copy's own beside the old sample, renamed over it.
     if (auto error = replace_file(dir, keyboard_sample_name, bytes))
-        return "cannot write the copy: " + *error;
+        return refused(SampleRefusal::NotStored, "cannot write the copy: " + *error);
     return std::nullopt;
 }
 
@@ -164,12 +175,14 @@ void pick_keyboard_sound(App& app) {
     // The name travels in settings.json and to the page as JSON text, which needs valid UTF-8.
     name = nlohmann::json::parse(json_text(name)).get<std::string>();
 
+    std::optional<SampleRefused> refusal;
     {
         // Two choosers confirmed together: the sample, its name and the player's preview are one
         // step each, so the one that finishes last wins whole.
         static std::mutex one_choice_at_a_time;
         std::lock_guard order(one_choice_at_a_time);
-        if (!store_keyboard_sample(from, app.shared->dir)) {
+        refusal = store_keyboard_sample(from, app.shared->dir);
+        if (!refusal) {
             std::optional<std::string> url = keyboard_sample_url(app.shared->dir, name);
             {
                 std::lock_guard lock(app.shared->host_lock);
@@ -181,7 +194,8 @@ void pick_keyboard_sound(App& app) {
             return;
         }
     }
-    app.shell.message_box_until_closed(product_name, keyboard_sample_refused, panel_label);
+    app.shell.message_box_until_closed(product_name, sample_refusal_text(refusal->kind),
+                                       panel_label);
 }
 
 void start_pick_keyboard_sound(App& app) {

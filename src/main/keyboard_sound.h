@@ -15,8 +15,16 @@
 inline constexpr const char* keyboard_sample_name = "keyboard-sample";
 inline constexpr std::uintmax_t keyboard_sample_limit = 8u * 1024 * 1024;
 
-inline constexpr const char* keyboard_sample_refused =
-    "That file couldn\u2019t be used. Pick an audio file under 8 MB.";
+// Why a chosen file was not stored, each told to the user in its own words.
+enum class SampleRefusal { TooLarge, NotAudio, Unreadable, NotStored };
+
+struct SampleRefused {
+    SampleRefusal kind;
+    std::string reason; // what exactly went wrong
+};
+
+// The message the user sees when a file is refused.
+const char* sample_refusal_text(SampleRefusal kind);
 
 // What `keyboard` holds for the user's own sample chosen from the file `file_name`: the name
 // itself, with "./" before a name that begins as a preset's setting does ("builtin:"), which it
@@ -40,9 +48,9 @@ bool looks_like_audio(std::string_view bytes);
 // Copies `from`, a regular file of at most keyboard_sample_limit bytes, over the stored sample.
 // Refuses what does not look like audio (looks_like_audio). Reads at most one byte past the limit,
 // whatever the file does meanwhile, and replaces the old sample only once the new one is whole.
-// Returns the reason on failure.
-std::optional<std::string> store_keyboard_sample(const std::filesystem::path& from,
-                                                 const std::filesystem::path& dir);
+// Returns why on failure.
+std::optional<SampleRefused> store_keyboard_sample(const std::filesystem::path& from,
+                                                   const std::filesystem::path& dir);
 
 // Lets the user choose a sound file, stores it as the sample, names it in `keyboard` and plays it
 // once in the cat window; a file that cannot be used is refused with a message, and nothing

@@ -91,6 +91,7 @@ std::optional<std::string> open_cat_window(App& app) {
         cat_hidden = app.shared->host.prefs.cat_hidden;
     }
     if (auto error = build_window(app, cat_window(cat_start_script(app)))) return error;
+    give_own_sample(app);
     // Listening before the first placement, so that the place in the corner is saved too.
     app.shell.set_window_event_handler(
         cat_label, [&app](const shell::WindowEvent& event) { on_cat_window_event(app, event); });

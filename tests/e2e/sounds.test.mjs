@@ -1,20 +1,27 @@
-// Keyboard sounds as a user hears them: with the "Classic" set chosen, the cat page decodes its
-// clicks and a real key press plays one; with none chosen, the same key press stays silent. The
+// Keyboard sounds as a user hears them: with the "Classic" set or a sound file of the user's own
+// chosen, the cat page decodes its clicks and a real key press plays one; with none chosen, the
+// same key press stays silent. The
 // program plays into a PulseAudio server of the test's own whose only output is a null sink, and
 // the test records that sink's monitor.
 import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
+import {writeFileSync} from 'node:fs';
+import {join} from 'node:path';
 import {after, before, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
 
 import {
     catWindow,
     cleanup,
     freshConfigHome,
+    quilloryWindows,
     run,
     seedSettings,
     sleep,
     startDesktop,
     startQuillory,
     stopDesktop,
+    waitFor,
 } from './desktop.mjs';
 import {pageDrawn} from './frames.mjs';
 import {startPulse} from './pulse.mjs';
@@ -34,9 +41,32 @@ after(() => {
     stopDesktop();
 });
 
+// A loud 0.1 s click as a WAV file: 16-bit mono at 44.1 kHz, a square wave at 1 kHz.
+function clickWav() {
+    const frames = 4410;
+    const wav = Buffer.alloc(44 + frames * 2);
+    wav.write('RIFF', 0, 'latin1');
+    wav.writeUInt32LE(36 + frames * 2, 4);
+    wav.write('WAVEfmt ', 8, 'latin1');
+    wav.writeUInt32LE(16, 16);
+    wav.writeUInt16LE(1, 20);
+    wav.writeUInt16LE(1, 22);
+    wav.writeUInt32LE(44100, 24);
+    wav.writeUInt32LE(88200, 28);
+    wav.writeUInt16LE(2, 32);
+    wav.writeUInt16LE(16, 34);
+    wav.write('data', 36, 'latin1');
+    wav.writeUInt32LE(frames * 2, 40);
+    for (let i = 0; i < frames; i++)
+        wav.writeInt16LE(Math.floor(i / 22) % 2 ? 20000 : -20000, 44 + i * 2);
+    return wav;
+}
+
 async function startCat(keyboard) {
     const home = freshConfigHome();
     seedSettings(home, {keyboard});
+    if (keyboard === 'click.wav')
+        writeFileSync(join(home, 'app.quillory.windows', 'keyboard-sample'), clickWav());
     const q = startQuillory({configHome: home, args: ['--autostart'], env: pulse.env});
     const id = await catWindow(30000, {alone: false});
     // The page has drawn its scene: it has loaded, and its clicks are decoding.
@@ -46,7 +76,7 @@ async function startCat(keyboard) {
 
 const pressKeyA = () => run(PRESS_KEYS, ['--key', '38']); // X keycode of A
 
-for (const [keyboard, sounds] of [['builtin:classic', true], [null, false]]) {
+for (const [keyboard, sounds] of [['builtin:classic', true], ['click.wav', true], [null, false]]) {
     test(`keyboard ${keyboard}: key presses ${sounds ? 'play clicks' : 'stay silent'}`, async (
                                                                                             t) => {
         const cat = await startCat(keyboard);
@@ -76,3 +106,53 @@ for (const [keyboard, sounds] of [['builtin:classic', true], [null, false]]) {
         }
     });
 }
+
+const TABBED_WINDOW = fileURLToPath(new URL('./tabbed_window.py', import.meta.url));
+
+// The names on the test's own session bus.
+function busNames() {
+    const out = run('gdbus', [
+        'call', '--session', '--dest', 'org.freedesktop.DBus', '--object-path',
+        '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.ListNames'
+    ]);
+    return [...out.matchAll(/'([^']+)'/g)].map((m) => m[1]);
+}
+
+const mediaPlayers = () => busNames().filter((n) => n.startsWith('org.mpris.MediaPlayer2'));
+
+// A test swat at start-up plays the cat's warning meow, its hiss and its recorded "no no"; a
+// desktop would list a program that registers an MPRIS name among its media controls. Still to
+// do: WebKitGTK 2.50 registers one for any page whose audio plays, through a media element or
+// through Web Audio alike, so the page alone cannot keep the name off the bus.
+test('the cat\u2019s sounds leave no media player on the session bus',
+     {todo: 'the engine registers a media player for Web Audio too'}, async (t) => {
+         const front =
+             spawn('/usr/bin/python3', [TABBED_WINDOW], {stdio: ['pipe', 'ignore', 'ignore']});
+         await waitFor(
+             () =>
+                 run('xdotool', ['search', '--onlyvisible', '--name', 'Tabbed test window']).trim(),
+             20000, 'a window in front');
+         const home = freshConfigHome();
+         seedSettings(home, {});
+         const q = startQuillory(
+             {configHome: home, args: ['--autostart', '--test-swat'], env: pulse.env});
+         try {
+             assert.deepEqual(mediaPlayers(), [], 'none before the program');
+             const {after: swat} = await pulse.record(async (mark) => {
+                 mark();
+                 await catWindow(60000, {alone: false});
+                 // The swat's overlay comes and goes; its "no no" plays as the cat comes back.
+                 await waitFor(() => quilloryWindows().length === 2, 60000,
+                               'the swat\u2019s overlay');
+                 await waitFor(() => quilloryWindows().length === 1, 60000, 'the swat\u2019s end');
+                 await sleep(2500);
+             });
+             t.diagnostic(`loudest sample during the swat: ${swat.peak}`);
+             assert.ok(swat.peak > 3000, `the swat was heard (${swat.peak})`);
+             assert.deepEqual(mediaPlayers(), []);
+         } finally {
+             await q.stop();
+             front.kill();
+             cleanup(home);
+         }
+     });

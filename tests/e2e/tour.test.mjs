@@ -38,7 +38,7 @@ const DEFAULT_SITES = [
 // Places on the 720 x 520 page, from its layout: the bar's main button, and one choice a step.
 const AT = {
     next: [650, 484],
-    ginger: [510, 180], // the third coat of the grid
+    ginger: [440, 180], // the second coat of the grid
     focus45: [534, 148],
     short10: [534, 213],
     sound: [618, 278],

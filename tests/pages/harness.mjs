@@ -134,6 +134,25 @@ export async function openPage(path, opts = {}) {
     return {page, context, errors, close: () => context.close()};
 }
 
+// The names a screen reader hears for the elements that match `selector`, as the browser's own
+// accessibility tree gives them.
+export async function accessibleNames(page, selector) {
+    const cdp = await page.context().newCDPSession(page);
+    try {
+        const {root} = await cdp.send('DOM.getDocument', {depth: 0});
+        const {nodeIds} = await cdp.send('DOM.querySelectorAll', {nodeId: root.nodeId, selector});
+        const names = [];
+        for (const nodeId of nodeIds) {
+            const {nodes} =
+                await cdp.send('Accessibility.getPartialAXTree', {nodeId, fetchRelatives: false});
+            names.push(nodes[0]?.name?.value ?? '');
+        }
+        return names;
+    } finally {
+        await cdp.detach();
+    }
+}
+
 // Messages the page posted on `wt` so far, optionally only those of one type.
 export async function posted(page, type) {
     const all = await page.evaluate(

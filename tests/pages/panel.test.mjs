@@ -389,6 +389,42 @@ test('a push that changes the drawing redraws in place: focus, scroll and transi
          await p.close();
      });
 
+test('the dial: a tick is drawn at once, a larger change glides, a glide under way is kept',
+     async () => {
+         const p = await openPanel(panelModel({status: 'Focus \u00b7 12:30'}));
+         const dash = () =>
+             p.page.$eval('.arc', (e) => parseFloat(e.getAttribute('stroke-dasharray')));
+         const arcAt = (time) => (2 * Math.PI * 76 * time) / (25 * 60);
+         // The first drawing's glide from an empty dial has ended.
+         await p.page.waitForFunction(() => !document.querySelector('.arc').getAnimations().length);
+         const cases = [
+             // [time pushed, transitions it starts], in order; 25 minutes in all.
+             ['12:29', []],
+             ['12:28', []],
+             ['6:15', ['stroke-dasharray']],
+             // A tick that comes while the glide runs leaves it to reach the new length.
+             ['6:14', ['stroke-dasharray']],
+         ];
+         for (const [time, transitions] of cases) {
+             assert.deepEqual(await pushAndListTransitions(
+                                  p, panelModel({status: `Focus \u00b7 ${time}`}), '.arc'),
+                              transitions, time);
+             const [m, sec] = time.split(':').map(Number);
+             assert.ok(Math.abs(await dash() - arcAt(m * 60 + sec)) < 0.1, `${time}: the arc`);
+         }
+         await p.close();
+     });
+
+test('the sidebar says which page is current', async () => {
+    const p = await openPanel();
+    const current = () =>
+        p.page.$$eval('nav [data-go]', (bs) => bs.map((b) => b.getAttribute('aria-current')));
+    assert.deepEqual(await current(), ['page', null, null, null, null, null]);
+    await p.page.click('[data-go="sound"]');
+    assert.deepEqual(await current(), [null, null, null, null, 'page', null]);
+    await p.close();
+});
+
 test('a switch flipped by a push moves its knob with a transition; another page starts at the top',
      async () => {
          const p = await openPanel(panelModel(), {}, AFTERNOON, 'breaks');

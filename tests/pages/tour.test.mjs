@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {after, test} from 'node:test';
 
-import {closeBrowser, openPage} from './harness.mjs';
+import {accessibleNames, closeBrowser, openPage} from './harness.mjs';
 
 after(closeBrowser);
 
@@ -214,13 +214,54 @@ test('the live cats show once ready, and the preview taps keys in the cat in vie
          await p.close();
      });
 
-test('the coats come in the cat\u2019s own order, the one the panel shows', async () => {
+test('the coats come in the tour\u2019s own order', async () => {
     const p = await openTour({});
     const shown =
         await p.page.$$eval('#coatGrid [data-coat]', (bs) => bs.map((b) => b.dataset.coat));
-    const cats =
-        await p.page.evaluate(async () => Object.keys((await import('./js/cat/coats.js')).COATS));
-    assert.deepEqual(shown, cats);
-    assert.equal(shown.length, 10);
+    assert.deepEqual(shown, [
+        'black', 'ginger', 'tabby', 'tuxedo', 'white', 'siamese', 'blue', 'calico', 'tortoiseshell',
+        'longhair'
+    ]);
+    await p.close();
+});
+
+test('the last step\u2019s cat shows the focus length chosen, and a stored one', async () => {
+    const clockOf = async (p) => {
+        const frame = await (await p.page.$('#catReady')).contentFrame();
+        return (time) => frame.waitForFunction(
+                   (t) => document.getElementById('clockText')?.textContent === t, time);
+    };
+    const p = await openTour({});
+    const clock = await clockOf(p);
+    await clock('25:00');
+    for (const minutes of [15, 45]) {
+        await p.page.evaluate(
+            (m) => document.querySelector(`#segFocus [data-value="${m}"]`).click(), minutes);
+        await clock(`${minutes}:00`);
+    }
+    await p.close();
+
+    const stored = await openTour({settings: {focus: 30}});
+    await (await clockOf(stored))('30:00');
+    await stored.close();
+});
+
+test('screen-reader names say which choice a button makes, and nothing drawn', async () => {
+    const p = await openTour({guard: {on: true, style: 'warn', sites: ['x.com']}});
+    const step = async (name) => {
+        while (await p.page.$eval('[data-place="shown"]', (s) => s.dataset.step) !== name)
+            await p.page.click('#next');
+    };
+    await step('rhythm');
+    assert.deepEqual(await accessibleNames(p.page, '#segFocus button'),
+                     ['Focus 15 min', 'Focus 25 min', 'Focus 45 min', 'Focus 60 min']);
+    assert.deepEqual(await accessibleNames(p.page, '#segShort button'),
+                     ['Break 5 min', 'Break 10 min', 'Break 15 min']);
+    await step('breakstyle');
+    assert.deepEqual(await accessibleNames(p.page, '#optNap, #optWork'),
+                     ['Full-screen nap', 'Keep working']);
+    await step('guard');
+    assert.deepEqual(await accessibleNames(p.page, '#chips button'), ALL_SITES);
+    assert.deepEqual((await chips(p.page)).find(([s]) => s === 'x.com'), ['x.com', 'true']);
     await p.close();
 });

@@ -2,6 +2,7 @@
 
 #include "core/replace_file.h"
 #include "core/windows.h"
+#include "main/cat_messages.h"
 #include "main/cat_page.h"
 #include "main/keyboard_sound.h"
 #include "menu/menu_model.h"
@@ -91,10 +92,39 @@ TEST(KeyboardSample, AMissingSampleGivesNoUrlAndAnEmptyKeyboardLine) {
     EXPECT_TRUE(script.ends_with("addEventListener('load', () => {  });")) << script;
     // The player is there all the same, for a set chosen later.
     EXPECT_NE(script.find(keyboard_player_script()), std::string::npos);
+}
+
+// The own sample, up to 11 MB of text, is never part of the start script, which every save
+// writes anew: the page gets it by one call of its own, which waits for the page to be ready.
+TEST(KeyboardSample, TheOwnSampleReachesThePageByACallNotByTheStartScript) {
+    PickApp t;
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.prefs.keyboard = "mine.wav";
+    }
+    give_own_sample(t.app);
+    EXPECT_TRUE(t.shell.evals.empty()) << "no stored sample, no call";
 
     write_text(t.dir / keyboard_sample_name, "RIFF");
+    give_own_sample(t.app);
+    EXPECT_EQ(t.shell.evals, (std::vector<std::pair<std::string, std::string>>{
+                                 {"cat", "__kb.load([\"data:audio/wav;base64,UklGRg==\"])"}}));
+    handle_wt(t.app, {{"type", "save"}, {"key", "wt-cycle"}, {"value", "1"}}, "cat");
+    const std::string& script = t.shell.find("cat")->look.init_script;
+    EXPECT_NE(script.find("\"wt-cycle\":\"1\""), std::string::npos);
+    EXPECT_EQ(script.find("data:audio"), std::string::npos);
+    EXPECT_TRUE(script.ends_with("addEventListener('load', () => {  });"));
+
+    // A built-in set stays the start script's one short call.
+    t.shell.evals.clear();
+    {
+        std::lock_guard lock(t.app.shared->host_lock);
+        t.app.shared->host.prefs.keyboard = "builtin:soft";
+    }
+    give_own_sample(t.app);
+    EXPECT_TRUE(t.shell.evals.empty());
     EXPECT_TRUE(cat_start_script(t.app).ends_with(
-        "addEventListener('load', () => { __kb.load([\"data:audio/wav;base64,UklGRg==\"]) });"));
+        "addEventListener('load', () => { __kb.preset(\"soft\") });"));
 }
 
 TEST(KeyboardSample, LooksLikeAudioByItsFirstBytes) {
@@ -197,13 +227,19 @@ TEST(PickKeyboardSound, AChosenFileIsStoredNamedSavedAndPlayedOnce) {
 }
 
 TEST(PickKeyboardSound, AFileThatCannotBeUsedShowsTheMessageAndKeepsThePreviousChoice) {
+    // Each refusal says why: a file that is not audio is not called too big.
     struct Case {
         std::string name;
         std::string bytes;
+        std::string message;
     };
     const Case cases[] = {
-        {"big.wav", wav_of_size(keyboard_sample_limit + 1)},
-        {"notes.txt.wav", "just some words"},
+        {"big.wav", wav_of_size(keyboard_sample_limit + 1),
+         "That file couldn\u2019t be used. Pick an audio file under 8 MB."},
+        {"notes.txt.wav", "just some words",
+         "That file isn\u2019t a sound Quillory can play. Pick a WAV, MP3, M4A, AAC, Ogg or FLAC "
+         "file."},
+        {"folder.wav", "", "That file couldn\u2019t be read. Pick another audio file."},
     };
     for (const Case& c : cases) {
         PickApp t;
@@ -212,13 +248,16 @@ TEST(PickKeyboardSound, AFileThatCannotBeUsedShowsTheMessageAndKeepsThePreviousC
             t.app.shared->host.prefs.keyboard = "old.wav";
         }
         write_text(t.dir / keyboard_sample_name, "RIFF-old");
-        t.pick(c.name, c.bytes);
+        if (c.bytes.empty()) { // a folder, which has nothing to read
+            fs::create_directories(t.picks / c.name);
+            t.shell.chosen = (t.picks / c.name).string();
+        } else {
+            t.pick(c.name, c.bytes);
+        }
         pick_keyboard_sound(t.app);
         EXPECT_EQ(t.keyboard(), "old.wav") << c.name;
         EXPECT_EQ(t.stored(), "RIFF-old") << c.name;
-        EXPECT_EQ(t.shell.messages,
-                  std::vector<std::string>{
-                      "That file couldn\u2019t be used. Pick an audio file under 8 MB."});
+        EXPECT_EQ(t.shell.messages, std::vector<std::string>{c.message}) << c.name;
         EXPECT_EQ(t.shell.message_titles, std::vector<std::string>{"Quillory"});
         EXPECT_EQ(t.shell.message_owners, std::vector<std::string>{"panel"});
         EXPECT_TRUE(t.shell.evals.empty());

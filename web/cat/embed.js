@@ -1,6 +1,6 @@
 // The embedded cat's side of the talk with the page that frames it: the pointer goes up, key
-// taps, coats and accessories come down. Only the framing page of our own origin is heard, and
-// only in the shapes below; everything else is dropped unread.
+// taps, coats, accessories and the focus length come down. Only the framing page of our own origin
+// is heard, and only in the shapes below; everything else is dropped unread.
 
 const SLOTS = ['headwear', 'eyewear', 'neckwear', 'clear'];
 const TOKEN = /^[A-Za-z0-9]{1,32}$/;
@@ -51,6 +51,11 @@ function wearCoat(id) {
     if (window.WT && typeof WT.coat === 'function' && isCoat(id)) WT.coat(id);
 }
 
+// The clock of a cat at rest shows the new length at once; the page keeps it within its bounds.
+function setFocus(minutes) {
+    if (window.WT && typeof WT.set === 'function') WT.set('focus', minutes);
+}
+
 function tapKey(code, key) {
     for (const type of ['keydown', 'keyup'])
         document.dispatchEvent(new KeyboardEvent(type, {code, key, bubbles: true}));
@@ -68,6 +73,8 @@ function readMessage(e) {
         return {t: 'key', code: m.code, key: m.key};
     }
     if (m.t === 'coat') return typeof m.coat === 'string' ? {t: 'coat', coat: m.coat} : null;
+    if (m.t === 'focus')
+        return Number.isFinite(m.minutes) ? {t: 'focus', minutes: m.minutes} : null;
     if (m.t === 'acc') {
         if (!SLOTS.includes(m.slot)) return null;
         if (m.value !== undefined && (typeof m.value !== 'string' || m.value.length > 32))
@@ -85,6 +92,8 @@ function listenToParent() {
             tapKey(m.code, m.key);
         else if (m.t === 'coat')
             wearCoat(m.coat);
+        else if (m.t === 'focus')
+            setFocus(m.minutes);
         else if (window.WT && typeof WT.accessory === 'function')
             WT.accessory(m.slot, m.value);
     });

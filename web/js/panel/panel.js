@@ -23,6 +23,11 @@ const view = {
     history: {},
     lastHTML: ''
 };
+// A change of the dial's arc shorter than this (in px) is drawn at once: a running clock's tick
+// moves it by a fraction of a pixel, which a 0.6 s transition would repaint sixty times a second
+// without anything to see. Larger changes (a new mode, a reset, another length) still glide.
+const ARC_GLIDE_PX = 2;
+
 const boxes = new Map(); // accessory id to its drawing's measured box
 const root = document.getElementById('root');
 
@@ -65,6 +70,14 @@ function sidebar(model, st) {
            `</nav>`;
 }
 
+// Marks the arc's new drawing to be set at once when its change is too small to see glide, and no
+// glide of an earlier change is still under way (that one is left to reach the new length).
+function settleSmallArcChange(from, to) {
+    const length = (el) => parseFloat(el.getAttribute('stroke-dasharray'));
+    if (Math.abs(length(to) - length(from)) < ARC_GLIDE_PX && !from.getAnimations().length)
+        to.classList.add('settled');
+}
+
 function draw() {
     const st = status(view.model);
     const mode = st.mode.toLowerCase();
@@ -85,6 +98,7 @@ function draw() {
             // A framed accessory drawing keeps its frame; only a new drawing is framed anew.
             if (from.dataset.acc && from.dataset.acc === to.dataset.acc)
                 to.setAttribute('viewBox', from.getAttribute('viewBox'));
+            if (from.classList.contains('arc')) settleSmallArcChange(from, to);
             return !from.isEqualNode(to);
         },
     });

@@ -1,11 +1,10 @@
-// The coats the tour offers, with their pictures, names and lines, in the cat's own order of
-// coats, which the panel's coat grid follows too.
+// The coats the tour offers, with their pictures, names and lines, in the order its grid shows
+// them (not the cat's own order of coats, which the panel follows).
 
 import {COATS as COLOURS, swatchSecond} from '../cat/coats.js';
 
 export const COATS = [
     {id: 'black', pic: 'cat', name: 'Black', line: 'Sleek, mysterious, and great at night shifts.'},
-    {id: 'tuxedo', pic: 'tuxedo', name: 'Tuxedo', line: 'Dressed for the meeting you skipped.'},
     {
         id: 'ginger',
         pic: 'ginger',
@@ -13,6 +12,7 @@ export const COATS = [
         line: 'Warm, loud, and always first to the keyboard.'
     },
     {id: 'tabby', pic: 'tabby', name: 'Grey tabby', line: 'Calm stripes for calm deep work.'},
+    {id: 'tuxedo', pic: 'tuxedo', name: 'Tuxedo', line: 'Dressed for the meeting you skipped.'},
     {id: 'white', pic: 'white', name: 'White', line: 'Soft as a fresh page.'},
     {
         id: 'siamese',

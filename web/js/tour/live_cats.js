@@ -9,7 +9,8 @@ const WORD = 'whiskered';
 let frames = [];
 const onReady = new Map(); // frame -> what its ready report does
 let letter = 0;
-let coatOfReady = null; // the coat to tell the last step's cat when it is ready
+let coatOfReady = null;  // the coat to tell the last step's cat when it is ready
+let focusOfReady = null; // and the focus length its clock shows
 let isShown = () => true;
 
 function post(frame, message) {
@@ -61,7 +62,9 @@ export function startLiveCats(hello, ready, shown) {
         onReady.set(frame, () => {
             clearTimeout(fallback);
             setTimeout(() => show(frame), FADE_AFTER_READY_MS);
-            if (frame === ready && coatOfReady) post(ready, {t: 'coat', coat: coatOfReady});
+            if (frame !== ready) return;
+            if (coatOfReady) post(ready, {t: 'coat', coat: coatOfReady});
+            if (focusOfReady !== null) post(ready, {t: 'focus', minutes: focusOfReady});
         });
     }
     addEventListener('message', (e) => {
@@ -74,9 +77,15 @@ export function startLiveCats(hello, ready, shown) {
     previewLoop();
 }
 
-// The last step's cat wears the chosen coat; told again whenever the choice changes.
-export function dressReadyCat(ready, id) {
-    if (id === coatOfReady) return;
-    coatOfReady = id;
-    post(ready, {t: 'coat', coat: id});
+// The last step's cat wears the chosen coat and its clock shows the chosen focus length; told
+// again whenever a choice changes.
+export function dressReadyCat(ready, id, focus) {
+    if (id !== coatOfReady) {
+        coatOfReady = id;
+        post(ready, {t: 'coat', coat: id});
+    }
+    if (Number.isFinite(focus) && focus !== focusOfReady) {
+        focusOfReady = focus;
+        post(ready, {t: 'focus', minutes: focus});
+    }
 }

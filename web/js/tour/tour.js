@@ -64,7 +64,7 @@ function applyCoat() {
     $('readyName').textContent = catName(coat);
     for (const button of $('coatGrid').children)
         press(button, button.dataset.coat === coat.id);
-    dressReadyCat($('catReady'), coat.id);
+    dressReadyCat($('catReady'), coat.id, state.settings.focus);
 }
 
 function buildCoatGrid() {
@@ -97,6 +97,8 @@ function buildChips() {
         const chip = document.createElement('button');
         chip.type = 'button';
         chip.textContent = site;
+        // Named by the site alone: the check mark drawn before a chosen one is aria-pressed.
+        chip.setAttribute('aria-label', site);
         chip.dataset.site = site;
         chip.addEventListener('click', () => {
             if (state.guard.on === false) return;
