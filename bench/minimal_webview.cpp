@@ -4,7 +4,8 @@
 // With --ticking it is the reference for idle CPU: a transparent, undecorated window whose page
 // changes a five-character text once a second, as a running clock must at the least. With
 // --ticking --screen the window covers the whole screen and the text is 150 px high, the
-// reference for a running break.
+// reference for a running break. With --paws the same window moves two paw-sized shapes every
+// 33 ms, the reference for the cost of each frame of a typing cat.
 //
 // With --figure DIR it loads DIR/index.html (the cat page) from a scheme of its own, with a
 // stand-in for the host's bridge injected first, and prints one line of page timings per load:
@@ -46,6 +47,21 @@ constexpr const char* ticking_screen_page =
     "</style></head><body><div id=t>15:00</div><script>"
     "let left=900;setInterval(()=>{left--;document.getElementById('t').textContent="
     "Math.floor(left/60)+':'+String(left%60).padStart(2,'0')},1000)"
+    "</script></body></html>";
+
+// Transparent but for two paws of the cat's size that move by transforms every 33 ms, each to
+// another place, as a typing cat's paws do.
+constexpr const char* paws_page =
+    "<!doctype html><html><head><style>html,body{margin:0;height:100%;background:transparent}"
+    ".paw{position:absolute;top:0;left:0;width:18px;height:14px;border-radius:50%;"
+    "background:#141318}"
+    "</style></head><body><div class=paw id=l></div><div class=paw id=r></div><script>"
+    "const l=document.getElementById('l'),r=document.getElementById('r');let n=0;"
+    "setInterval(()=>{n++;const a=n*0.7;"
+    "l.style.transform=`translate(${(90+14*Math.sin(a)).toFixed(1)}px,"
+    "${(196+5*Math.cos(a)).toFixed(1)}px)`;"
+    "r.style.transform=`translate(${(132+14*Math.cos(a*1.3)).toFixed(1)}px,"
+    "${(196+5*Math.sin(a*1.3)).toFixed(1)}px)`},33)"
     "</script></body></html>";
 
 // Runs before the page's own scripts. It stands in for the host: the page finds the handlers and
@@ -190,7 +206,7 @@ void make_transparent(GtkWidget* window, WebKitWebView* view) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: minimal_webview [--ticking [--screen] | --figure DIST_DIR [--loads N]]\n");
+                 "usage: minimal_webview [--ticking [--screen] | --paws | --figure DIST_DIR [--loads N]]\n");
     return 2;
 }
 
@@ -201,11 +217,14 @@ int main(int argc, char** argv) {
     FigureRun run;
     bool ticking = false;
     bool screen = false;
+    bool paws = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ticking") == 0)
             ticking = true;
         else if (std::strcmp(argv[i], "--screen") == 0)
             screen = true;
+        else if (std::strcmp(argv[i], "--paws") == 0)
+            paws = true;
         else if (std::strcmp(argv[i], "--figure") == 0 && i + 1 < argc)
             run.web = argv[++i];
         else if (std::strcmp(argv[i], "--loads") == 0 && i + 1 < argc)
@@ -220,7 +239,11 @@ int main(int argc, char** argv) {
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     WebKitWebView* view = nullptr;
-    if (ticking) {
+    if (paws) {
+        view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+        make_transparent(window, view);
+        webkit_web_view_load_html(view, paws_page, nullptr);
+    } else if (ticking) {
         view = WEBKIT_WEB_VIEW(webkit_web_view_new());
         make_transparent(window, view);
         if (screen) {
