@@ -207,8 +207,8 @@ async function main() {
         console.log(table([
             ['', 'CPU', 'frames/s', 'CPU ms per frame', 'ratio'],
             [
-                `Quillory, ${KEYS_PER_SECOND} keys a second`, percent(typing), typing.fps.toFixed(1),
-                msPerFrame(typing).toFixed(2),
+                `Quillory, ${KEYS_PER_SECOND} keys a second`, percent(typing),
+                typing.fps.toFixed(1), msPerFrame(typing).toFixed(2),
                 (msPerFrame(typing) / msPerFrame(reference.paws)).toFixed(2)
             ],
             [

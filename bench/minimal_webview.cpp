@@ -205,8 +205,9 @@ void make_transparent(GtkWidget* window, WebKitWebView* view) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: minimal_webview [--ticking [--screen] | --paws | --figure DIST_DIR [--loads N]]\n");
+    std::fprintf(
+        stderr,
+        "usage: minimal_webview [--ticking [--screen] | --paws | --figure DIST_DIR [--loads N]]\n");
     return 2;
 }
 

@@ -16,6 +16,7 @@ import {
     wear
 } from './coats.js';
 import {mountFigure, PAWS, walkKit} from './figure.js';
+import {frameTimerPending} from './frame_request.js';
 import {eyeOffset, gazeAtClock, swatLook} from './gaze.js';
 import {buildKeyboard, homeOf, keys, pawCursors, splitLayers} from './keyboard.js';
 import {catIs, idleFlick, lastActivity, oneShot, poke, setCat, startBlinks, wake} from './moods.js';
@@ -132,4 +133,5 @@ export const catHooks =
                                 lastTyping: {get: typedAt, enumerable: true},
                                 swatLook: {get: swatLook, enumerable: true},
                                 furReady: {get: () => furReady, enumerable: true},
+                                frameTimerPending: {get: frameTimerPending, enumerable: true},
                             });

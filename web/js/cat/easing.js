@@ -17,8 +17,10 @@ export function easeIn(t) {
     let lo = 0, hi = 1;
     for (let i = 0; i < 20; i++) {
         const mid = (lo + hi) / 2;
-        if (x(mid) < t) lo = mid;
-        else hi = mid;
+        if (x(mid) < t)
+            lo = mid;
+        else
+            hi = mid;
     }
     const s = (lo + hi) / 2;
     return 3 * (1 - s) * s * s + s * s * s;

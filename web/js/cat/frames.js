@@ -34,8 +34,9 @@ const SLEEP_STOP_MS = 4000;
 const EARLY_MS = 4;
 
 let lastFrame = -1e9;
-// Painting in software, the place the last frame stood for on the grid of busy frames.
-let lastSlot = -1e9;
+// Painting in software, the place the last busy frame stood for on the grid of busy frames; none
+// while the frames are not busy.
+let lastSlot = null;
 
 function onFrame() {
     const now = performance.now();
@@ -46,22 +47,27 @@ function onFrame() {
     const still = !active && now > busyUntil() + STILL_AFTER_MS && !asleep;
     if (still !== catIs('still')) setCat('still', still);
     const busy = active || looking;
-    const interval = busy ? (software ? FRAME_BUSY_SOFTWARE_MS : FRAME_BUSY_MS)
+    const interval = busy    ? (software ? FRAME_BUSY_SOFTWARE_MS : FRAME_BUSY_MS)
                      : still ? FRAME_STILL_MS
                              : FRAME_SLOW_MS;
-    // Busy frames in software keep to a grid, so a late frame does not put the next one off.
-    const due = software && busy ? lastSlot + interval : lastFrame + interval;
+    const onGrid = software && busy && lastSlot !== null;
+    const due = onGrid ? lastSlot + interval : lastFrame + interval;
     if (now < due - EARLY_MS) {
         askFrame(due - now);
         return;
     }
-    const slot = software && busy && now - due < interval ? due : now;
-    // A frame after a pause eases as far as one of its own rhythm, so a still cat's eyes take one
-    // step toward a new pointer rather than jumping there.
-    const steps = clamp(now - lastFrame, STEP_MS, interval) / STEP_MS;
+    // Busy frames in software keep to a grid, so a late frame does not put the next one off; the
+    // grid starts anew after a pause, or when the frames fell a whole frame behind.
+    const slot = onGrid && now - due < interval ? due : now;
+    // A frame eases as far as the 33 ms steps of the time it stands for; the first busy frame
+    // after a pause one step, as what it shows has only just begun; a frame after a pause as far
+    // as one of its own rhythm, so a still cat's eyes take one step toward a new pointer rather
+    // than jumping there.
+    const steps = software && busy ? (onGrid ? slot - lastSlot : STEP_MS) / STEP_MS
+                                   : clamp(now - lastFrame, STEP_MS, interval) / STEP_MS;
     runFrame(now, slot, asleep, steps);
     lastFrame = now;
-    lastSlot = slot;
+    lastSlot = software && busy ? slot : null;
     if (still || (asleep && now > busyUntil() + SLEEP_STOP_MS)) return;
     // A pressed key waiting to be lifted has its frame.
     askFrame(Math.min(slot + interval, nextKeyLift()) - now);

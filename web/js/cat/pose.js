@@ -58,7 +58,8 @@ export function letterAt(ms) {
 // reduced motion they rest, fully shown.
 export function floatLetters(letters, ms, keyPrefix = '') {
     letters.forEach((letter, i) => {
-        const at = reducedMotion() ? {transform: '', opacity: '1'} : letterAt(ms - i * LETTER_DELAY_MS);
+        const at =
+            reducedMotion() ? {transform: '', opacity: '1'} : letterAt(ms - i * LETTER_DELAY_MS);
         writeStyle(letter, `${keyPrefix}t${i}`, 'transform', at.transform);
         writeStyle(letter, `${keyPrefix}o${i}`, 'opacity', at.opacity);
     });
