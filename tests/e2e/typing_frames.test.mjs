@@ -77,9 +77,9 @@ test('typing ten keys a second, the cat window shows frames at its cadence', asy
                              {stdio: 'ignore'});
         const typed = new Promise((resolve) => typist.on('exit', resolve));
         await sleep(1000); // the typing under way
-        const {stdout} = await promisify(execFile)(
-            PAINT_WATCH,
-            ['Quillory', '0', '--count', String(COUNT_SECONDS), '--width', '240', '--timeout', '60']);
+        const {stdout} = await promisify(execFile)(PAINT_WATCH, [
+            'Quillory', '0', '--count', String(COUNT_SECONDS), '--width', '240', '--timeout', '60'
+        ]);
         await typed;
         const frames = Number(stdout.match(/^frames (\d+)/m)[1]);
         const perSecond = frames / COUNT_SECONDS;

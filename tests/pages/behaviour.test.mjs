@@ -408,8 +408,17 @@ describe('frame loop', () => {
             };
             assert.equal(lasted('blink'), 140, JSON.stringify(seen));
             assert.equal(lasted('twitch'), 220, JSON.stringify(seen));
-            // Painting in software they snap: nothing eases between the two frames.
+            // Painting in software they snap: nothing eases between the two frames. A mood's ear
+            // still eases (asked in the same task as the change, so a busy machine cannot let the
+            // ease end first).
             if (paint === 'software') assert.ok(seen.every((m) => !m.eased), JSON.stringify(seen));
+            const eased = await p.page.evaluate(() => {
+                __hooks.cat.setCat('pat', true);
+                return document.getAnimations()
+                    .filter((a) => a instanceof CSSTransition && a.playState === 'running')
+                    .map((a) => a.transitionProperty);
+            });
+            assert.ok(eased.includes('transform'), `easing ${eased}`);
             assert.deepEqual(p.errors, []);
             await p.close();
         });

@@ -53,7 +53,8 @@ const cat = {
         poke();
         catKey(code);
     },
-    // The keys the host gathered over about a frame, oldest first, each as `key` takes it.
+    // The keys the host hands over together (those that came before its main loop's turn), oldest
+    // first, each as `key` takes it.
     keys(names) {
         if (!Array.isArray(names)) return;
         for (const name of names)

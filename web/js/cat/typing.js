@@ -79,7 +79,7 @@ function liftKey(code) {
     delete keyCopies[code];
 }
 
-// Shows the key pressed from `at` until `until`; a timer lifts it when `timed` (with a graphics
+// Shows the key pressed until `until`; a timer lifts it when `timed` (with a graphics
 // card), else the frame at that time does.
 function showPressed(key, until, timed) {
     const hi = byId('keyHi');
