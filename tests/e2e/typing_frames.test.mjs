@@ -22,7 +22,7 @@ import {
     waitFor,
     webProcess,
 } from './desktop.mjs';
-import {KEYBOARD, pageDrawn, settled} from './frames.mjs';
+import {pageDrawn} from './frames.mjs';
 
 const BUILD = process.env.QUILLORY_BUILD_DIR || new URL('../../build', import.meta.url).pathname;
 const PRESS_KEYS = process.env.QUILLORY_PRESS_KEYS || join(BUILD, 'tests/press_keys');
@@ -70,7 +70,6 @@ test('typing ten keys a second, the cat window shows frames at its cadence', asy
         const id = await catWindow(30000, {alone: false});
         await pageDrawn(id);
         run('xdotool', ['mousemove', '250', '200']); // over the other program, then at rest
-        await settled(id, KEYBOARD, {quiet: 2000, tolerance: 0, ms: 60000});
         const paint = await waitFor(() => webProcess(q.proc.pid) && cadenceOf(q.proc.pid), 20000,
                                     'the web process');
         const typist = spawn(PRESS_KEYS, [String(KEYS_PER_SECOND), String(COUNT_SECONDS + 3)],
