@@ -187,48 +187,24 @@ test('wheel buttons give scroll: the paw turns the mouse wheel', async (t) => {
     }
 });
 
-// Pixels of `region` in a pressed key's orange top (#F2A33A): the cat breathes, blinks and
-// twitches at its keyboard whenever it likes, but only a pressed key turns orange there.
-function orangeIn(bytes, region) {
-    let count = 0;
-    for (let y = region.y; y < region.y + region.h; y++) {
-        for (let x = region.x; x < region.x + region.w; x++) {
-            const i = (y * W + x) * 3;
-            const [r, g, b] = [bytes[i], bytes[i + 1], bytes[i + 2]];
-            if (r > 215 && g > 140 && g < 190 && b < 100) count++;
-        }
-    }
-    return count;
-}
-
-// The most orange seen at the keyboard in the frames after `act`: for `ms`, or until more than
-// `enough` pixels of it show, however slowly a busy machine shows them.
-async function keyOrangeAfter(id, act, {ms, enough = Infinity}) {
-    act();
-    const end = Date.now() + ms;
-    let most = 0;
-    while (most <= enough && Date.now() < end) {
-        most = Math.max(most, orangeIn(frame(id), KEYBOARD));
-        await sleep(20);
-    }
-    return most;
-}
-
+// The cat breathes, blinks and twitches whenever it likes, which may move a few pixels at its
+// keyboard: what a key press moves there is told from what the keyboard shows without one.
 test('a key pressed on a keyboard reaches the page, an injected one does not', async (t) => {
     const cat = await startDrawnCat();
     try {
         run('xdotool', ['windowactivate', '--sync', otherId]); // keys go to the other program
         await restPointerAt(cat, 250, 200);
-        const before = orangeIn(frame(cat.id), KEYBOARD);
+        const idle = await biggestJump(cat.id, KEYBOARD, 3000, () => {});
         const injected =
-            await keyOrangeAfter(cat.id, () => run('xdotool', ['key', 'j']), {ms: 1500});
-        const real = await keyOrangeAfter(cat.id, () => pressKey(44), {ms: 30000, enough: 20});
+            await biggestJump(cat.id, KEYBOARD, 1500, () => run('xdotool', ['key', 'j']));
+        const real = await jumpAfter(cat.id, KEYBOARD, () => pressKey(44), // X keycode of J
+                                     {enough: idle + 40});
 
         t.diagnostic(
-            `orange pixels at the keyboard: before ${before}, injected ${injected}, real ${real}`);
-        assert.ok(real > 20, `the cat pressed a key after a real key press (${real} px)`);
-        assert.ok(injected <= before + 2,
-                  `no key pressed after xdotool's key (${injected} px against ${before})`);
+            `pixels changed at the keyboard: idle ${idle}, injected ${injected}, real ${real}`);
+        assert.ok(real > idle + 40, `the cat pressed a key after a real key press (${real} px)`);
+        assert.ok(injected <= idle + 5,
+                  `nothing more moved at the keyboard after xdotool's key (${injected} px)`);
     } finally {
         await stopCat(cat);
     }
