@@ -35,9 +35,9 @@ async function measureTree(build, root, title, hostName, seconds) {
     return {share: used.total / spent, used, spent, fps, pss, own};
 }
 
-async function measureQuillory(build, seconds) {
+async function measureQuillory(build, seconds, program) {
     const store = {'wt-settings': JSON.stringify({focus: 1, short: 15, takeover: true})};
-    const quillory = await startQuillory(build, {store});
+    const quillory = await startQuillory(build, {store}, {program});
     const {id} = quillory;
     try {
         await sleep(3000);
@@ -75,8 +75,9 @@ async function measureReference(build, seconds) {
     }
 }
 
-export async function measureBreak(build, seconds) {
-    const ours = await measureQuillory(build, seconds);
+// `program`: another build's quillory to run instead of this build's, if given.
+export async function measureBreak(build, seconds, program) {
+    const ours = await measureQuillory(build, seconds, program);
     const theirs = await measureReference(build, seconds);
     const percent = (m) => `${(100 * m.share).toFixed(1)} %`;
     const mib = (kib) => (kib / 1024).toFixed(0);

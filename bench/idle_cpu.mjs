@@ -1,8 +1,11 @@
 // Idle CPU: the CPU time Quillory's processes use during a running focus session, once while
 // nothing happens and once while keys arrive at typing speed (10 a second).
 //
-//   node bench/idle_cpu.mjs [BUILD_DIR] [--seconds N] [--no-break]
+//   node bench/idle_cpu.mjs [BUILD_DIR] [--seconds N] [--no-break] [--program FILE]
 //                                          (BUILD_DIR defaults to build/; N = 60)
+//
+// --program runs another build's quillory (an earlier one, to compare) against this build's
+// references.
 //
 // Quillory starts as a returning user at login with a fresh config folder; a click on the desk
 // clock starts a focus session, and a click on the empty desktop takes the keyboard focus away from
@@ -16,7 +19,11 @@
 //
 // The reference runs in the same way right after: bench/minimal_webview --ticking, a bare
 // transparent WebKitGTK window of the cat window's size whose page changes a five-character text
-// once a second. The last table puts Quillory against it.
+// once a second. The last table puts Quillory against it. A typing cat is held against what each
+// of its frames costs: `minimal_webview --paws`, a bare transparent window of the same size that
+// moves two paws every 33 ms, gives the CPU per new frame of a web view that only moves two small
+// shapes, and the typing cat's CPU per new frame (its tree's CPU over the frames a second the
+// window showed) is put against it.
 //
 // Then a running break (bench/break_cpu.mjs): the cat asleep across the screen, nobody touching
 // anything, against a bare transparent full-screen window whose 150 px text changes once a second
@@ -82,34 +89,51 @@ function serversTable(rows) {
 // The share of one core a measurement used.
 function coreShare({used, seconds}) { return used.total / seconds; }
 
-// The reference window's CPU at rest and while the same keys arrive, with its frames a second.
-async function measureReference(build, seconds) {
-    const reference = spawn(join(build, 'bench/minimal_webview'), ['--ticking'], {stdio: 'ignore'});
+// A reference window (`minimal_webview` with `args`) while `during` runs: its CPU and frames a
+// second, as for Quillory.
+async function measureReferenceWith(build, args, seconds, during = () => null) {
+    const reference = spawn(join(build, 'bench/minimal_webview'), args, {stdio: 'ignore'});
     try {
         await waitFor(() => run('xdotool', ['search', '--name', '^Minimal web view$']).trim(),
                       30000, 'the reference window');
         clickDesktop();
         await sleep(SETTLE_MS);
-        const idle = await cpuOver(reference.pid, () => sleep(seconds * 1000), 'minimal_webview');
-        idle.fps = framesPerSecond(build, 'Minimal web view');
-        const typed = typeFor(build, KEYS_PER_SECOND, seconds + FRAME_SECONDS + 3);
-        const typing = await cpuOver(reference.pid, () => sleep(seconds * 1000), 'minimal_webview');
-        typing.fps = framesPerSecond(build, 'Minimal web view');
-        await typed;
-        return {idle, typing};
+        const done = during();
+        const used = await cpuOver(reference.pid, () => sleep(seconds * 1000), 'minimal_webview');
+        used.fps = framesPerSecond(build, 'Minimal web view');
+        await done;
+        return used;
     } finally {
         killTree(reference.pid);
     }
+}
+
+// The ticking reference at rest and while the same keys arrive, and the moving paws.
+async function measureReference(build, seconds) {
+    const typeAlong = () => typeFor(build, KEYS_PER_SECOND, seconds + FRAME_SECONDS + 3);
+    return {
+        idle: await measureReferenceWith(build, ['--ticking'], seconds),
+        typing: await measureReferenceWith(build, ['--ticking'], seconds, typeAlong),
+        paws: await measureReferenceWith(build, ['--paws'], seconds),
+    };
+}
+
+// CPU ms per new frame of the window: its share of a core over its frames a second.
+const msPerFrame = (m) => (1000 * coreShare(m)) / Math.max(m.fps, 0.1);
+
+function programPath() {
+    const at = process.argv.indexOf('--program');
+    return at > 0 ? process.argv[at + 1] : undefined;
 }
 
 async function main() {
     const build = buildDir();
     const seconds = option('--seconds', 60);
     if (process.argv.includes('--break')) {
-        await measureBreak(build, seconds);
+        await measureBreak(build, seconds, programPath());
         return;
     }
-    const quillory = await startQuillory(build);
+    const quillory = await startQuillory(build, {}, {program: programPath()});
     const {id} = quillory;
     try {
         await sleep(3000);
@@ -178,17 +202,32 @@ async function main() {
             against('nothing happens', idle, reference.idle),
             against(`${KEYS_PER_SECOND} keys a second`, typing, reference.typing),
         ]));
+        console.log(`\nCPU per new frame while typing, against a bare transparent window of the ` +
+                    `cat's size moving two paws every 33 ms, measured in the same run:\n`);
+        console.log(table([
+            ['', 'CPU', 'frames/s', 'CPU ms per frame', 'ratio'],
+            [
+                `Quillory, ${KEYS_PER_SECOND} keys a second`, percent(typing),
+                typing.fps.toFixed(1), msPerFrame(typing).toFixed(2),
+                (msPerFrame(typing) / msPerFrame(reference.paws)).toFixed(2)
+            ],
+            [
+                'two paws every 33 ms', percent(reference.paws), reference.paws.fps.toFixed(1),
+                msPerFrame(reference.paws).toFixed(2), '1.00'
+            ],
+        ]));
         console.log(`\nApart from the above, the X server and the compositor drawing it:\n`);
         console.log(serversTable([
             ['Quillory, nothing happens', idle],
             [`Quillory, ${KEYS_PER_SECOND} keys a second`, typing],
             ['reference, nothing happens', reference.idle],
             [`reference, ${KEYS_PER_SECOND} keys a second`, reference.typing],
+            ['two paws every 33 ms', reference.paws],
         ]));
     } finally {
         quillory.stop();
     }
-    if (!process.argv.includes('--no-break')) await measureBreak(build, seconds);
+    if (!process.argv.includes('--no-break')) await measureBreak(build, seconds, programPath());
 }
 
 if (onHeadlessDesktop(import.meta.url)) await withDesktop(main);

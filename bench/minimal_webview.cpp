@@ -6,6 +6,8 @@
 // --ticking --screen the window covers the whole screen and the text is 150 px high, the
 // reference for a running break. With --ticking --panel it is an ordinary framed window of the
 // settings panel's size on a plain light page with a 42 px text, the reference for the open panel.
+// With --paws the same transparent window moves two paw-sized shapes every 33 ms, the
+// reference for the cost of each frame of a typing cat.
 //
 // With --figure DIR it loads DIR/index.html (the cat page) from a scheme of its own, with a
 // stand-in for the host's bridge injected first, and prints one line of page timings per load:
@@ -58,6 +60,21 @@ constexpr const char* ticking_panel_page =
     "</style></head><body><div id=t>25:00</div><script>"
     "let left=1500;setInterval(()=>{left--;document.getElementById('t').textContent="
     "Math.floor(left/60)+':'+String(left%60).padStart(2,'0')},1000)"
+    "</script></body></html>";
+
+// Transparent but for two paws of the cat's size that move by transforms every 33 ms, each to
+// another place, as a typing cat's paws do.
+constexpr const char* paws_page =
+    "<!doctype html><html><head><style>html,body{margin:0;height:100%;background:transparent}"
+    ".paw{position:absolute;top:0;left:0;width:18px;height:14px;border-radius:50%;"
+    "background:#141318}"
+    "</style></head><body><div class=paw id=l></div><div class=paw id=r></div><script>"
+    "const l=document.getElementById('l'),r=document.getElementById('r');let n=0;"
+    "setInterval(()=>{n++;const a=n*0.7;"
+    "l.style.transform=`translate(${(90+14*Math.sin(a)).toFixed(1)}px,"
+    "${(196+5*Math.cos(a)).toFixed(1)}px)`;"
+    "r.style.transform=`translate(${(132+14*Math.cos(a*1.3)).toFixed(1)}px,"
+    "${(196+5*Math.sin(a*1.3)).toFixed(1)}px)`},33)"
     "</script></body></html>";
 
 // Runs before the page's own scripts. It stands in for the host: the page finds the handlers and
@@ -201,8 +218,8 @@ void make_transparent(GtkWidget* window, WebKitWebView* view) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: minimal_webview [--ticking [--screen | --panel] | --figure "
-                         "DIST_DIR [--loads N]]\n");
+    std::fprintf(stderr, "usage: minimal_webview [--ticking [--screen | --panel] | --paws | "
+                         "--figure DIST_DIR [--loads N]]\n");
     return 2;
 }
 
@@ -214,6 +231,7 @@ int main(int argc, char** argv) {
     bool ticking = false;
     bool screen = false;
     bool panel = false;
+    bool paws = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ticking") == 0)
             ticking = true;
@@ -221,6 +239,8 @@ int main(int argc, char** argv) {
             screen = true;
         else if (std::strcmp(argv[i], "--panel") == 0)
             panel = true;
+        else if (std::strcmp(argv[i], "--paws") == 0)
+            paws = true;
         else if (std::strcmp(argv[i], "--figure") == 0 && i + 1 < argc)
             run.web = argv[++i];
         else if (std::strcmp(argv[i], "--loads") == 0 && i + 1 < argc)
@@ -241,6 +261,10 @@ int main(int argc, char** argv) {
         gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
         gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
         webkit_web_view_load_html(view, ticking_panel_page, nullptr);
+    } else if (paws) {
+        view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+        make_transparent(window, view);
+        webkit_web_view_load_html(view, paws_page, nullptr);
     } else if (ticking) {
         view = WEBKIT_WEB_VIEW(webkit_web_view_new());
         make_transparent(window, view);

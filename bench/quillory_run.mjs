@@ -39,9 +39,11 @@ export function launch(path, args, settings = {}, env = {}) {
 }
 
 // Resolves to {pid, id, stop}: the program's process, its cat window, and what ends both and
-// removes the data folder. `env` is added to the program's environment.
-export async function startQuillory(build, settings = {}, {timeout = 30000, env = {}} = {}) {
-    const quillory = launch(join(build, 'quillory'), ['--autostart'], settings, env);
+// removes the data folder. `env` is added to the program's environment; `program` is another
+// build's quillory to run instead of this build's.
+export async function startQuillory(build, settings = {},
+                                    {timeout = 30000, env = {}, program} = {}) {
+    const quillory = launch(program || join(build, 'quillory'), ['--autostart'], settings, env);
     const stop = () => {
         quillory.kill();
         quillory.remove();

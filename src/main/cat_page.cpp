@@ -4,6 +4,7 @@
 #include "core/windows.h"
 #include "main/keyboard_sound.h"
 #include "main/placement.h"
+#include "shell/gl_renderer.h"
 
 #include <algorithm>
 
@@ -30,7 +31,10 @@ std::string cat_start_script(App& app) {
         store = app.shared->host.prefs.store;
         keyboard = app.shared->host.prefs.keyboard;
     }
-    return cat_init_script(store, keyboard, keyboard_player_script(),
+    // Painting in software, the cat moves at its cheaper cadence (web/js/cat/frames.js).
+    std::string painting = shell::pages_painted_on_cpu() ? "software" : "gpu";
+    return "window.__WT_PAINT = '" + painting + "';\n" +
+           cat_init_script(store, keyboard, keyboard_player_script(),
                            [] { return std::optional<std::string>(); });
 }
 

@@ -25,15 +25,6 @@ bool claim_wheel(Shared& shared, std::chrono::steady_clock::time_point now) {
     return true;
 }
 
-// How long the batch a key opens gathers. With a keyboard sound chosen, each key's click sounds
-// when the key reaches the page: keys then go after one frame even while typing, as gathered
-// longer their clicks would come in bunches instead of in the typing's rhythm.
-KeyGather gathering(Shared& shared) {
-    std::lock_guard lock(shared.host_lock);
-    if (!shared.host.prefs.keyboard) return key_gather;
-    return {key_gather.first, key_gather.first, key_gather.pause};
-}
-
 } // namespace
 
 void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::time_point now) {
@@ -43,11 +34,8 @@ void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::t
     if (const auto* key = std::get_if<KeyInput>(&event)) {
         auto name = key_name(key->code);
         if (!name) return;
-        if (auto gather = add_key(app.workers->keys, std::string(*name), now, gathering(shared)))
-            app.shell.start_timer(*gather, [&app]() -> std::optional<std::chrono::milliseconds> {
-                send_keys(app);
-                return std::nullopt;
-            });
+        if (add_key(app.workers->keys, std::string(*name)))
+            app.shell.run_on_main([&app] { send_keys(app); });
     } else if (const auto* click = std::get_if<ClickInput>(&event)) {
         // A click on the cat reaches its page through the page's own pointer events.
         if (app.input && app.input->own_window_at(click->point)) return;

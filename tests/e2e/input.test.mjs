@@ -187,23 +187,24 @@ test('wheel buttons give scroll: the paw turns the mouse wheel', async (t) => {
     }
 });
 
+// The cat breathes, blinks and twitches whenever it likes, which may move a few pixels at its
+// keyboard: what a key press moves there is told from what the keyboard shows without one.
 test('a key pressed on a keyboard reaches the page, an injected one does not', async (t) => {
     const cat = await startDrawnCat();
     try {
         run('xdotool', ['windowactivate', '--sync', otherId]); // keys go to the other program
         await restPointerAt(cat, 250, 200);
-        // The cat's small idle moves at its keyboard calm down after a few seconds.
-        await settled(cat.id, KEYBOARD, {quiet: 2000, tolerance: 0, ms: 60000});
+        const idle = await biggestJump(cat.id, KEYBOARD, 3000, () => {});
         const injected =
-            await biggestJump(cat.id, KEYBOARD, 1000, () => run('xdotool', ['key', 'j']));
-        await settled(cat.id, KEYBOARD);
-        const real =
-            await jumpAfter(cat.id, KEYBOARD, () => pressKey(44), {enough: 20}); // X keycode of J
+            await biggestJump(cat.id, KEYBOARD, 1500, () => run('xdotool', ['key', 'j']));
+        const real = await jumpAfter(cat.id, KEYBOARD, () => pressKey(44), // X keycode of J
+                                     {enough: idle + 40});
 
-        t.diagnostic(`pixels changed at the keyboard: injected ${injected}, real ${real}`);
-        assert.ok(real > 20, `the cat pressed a key after a real key press (${real} px)`);
-        assert.ok(injected < 10,
-                  `nothing moved at the keyboard after xdotool's key (${injected} px)`);
+        t.diagnostic(
+            `pixels changed at the keyboard: idle ${idle}, injected ${injected}, real ${real}`);
+        assert.ok(real > idle + 40, `the cat pressed a key after a real key press (${real} px)`);
+        assert.ok(injected <= idle + 5,
+                  `nothing more moved at the keyboard after xdotool's key (${injected} px)`);
     } finally {
         await stopCat(cat);
     }

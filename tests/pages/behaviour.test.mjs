@@ -7,6 +7,15 @@ import {clearPosted, closeBrowser, posted} from './harness.mjs';
 
 after(closeBrowser);
 
+// The two cadences: with a graphics card the host says 'gpu'; painting in software, 'software',
+// as a page told nothing also takes it.
+const CADENCES = [
+    {paint: 'gpu', busyMs: 33, framesPerSecond: [20, 31]},
+    {paint: 'software', busyMs: 95, framesPerSecond: [10, 11]},
+];
+const openPainted = (paint, opts = {}) =>
+    openCat({probe: `window.__WT_PAINT = ${JSON.stringify(paint)};`, ...opts});
+
 // Counts the animation frames the page asks for from now on.
 async function countFrames(page) {
     await page.evaluate(() => {
@@ -25,13 +34,26 @@ async function framesDuring(page, ms) {
     return (await page.evaluate(() => window.__frames)) - before;
 }
 
-// A typing cat's frames come once a second, each after the screen's next refresh; key presses
-// and captions reach the page in the next frame.
-const TYPING_FRAME_MS = 1000;
-const A_FRAME_MS = TYPING_FRAME_MS + 40;
-// A pressed key shows for 190 ms and at least until the next frame, which may put it on the
-// page up to a frame after the press: it is gone two frames after the press at the latest.
-const KEY_GONE_MS = 2 * A_FRAME_MS;
+// Notes in `__drawn` when each of the cat's frames runs, from now on.
+async function noteFrames(page) {
+    await page.evaluate(() => {
+        window.__drawn = [];
+        const ask = window.requestAnimationFrame.bind(window);
+        window.requestAnimationFrame = (cb) => ask((t) => (__drawn.push(performance.now()), cb(t)));
+    });
+}
+
+// Idle blinks and twitches far apart, or due at their soonest (2.4 s and 6 s from now, then again
+// as often): a twitch is a mood change that keeps the cat from turning still.
+const blinksEvery = (page, soonest) => page.evaluate((r) => {
+    Math.random = () => r;
+    __hooks.cat.startBlinks();
+}, soonest ? 0 : 1000);
+
+// Painting in software a press shows from the next busy frame, after the screen's next refresh;
+// with a graphics card at once. Either way it shows for 190 ms.
+const A_FRAME_MS = 95 + 20;
+const KEY_GONE_MS = A_FRAME_MS + 190 + 20;
 
 const pressed = (page) =>
     page.evaluate(() => [...document.querySelectorAll('#keyHi .key.down')].map(
@@ -44,18 +66,6 @@ async function pressedNext(page) {
         await page.clock.runFor(10);
     }
     return pressed(page);
-}
-// Starts the clock, lets it run a while, and from then on notes in `__ticks` when its shown time
-// changes, once a second.
-async function startTicking(page) {
-    await wt(page, 'toggle()');
-    await page.clock.runFor(1500);
-    await page.evaluate(() => {
-        window.__ticks = [];
-        new MutationObserver(() => __ticks.push(performance.now()))
-            .observe(document.getElementById('clockText'),
-                     {childList: true, characterData: true, subtree: true});
-    });
 }
 const caption = (page) => page.evaluate(() => document.getElementById('keyPopText').textContent);
 const moods = (page) => page.evaluate(() => [...document.getElementById('catWrap').classList]);
@@ -110,20 +120,47 @@ describe('typing', () => {
         await p.close();
     });
 
-    test('a lone key is drawn at once and lifts 190 ms after its press', async () => {
-        const p = await openCat();
-        await wt(p.page, 'toggle()'); // the clock ticks, and a typing cat's frames keep to it
-        for (const [i, code] of ['KeyJ', 'KeyF', 'KeyA'].entries()) {
-            await p.page.clock.runFor(1500 + 300 * i); // each key at another time of the tick
-            await wt(p.page, `key("${code}")`);
-            await p.page.clock.runFor(40);
-            assert.deepEqual(await pressed(p.page), [code], `${code} waits`);
-            await p.page.clock.runFor(190);
-            assert.deepEqual(await pressed(p.page), [], `${code} stays down`);
-        }
-        assert.deepEqual(p.errors, []);
-        await p.close();
-    });
+    // Ten keys a second, each drawn pressed within one busy frame of its press and for 190 ms.
+    for (const {paint, busyMs} of CADENCES) {
+        test(`${paint}: each key shows pressed within a frame of its press, for 190 ms`,
+             async () => {
+                 const p = await openPainted(paint);
+                 await p.page.evaluate(() => {
+                     window.__keys = [];
+                     new MutationObserver((records) => {
+                         for (const r of records) {
+                             for (const n of r.addedNodes)
+                                 __keys.push({code: n.dataset.code, on: performance.now()});
+                             for (const n of r.removedNodes)
+                                 __keys.findLast((k) => k.code === n.dataset.code).off =
+                                     performance.now();
+                         }
+                     }).observe(document.getElementById('keyHi'), {childList: true});
+                 });
+                 const codes = ['KeyA', 'KeyJ', 'KeyE', 'KeyO', 'KeyS'];
+                 const at = [];
+                 for (let i = 0; i < 30; i++) {
+                     at.push(await p.page.evaluate((c) => (WT.key(c), performance.now()),
+                                                   codes[i % codes.length]));
+                     await p.page.clock.runFor(100);
+                 }
+                 await p.page.clock.runFor(500);
+                 const shown = await p.page.evaluate(() => __keys);
+                 assert.equal(shown.length, 30, JSON.stringify(shown));
+                 // A frame waits for the screen's next refresh, up to 17 ms.
+                 const late = paint === 'gpu' ? 0 : busyMs + 17;
+                 shown.forEach((k, i) => {
+                     assert.equal(k.code, codes[i % codes.length]);
+                     const wait = k.on - at[i];
+                     assert.ok(wait >= 0 && wait <= late, `key ${i} drawn ${wait} ms after`);
+                     const held = k.off - k.on;
+                     assert.ok(Math.abs(held - 190) <= (paint === 'gpu' ? 0 : 17),
+                               `key ${i} shown ${held} ms`);
+                 });
+                 assert.deepEqual(p.errors, []);
+                 await p.close();
+             });
+    }
 
     test('keys gathered by the host are each pressed, as one key call each', async () => {
         const p = await openCat();
@@ -264,7 +301,7 @@ describe('mouse', () => {
 
         await p.page.clock.runFor(1000);
         await wt(p.page, 'click(1)');
-        // A busy frame comes every 100 ms, after the screen's next refresh.
+        // A busy frame comes every 95 ms at the most, after the screen's next refresh.
         await p.page.clock.runFor(125);
         const later = await p.page.evaluate(
             () => ({
@@ -288,213 +325,242 @@ describe('mouse', () => {
 });
 
 describe('frame loop', () => {
-    test('slow while typing, faster while busy, slower while sitting, none once still',
-         async () => {
-             const p = await openCat();
-             await countFrames(p.page);
-             await wt(p.page, 'key("KeyA")'); // busy for 2.5 s, typing for 1 s
-             // The key at once, its lifting, then the clock's next tick; each frame waits for its
-             // timer and then for the screen's next refresh.
-             const typing = await framesDuring(p.page, 1000);
-             assert.ok(typing >= 2 && typing <= 3, `typing frames ${typing}`);
-             const busy = await framesDuring(p.page, 1000);
-             assert.ok(busy >= 7 && busy <= 11, `busy frames ${busy}`);
-             await p.page.clock.runFor(1000);
-             const sitting = await framesDuring(p.page, 5000);
-             assert.ok(sitting >= 20 && sitting <= 26, `sitting frames ${sitting}`);
-             await p.page.clock.runFor(8000);
-             assert.ok((await moods(p.page)).includes('still'));
-             assert.equal(await framesDuring(p.page, 20000), 0);
+    for (const {paint, busyMs, framesPerSecond} of CADENCES) {
+        test(`${paint}: busy frames every ${busyMs} ms, sitting ones every 200 ms, none once still`,
+             async () => {
+                 const p = await openPainted(paint);
+                 await blinksEvery(p.page, false);
+                 await countFrames(p.page);
+                 await wt(p.page, 'key("KeyA")'); // busy for 2.5 s
+                 await p.page.clock.runFor(100);
+                 const busy = await framesDuring(p.page, 2000);
+                 const [least, most] = framesPerSecond;
+                 assert.ok(busy >= 2 * least && busy <= 2 * most, `busy frames ${busy} in 2 s`);
+                 await p.page.clock.runFor(1000);
+                 const sitting = await framesDuring(p.page, 5000);
+                 assert.ok(sitting >= 20 && sitting <= 26, `sitting frames ${sitting} in 5 s`);
+                 await p.page.clock.runFor(8000);
+                 assert.ok((await moods(p.page)).includes('still'));
+                 assert.equal(await framesDuring(p.page, 20000), 0);
 
-             // A pointer report after 1.2 s without reports runs one frame on a still cat.
-             await wt(p.page, 'look(100, 100, true)');
-             assert.equal(await framesDuring(p.page, 3000), 1);
+                 // A pointer report after 1.2 s without reports runs one frame on a still cat.
+                 await wt(p.page, 'look(100, 100, true)');
+                 assert.equal(await framesDuring(p.page, 3000), 1);
 
-             await wt(p.page, 'swat("calm")');
-             assert.ok((await framesDuring(p.page, 1000)) >= 8);
-             assert.ok(!(await moods(p.page)).includes('still'));
-             assert.deepEqual(p.errors, []);
-             await p.close();
-         });
+                 await wt(p.page, 'swat("calm")');
+                 assert.ok((await framesDuring(p.page, 1000)) >= least);
+                 assert.ok(!(await moods(p.page)).includes('still'));
+                 assert.deepEqual(p.errors, []);
+                 await p.close();
+             });
 
-    test('a typing cat draws the first key at once, then only on the clock\'s tick', async () => {
-        const p = await openCat();
-        await startTicking(p.page);
-        await p.page.evaluate(() => {
-            window.__drawn = [];
-            const ask = window.requestAnimationFrame.bind(window);
-            window.requestAnimationFrame = (cb) =>
-                ask((t) => (__drawn.push(performance.now()), cb(t)));
-        });
-        await wt(p.page, 'key("KeyA")');
-        await p.page.clock.runFor(40);
-        assert.deepEqual(await pressed(p.page), ['KeyA'], 'the first key waits');
-        await p.page.clock.runFor(60);
-        for (let i = 1; i < 40; i++) { // ten keys a second for four seconds
-            await wt(p.page, 'key("KeyA")');
-            await p.page.clock.runFor(100);
-        }
-        const {ticks, drawn} = await p.page.evaluate(() => ({ticks: __ticks, drawn: __drawn}));
-        assert.ok(ticks.length >= 3, `ticks ${ticks}`);
-        // From the first tick on, every frame is on a tick.
-        const typed = drawn.filter((t) => t >= ticks[0] && t <= ticks.at(-1));
-        for (const t of typed) {
-            const off = (t - ticks[0]) % 1000;
-            assert.ok(off < 25 || off > 975, `a frame ${off.toFixed(0)} ms off its place`);
-        }
-        const seconds = (ticks.at(-1) - ticks[0]) / 1000;
-        assert.ok(typed.length >= seconds && typed.length <= seconds + 1,
-                  `${typed.length} frames in ${seconds} s`);
-        for (const tick of ticks)
-            assert.ok(drawn.some((t) => t >= tick && t - tick < 25), `no frame on ${tick}`);
-        assert.deepEqual(p.errors, []);
-        await p.close();
-    });
-
-    // While the typing goes on, the whole cat moves on the clock's tick: the paws hop to the keys,
-    // the keys show pressed, and the head drops and turns toward them.
-    test('while typing goes on, paws, keys, head and breath all move on the tick', async () => {
-        const p = await openCat();
-        await startTicking(p.page);
-        await p.page.evaluate(() => {
-            window.__changes = [];
-            const part = (el) => {
-                for (let at = el; at; at = at.parentNode) {
-                    if ([
-                            'layerHead', 'layerEyes', 'layerNeckwear', 'catGEyes', 'catG', 'cat',
-                            'layerTail', 'layerPawL', 'layerPawR', 'layerArmL', 'layerArmR', 'keyHi'
-                        ].includes(at.id))
-                        return at.id;
-                }
-                return null;
-            };
-            new MutationObserver((records) => {
-                for (const r of records) {
-                    const what = part(r.target);
-                    if (what) __changes.push({what, at: performance.now()});
-                }
-            })
-                .observe(document.getElementById('catWrap'),
-                         {subtree: true, attributes: true, childList: true});
-        });
-        const head = () => p.page.evaluate(() => {
-            const m =
-                document.getElementById('layerHead')
-                    .style.transform.match(/^translateY\((-?[\d.]+)%\) rotate\((-?[\d.]+)deg\)$/);
-            return {drop: Number(m[1]), turn: Number(m[2])};
-        });
-        const sideOf = (code) => p.page.evaluate((c) => Math.sign(__hooks.keys[c].x - 159), code);
-        const looks = [];
-        for (const code of ['KeyL', 'KeyE']) {
-            for (let i = 0; i < 25; i++) { // ten keys a second for 2.5 s
-                await wt(p.page, `key("${code}")`);
+        // While keys come ten a second, frames keep their rhythm: none further apart than a
+        // busy frame and the screen's refresh.
+        test(`${paint}: typing draws at least ${framesPerSecond[0]} frames a second`, async () => {
+            const p = await openPainted(paint);
+            await wt(p.page, 'toggle()'); // the clock ticks beside the typing
+            await p.page.clock.runFor(1500);
+            await noteFrames(p.page);
+            for (let i = 0; i < 40; i++) {
+                await wt(p.page, `key("${i % 2 ? 'KeyA' : 'KeyJ'}")`);
                 await p.page.clock.runFor(100);
             }
-            looks.push({code, side: await sideOf(code), ...(await head())});
-        }
-        for (const look of looks) {
-            assert.ok(look.drop > 0, `the head does not drop: ${JSON.stringify(look)}`);
-            assert.equal(Math.sign(look.turn), look.side,
-                         `the head turns away from the key: ${JSON.stringify(look)}`);
-        }
-        const {ticks, changes} =
-            await p.page.evaluate(() => ({ticks: __ticks, changes: __changes}));
-        assert.ok(ticks.length >= 4, `ticks ${ticks}`);
-        const offTick = (t) => {
-            const off = (t - ticks[0]) % 1000;
-            return off > 25 && off < 975;
-        };
-        const typed = changes.filter((c) => c.at >= ticks[0] && c.at <= ticks.at(-1));
-        const between = new Set(typed.filter((c) => offTick(c.at)).map((c) => c.what));
-        assert.deepEqual([...between], [], 'changes between ticks');
-        const onTick = new Set(typed.filter((c) => !offTick(c.at)).map((c) => c.what));
-        for (const part of ['layerPawL', 'layerPawR', 'keyHi', 'layerHead', 'cat', 'layerTail'])
-            assert.ok(onTick.has(part), `${part} never moves: ${[...onTick]}`);
-        assert.deepEqual(p.errors, []);
-        await p.close();
-    });
+            const drawn = await p.page.evaluate(() => __drawn);
+            const gaps = drawn.slice(1).map((t, i) => t - drawn[i]);
+            assert.ok(Math.max(...gaps) <= busyMs + 17, `frames ${Math.max(...gaps)} ms apart`);
+            const seconds = (drawn.at(-1) - drawn[0]) / 1000;
+            assert.ok(drawn.length - 1 >= framesPerSecond[0] * seconds,
+                      `${drawn.length} frames in ${seconds} s`);
+            assert.deepEqual(p.errors, []);
+            await p.close();
+        });
 
-    test('a sleeping cat stops its frames 4 s after its last busy moment', async () => {
-        const p = await openCat();
-        await countFrames(p.page);
-        await p.page.evaluate(() => __hooks.cat.setCat('sleep', true));
-        await p.page.clock.runFor(6000);
-        assert.equal(await framesDuring(p.page, 20000), 0);
-        await p.close();
-    });
+        test(`${paint}: a blink lasts 140 ms, a twitch 220 ms`, async () => {
+            const p = await openPainted(paint);
+            await p.page.evaluate(() => {
+                window.__moods = [];
+                const wrap = document.getElementById('catWrap');
+                let was = new Set(wrap.classList);
+                new MutationObserver(() => {
+                    const now = new Set(wrap.classList);
+                    for (const cls of ['blink', 'twitch']) {
+                        if (now.has(cls) !== was.has(cls)) {
+                            const easing = document.getAnimations().filter(
+                                (a) => a instanceof CSSTransition && a.playState === 'running');
+                            __moods.push({
+                                cls,
+                                on: now.has(cls),
+                                at: performance.now(),
+                                eased: easing.length > 0
+                            });
+                        }
+                    }
+                    was = now;
+                }).observe(wrap, {attributes: true, attributeFilter: ['class']});
+            });
+            await blinksEvery(p.page, true);
+            await p.page.clock.runFor(7000);
+            const seen = await p.page.evaluate(() => __moods);
+            const lasted = (cls) => {
+                const on = seen.find((m) => m.cls === cls && m.on);
+                const off = seen.find((m) => m.cls === cls && !m.on && m.at > on.at);
+                return off.at - on.at;
+            };
+            assert.equal(lasted('blink'), 140, JSON.stringify(seen));
+            assert.equal(lasted('twitch'), 220, JSON.stringify(seen));
+            // Painting in software they snap: nothing eases between the two frames. A mood's ear
+            // still eases (asked in the same task as the change, so a busy machine cannot let the
+            // ease end first).
+            if (paint === 'software') assert.ok(seen.every((m) => !m.eased), JSON.stringify(seen));
+            const eased = await p.page.evaluate(() => {
+                __hooks.cat.setCat('pat', true);
+                return document.getAnimations()
+                    .filter((a) => a instanceof CSSTransition && a.playState === 'running')
+                    .map((a) => a.transitionProperty);
+            });
+            assert.ok(eased.includes('transform'), `easing ${eased}`);
+            assert.deepEqual(p.errors, []);
+            await p.close();
+        });
 
-    // In a software-rendered web view every running animation costs a core's share: the
-    // breathing and the tail's sway are stepped by the frames instead, and rest with them.
-    const IDLE = [
-        {name: 'awake', setup: () => {}},
-        {name: 'asleep', setup: () => __hooks.cat.setCat('sleep', true)},
-    ];
-    for (const c of IDLE) {
-        test(`an ${c.name} cat breathes and sways while its frames run, and rests once still`,
+        // A sleeping cat never turns still: its frames rest 4 s after its last busy moment, but it
+        // breathes, its tail sways and its letters float for as long as it sleeps: by style
+        // animations with a graphics card, in steps at least once a second painting in software.
+        test(`${paint}: a cat asleep for 30 s keeps breathing, swaying and floating its letters`,
              async () => {
-                 const p = await openCat();
-                 await p.page.evaluate(c.setup);
-                 const endless = () => p.page.evaluate(
-                     () => document.getAnimations()
-                               .filter((a) => a.playState === 'running' &&
-                                              a.effect.getTiming().iterations === Infinity)
-                               .map((a) => a.animationName)
-                               .filter((name) => name !== 'zzz-float'));
-                 const pose = () =>
-                     p.page.evaluate(() => [document.getElementById('cat').style.transform,
-                                            document.getElementById('layerTail').style.transform]);
-                 assert.deepEqual(await endless(), []);
-                 const seen = [];
-                 for (let i = 0; i < 6; i++) {
-                     await p.page.clock.runFor(400);
-                     seen.push(await pose());
+                 const p = await openPainted(paint);
+                 await blinksEvery(p.page, false);
+                 await countFrames(p.page);
+                 await p.page.evaluate(() => __hooks.cat.setCat('sleep', true));
+                 await p.page.clock.runFor(6000);
+                 assert.equal(await framesDuring(p.page, 4000), 0);
+                 // When each part's style last changed, and the longest wait between changes.
+                 await p.page.evaluate(() => {
+                     const parts = {
+                         breath: [document.getElementById('cat')],
+                         tail: [document.getElementById('layerTail')],
+                         letters: [...document.querySelectorAll('#zzz text')],
+                     };
+                     window.__waits = {};
+                     for (const [part, els] of Object.entries(parts)) {
+                         const since = {at: performance.now(), most: 0};
+                         __waits[part] = since;
+                         new MutationObserver(() => {
+                             const now = performance.now();
+                             since.most = Math.max(since.most, now - since.at);
+                             since.at = now;
+                         }).observe(els[0].parentNode, {
+                             subtree: true,
+                             attributes: true,
+                             attributeFilter: ['style']
+                         });
+                         since.els = els;
+                     }
+                 });
+                 const running = () => p.page.evaluate(
+                     () => [document.getElementById('cat'), document.getElementById('layerTail'),
+                            ...document.querySelectorAll('#zzz text')]
+                               .map((el) => el.getAnimations()
+                                                .filter((a) => a.playState === 'running')
+                                                .map((a) => `${a.animationName} ${
+                                                         a.effect.getTiming().duration}`)
+                                                .join()));
+                 for (let second = 0; second < 30; second++) {
+                     await p.page.clock.runFor(1000);
+                     assert.equal(await p.page.evaluate(() => __hooks.cat.catIs('still')), false,
+                                  `still after ${second + 1} s`);
+                     assert.deepEqual(await running(),
+                                      paint === 'gpu'
+                                          ? ['cat-breathe 3800', 'tail-sway 8000',
+                                             'zzz-float 2400', 'zzz-float 2400', 'zzz-float 2400']
+                                          : ['', '', '', '', '']);
                  }
-                 const breaths = new Set(seen.map(([b]) => b)),
-                       sways = new Set(seen.map(([, t]) => t));
-                 assert.ok(breaths.size >= 4, `breathing ${[...breaths]}`);
-                 assert.ok(sways.size >= 4, `sway ${[...sways]}`);
-                 for (const [breath, sway] of seen) {
-                     const [sx, sy] =
-                         breath.match(/^scale\(([\d.]+), ([\d.]+)\)$/).slice(1).map(Number);
-                     assert.ok(sx >= 1 && sx <= 1.01 && sy >= 1 && sy <= 1.022, breath);
-                     const deg = Number(sway.match(/^rotate\((-?[\d.]+)deg\)$/)[1]);
-                     assert.ok(deg >= -6 && deg <= 7, sway);
+                 if (paint === 'software') {
+                     const waits = await p.page.evaluate(
+                         () => Object.fromEntries(Object.entries(__waits).map(
+                             ([part, w]) => [part, Math.max(w.most, performance.now() - w.at)])));
+                     for (const [part, most] of Object.entries(waits))
+                         assert.ok(most <= 1100, `${part} rested ${most} ms`);
                  }
-                 await p.page.clock.runFor(20000);
-                 assert.ok(await p.page.evaluate(() => __hooks.cat.catIs('still')));
-                 const rest = await pose();
-                 await p.page.clock.runFor(10000);
-                 assert.deepEqual(await pose(), rest);
-                 assert.deepEqual(await endless(), []);
+                 assert.deepEqual(p.errors, []);
+                 await p.close();
+             });
+
+        test(`${paint}: with reduced motion the sleeping cat rests, its letters all shown`,
+             async () => {
+                 const p = await openPainted(paint);
+                 await p.page.emulateMedia({reducedMotion: 'reduce'});
+                 await p.page.evaluate(() => __hooks.cat.setCat('sleep', true));
+                 await p.page.clock.runFor(3000);
+                 const look = () => p.page.evaluate(
+                     () => [document.getElementById('cat'), document.getElementById('layerTail'),
+                            ...document.querySelectorAll('#zzz text')]
+                               .map((el) => {
+                                   const s = getComputedStyle(el);
+                                   return `${s.transform} ${s.opacity}`;
+                               }));
+                 const first = await look();
+                 assert.deepEqual(first, ['none 1', 'none 1', 'none 1', 'none 1', 'none 1']);
+                 await p.page.clock.runFor(2500);
+                 assert.deepEqual(await look(), first);
                  await p.close();
              });
     }
 
-    test('the idle blink and twitch snap both ways; a mood\'s ear eases', async () => {
-        const p = await openCat();
-        const easing = () => p.page.evaluate(
-            () => document.getAnimations()
-                      .filter((a) => a instanceof CSSTransition && a.playState === 'running')
-                      .map((a) => a.transitionProperty));
-        await p.page.evaluate(() => {
-            __hooks.idleFlick('blink', 140);
-            __hooks.idleFlick('twitch', 140);
-        });
-        assert.deepEqual(await easing(), []);
-        // Each ends at the first frame or clock tick after its 140 ms, within a second.
-        await p.page.clock.runFor(1150);
-        assert.ok(!(
-            await p.page.evaluate(() => __hooks.cat.catIs('blink') || __hooks.cat.catIs('flick'))));
-        assert.deepEqual(await easing(), []);
-        // Asked in the same task as the change: a busy machine could otherwise let the ease end
-        // before the question comes.
-        const eased = await p.page.evaluate(() => {
-            __hooks.cat.setCat('pat', true);
-            return document.getAnimations()
-                .filter((a) => a instanceof CSSTransition && a.playState === 'running')
-                .map((a) => a.transitionProperty);
-        });
-        assert.ok(eased.includes('transform'), `easing ${eased}`);
+    // Painting in software each frame eases as far as the 33 ms steps it stands for, so a paw
+    // reaches its key in the same time as at 30 frames a second.
+    test('a paw reaches its key in the same time in both cadences', async () => {
+        const took = {};
+        for (const {paint} of CADENCES) {
+            const p = await openPainted(paint);
+            await p.page.clock.runFor(1000);
+            await wt(p.page, 'key("KeyQ")');
+            const near = () => p.page.evaluate(() => {
+                const key = __hooks.keys.KeyQ;
+                const paw = __hooks.PAWS[key.x < 160 ? 'L' : 'R'];
+                return Math.hypot(paw.x - key.x, paw.y - key.y - 1.5) < 1;
+            });
+            took[paint] = 0;
+            while (!(await near()) && took[paint] < 2000) {
+                await p.page.clock.runFor(10);
+                took[paint] += 10;
+            }
+            await p.close();
+        }
+        assert.ok(took.gpu > 100 && took.gpu < 1000, JSON.stringify(took));
+        assert.ok(Math.abs(took.software - took.gpu) <= 100, JSON.stringify(took));
+    });
+
+    // With a graphics card the always-running motion is the style animations', composed by the
+    // card; painting in software none runs, as each would repaint at every refresh.
+    test('endless style animations run only with a graphics card, and pause while still',
+         async () => {
+             const endless = (page) => page.evaluate(
+                 () => document.getAnimations()
+                           .filter((a) => a.playState === 'running' &&
+                                          a.effect.getTiming().iterations === Infinity)
+                           .map((a) => a.animationName)
+                           .sort());
+             const gpu = await openPainted('gpu');
+             await blinksEvery(gpu.page, false);
+             assert.deepEqual(await endless(gpu.page), ['cat-breathe', 'tail-sway']);
+             await gpu.page.clock.runFor(20000);
+             assert.ok(await gpu.page.evaluate(() => __hooks.cat.catIs('still')));
+             assert.deepEqual(await endless(gpu.page), []);
+             await gpu.close();
+             const software = await openPainted('software');
+             await software.page.evaluate(() => __hooks.cat.setCat('sleep', true));
+             assert.deepEqual(await endless(software.page), []);
+             await software.close();
+         });
+
+    test('the pressed key and its caption are the frame\'s, painting in software', async () => {
+        const p = await openPainted('software');
+        await p.page.clock.runFor(1000);
+        await wt(p.page, 'key("KeyJ")');
+        assert.deepEqual(await pressed(p.page), [], 'drawn before the frame');
+        assert.deepEqual(await pressedNext(p.page), ['KeyJ']);
+        assert.equal(await caption(p.page), 'J');
         await p.close();
     });
 

@@ -159,69 +159,48 @@ test('title and bar', async (t) => {
     }
 });
 
-test('a running clock ticks on each second, changes only its face; blinks start and end on it',
-     async () => {
-         const p = await openCat();
-         await wt(p.page, 'toggle()');
-         await p.page.clock.runFor(20000); // the cat turns still
-         await p.page.evaluate(() => {
-             window.__seen = [];
-             window.__ticks = [];
-             window.__flicks = [];
-             window.__flickEnds = [];
-             const left = () => __hooks.S.endAt - Date.now();
-             const arm = window.setTimeout;
-             window.setTimeout = (fn, ms, ...args) => {
-                 if (fn && fn.name === 'tickMain') window.__ticks.push(left() - ms);
-                 return arm(fn, ms, ...args);
-             };
-             new MutationObserver((records) => {
-                 for (const r of records) {
-                     const el = r.target.nodeType === 1 ? r.target : r.target.parentNode;
-                     if (el.id === 'catWrap' && r.attributeName === 'class') {
-                         const was = (r.oldValue || '').split(' ');
-                         if (el.classList.contains('flick') && !was.includes('flick'))
-                             window.__flicks.push(left());
-                         if (!el.classList.contains('flick') && was.includes('flick'))
-                             window.__flickEnds.push(left());
-                         continue;
-                     }
-                     window.__seen.push({
-                         what: `${el.id || el.tagName} ${r.attributeName || r.type}`,
-                         left: left()
-                     });
-                 }
-             }).observe(document, {
-                 subtree: true,
-                 attributes: true,
-                 attributeOldValue: true,
-                 childList: true,
-                 characterData: true
-             });
-         });
-         await p.page.clock.runFor(15000);
-         const {seen, ticks, flicks, ends} = await p.page.evaluate(
-             () => ({seen: __seen, ticks: __ticks, flicks: __flicks, ends: __flickEnds}));
-         // Each tick is due when the time left reaches a whole second.
-         assert.equal(ticks.length, 15, `ticks at ${ticks}`);
-         for (const at of ticks)
-             assert.equal(at % 1000, 0, `a tick due with ${at} ms left`);
-         assert.deepEqual([...new Set(seen.map((m) => m.what))].sort(),
-                          ['clockBar width', 'clockText childList']);
-         const times = new Set(seen.map((m) => m.left));
-         assert.equal(times.size, 15);
-         for (const left of times)
-             assert.equal(left % 1000, 0, `the face changed with ${left} ms left`);
-         // At least two blinks come in 15 s; each starts as the face changes.
-         assert.ok(flicks.length >= 2, `flicks at ${flicks}`);
-         for (const left of flicks)
-             assert.ok(times.has(left), `a flick started with ${left} ms left`);
-         // ... and ends as the face changes again, a second later.
-         assert.ok(ends.length >= flicks.length - 1, `flicks end at ${ends}`);
-         for (const left of ends)
-             assert.ok(times.has(left), `a flick ended with ${left} ms left`);
-         await p.close();
-     });
+// The cat beside the clock moves on its own (it breathes, blinks and twitches); the rest of the
+// page changes only with the clock's face, once a second.
+test('a running clock ticks on each second and changes only its face', async () => {
+    const p = await openCat();
+    await wt(p.page, 'toggle()');
+    await p.page.clock.runFor(20000);
+    await p.page.evaluate(() => {
+        window.__seen = [];
+        window.__ticks = [];
+        const left = () => __hooks.S.endAt - Date.now();
+        const arm = window.setTimeout;
+        window.setTimeout = (fn, ms, ...args) => {
+            if (fn && fn.name === 'tickMain') window.__ticks.push(left() - ms);
+            return arm(fn, ms, ...args);
+        };
+        const clock = document.getElementById('tomato');
+        const cat = document.getElementById('catWrap');
+        new MutationObserver((records) => {
+            for (const r of records) {
+                const el = r.target.nodeType === 1 ? r.target : r.target.parentNode;
+                if (cat.contains(el) && !clock.contains(el)) continue;
+                window.__seen.push(
+                    {what: `${el.id || el.tagName} ${r.attributeName || r.type}`, left: left()});
+            }
+        })
+            .observe(document,
+                     {subtree: true, attributes: true, childList: true, characterData: true});
+    });
+    await p.page.clock.runFor(15000);
+    const {seen, ticks} = await p.page.evaluate(() => ({seen: __seen, ticks: __ticks}));
+    // Each tick is due when the time left reaches a whole second.
+    assert.equal(ticks.length, 15, `ticks at ${ticks}`);
+    for (const at of ticks)
+        assert.equal(at % 1000, 0, `a tick due with ${at} ms left`);
+    assert.deepEqual([...new Set(seen.map((m) => m.what))].sort(),
+                     ['clockBar width', 'clockText childList']);
+    const times = new Set(seen.map((m) => m.left));
+    assert.equal(times.size, 15);
+    for (const left of times)
+        assert.equal(left % 1000, 0, `the face changed with ${left} ms left`);
+    await p.close();
+});
 
 test('Space toggles unless the overlay shows', async () => {
     const p = await openCat();

@@ -1,4 +1,5 @@
 #include "fake_tray.h"
+#include "scoped_env.h"
 
 #include "core/windows.h"
 #include "main/cat_messages.h"
@@ -6,8 +7,11 @@
 #include "main/placement.h"
 #include "main/startup.h"
 #include "menu/tray.h"
+#include "shell/gl_renderer.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using nlohmann::json;
 using std::chrono::milliseconds;
@@ -55,6 +59,20 @@ TEST(CatPageStore, EveryLoadOfThePageStartsFromTheStoreAsItIsNow) {
     EXPECT_EQ(injected_store(t.cat()), (json{{"wt-today", R"({"count":1})"}, {"wt-cycle", "1"}}));
     flush_prefs(*t.app.shared);
     EXPECT_EQ(load_prefs(t.dir).store.at("wt-today"), R"({"count":1})");
+}
+
+// The page learns from its start script whether its frames are painted in software or by a
+// graphics card, and so which cadence its cat moves at.
+TEST(CatPagePainting, TheStartScriptSaysHowThePageIsPainted) {
+    for (bool cpu : {false, true}) {
+        ScopedEnv painting(shell::cpu_painting_variable, cpu ? "1" : nullptr);
+        OpenCat t;
+        const std::string& script = t.cat().look.init_script;
+        EXPECT_TRUE(script.starts_with(cpu ? "window.__WT_PAINT = 'software';\n"
+                                           : "window.__WT_PAINT = 'gpu';\n"))
+            << script.substr(0, 60);
+        EXPECT_NE(script.find("window.__WT_DESKTOP = true;"), std::string::npos);
+    }
 }
 
 TEST(CatPageProcessEnds, TheWindowReturnsToItsPlaceAndThePageLoadsAgainFromTheStore) {

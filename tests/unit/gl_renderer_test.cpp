@@ -1,3 +1,4 @@
+#include "scoped_env.h"
 #include "shell/gl_renderer.h"
 
 #include <gtest/gtest.h>
@@ -29,4 +30,17 @@ TEST(SoftwareGl, ToldByTheDriverNameOrElseTheRendererString) {
     for (const auto& c : cases)
         EXPECT_EQ(shell::software_gl(c.driver, c.renderer), c.software)
             << "driver '" << c.driver << "', renderer '" << c.renderer << "'";
+}
+
+// The variable that asks WebKit to paint on the CPU, as set at start or by the user.
+TEST(SoftwareGl, PagesArePaintedOnTheCpuWhenTheVariableAsksForIt) {
+    struct Case {
+        const char* value; // null: not set
+        bool cpu;
+    };
+    const Case cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}};
+    for (const auto& c : cases) {
+        ScopedEnv painting(shell::cpu_painting_variable, c.value);
+        EXPECT_EQ(shell::pages_painted_on_cpu(), c.cpu) << (c.value ? c.value : "unset");
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -45,9 +46,14 @@ struct RelayRig {
     void relay(const InputEvent& event, std::chrono::milliseconds at = 0ms) {
         relay_input(t.app, event, start + at);
     }
-    // The key batches the page got so far, after the main loop has run the timers due.
+    // Runs the work handed to the main loop so far, as its next turn would.
+    void run_main() {
+        for (auto& work : std::exchange(t.shell.posted, {}))
+            work();
+    }
+    // The key batches the page got so far, after the main loop's next turn.
     std::vector<std::vector<std::string>> keys_sent() {
-        t.shell.fire_timers();
+        run_main();
         std::vector<std::vector<std::string>> batches;
         for (const auto& call : t.shell.page_calls) {
             EXPECT_EQ(call.label, "cat");
@@ -173,87 +179,48 @@ TEST_F(RelayFixture, KeysBecomeKeyNamesForThePage) {
     EXPECT_EQ(keys_sent(), (std::vector<std::vector<std::string>>{{"KeyA", "ControlLeft", "F13"}}));
 }
 
-// The keys of one frame reach the page in one call, oldest first, when the one timer the first of
-// them set runs; the next key opens a new batch with a timer of its own.
-TEST_F(RelayFixture, KeysOfOneFrameGoTogether) {
-    relay(KeyInput{key_b});
-    relay(KeyInput{key_a});
-    relay(KeyInput{key_a});
-    ASSERT_EQ(t.shell.timers.size(), 1u);
-    EXPECT_EQ(t.shell.timers[0].due, key_gather.first);
-    EXPECT_TRUE(t.shell.page_calls.empty()); // nothing before the frame is over
-    EXPECT_EQ(keys_sent(), (std::vector<std::vector<std::string>>{{"KeyB", "KeyA", "KeyA"}}));
-    EXPECT_TRUE(t.shell.timers.empty()); // the timer ran once and stopped
-
-    relay(KeyInput{key_right_ctrl});
-    EXPECT_EQ(t.shell.timers.size(), 1u);
-    EXPECT_EQ(keys_sent(),
-              (std::vector<std::vector<std::string>>{{"KeyB", "KeyA", "KeyA"}, {"ControlLeft"}}));
-    t.shell.fire_timers();
-    EXPECT_EQ(t.shell.page_calls.size(), 2u);
-}
-
-// A key after a pause reaches the page after one frame; while keys keep coming, each batch
-// gathers longer, so typing calls the page a few times a second rather than at every key.
-TEST_F(RelayFixture, KeysThatKeepComingGatherLonger) {
-    struct Case {
-        const char* name;
-        std::vector<std::chrono::milliseconds> presses; // the last one opens the batch looked at
-        std::chrono::milliseconds gather;
-    };
-    const std::chrono::milliseconds just_paused = key_gather.pause;
-    const Case cases[] = {
-        {"the first key", {0ms}, key_gather.first},
-        {"a key soon after a batch went", {0ms, 100ms}, key_gather.typing},
-        {"a key just within the pause", {0ms, just_paused - 1ms}, key_gather.typing},
-        {"a key after a pause", {0ms, just_paused}, key_gather.first},
-        {"a key after a pause in typing",
-         {0ms, 100ms, 200ms, 200ms + just_paused},
-         key_gather.first},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+// Each key goes to the page as it comes, in the main loop's next turn: typing at ten keys a second
+// calls the page ten times, one key each, whether a keyboard sound is chosen or not. Nothing waits
+// on a timer.
+TEST(KeyHandOver, EachKeyGoesInTheMainLoopsNextTurn) {
+    for (bool sound : {false, true}) {
+        SCOPED_TRACE(sound ? "with a keyboard sound" : "without a keyboard sound");
         RelayRig rig;
-        for (std::chrono::milliseconds at : c.presses) {
-            rig.t.shell.fire_timers(); // the batch before goes
-            rig.relay(KeyInput{key_a}, at);
+        if (sound) rig.t.app.shared->host.prefs.keyboard = "builtin:classic";
+        std::vector<std::vector<std::string>> expected;
+        for (int i = 0; i < 10; ++i) {
+            rig.relay(KeyInput{i % 2 ? key_a : key_b}, i * 100ms);
+            EXPECT_TRUE(rig.t.shell.timers.empty());
+            ASSERT_EQ(rig.t.shell.posted.size(), 1u);
+            EXPECT_EQ(rig.t.shell.page_calls.size(), expected.size()); // not before that turn
+            expected.push_back({i % 2 ? "KeyA" : "KeyB"});
+            EXPECT_EQ(rig.keys_sent(), expected);
         }
-        ASSERT_EQ(rig.t.shell.timers.size(), 1u);
-        EXPECT_EQ(rig.t.shell.timers[0].due, c.gather);
-        EXPECT_EQ(rig.keys_sent().size(), c.presses.size()); // one batch for each
     }
-    static_assert(key_gather.first < key_gather.typing && key_gather.typing < key_gather.pause);
 }
 
-// With a keyboard sound chosen each key's click sounds as it reaches the page: typing keys go
-// after one frame too, so the clicks keep the typing's rhythm.
-TEST_F(RelayFixture, KeysWhoseClicksSoundAreNotHeldBack) {
-    t.app.shared->host.prefs.keyboard = "builtin:classic";
-    for (std::chrono::milliseconds at : {0ms, 100ms, 200ms}) {
-        relay(KeyInput{key_a}, at);
-        ASSERT_EQ(t.shell.timers.size(), 1u);
-        EXPECT_EQ(t.shell.timers[0].due, key_gather.first);
-        t.shell.fire_timers();
-    }
-    EXPECT_EQ(keys_sent(), (std::vector<std::vector<std::string>>{{"KeyA"}, {"KeyA"}, {"KeyA"}}));
+// Keys that come before the main loop's turn (a burst while it was busy) join the hand-over on its
+// way, oldest first; the next key after it opens a new one.
+TEST(KeyHandOver, KeysBeforeTheTurnJoinIt) {
+    RelayRig rig;
+    rig.relay(KeyInput{key_b});
+    rig.relay(KeyInput{key_a}, 5ms);
+    rig.relay(KeyInput{key_a}, 10ms);
+    EXPECT_EQ(rig.t.shell.posted.size(), 1u);
+    EXPECT_TRUE(rig.t.shell.page_calls.empty());
+    EXPECT_EQ(rig.keys_sent(), (std::vector<std::vector<std::string>>{{"KeyB", "KeyA", "KeyA"}}));
+    rig.relay(KeyInput{key_right_ctrl}, 40ms);
+    EXPECT_EQ(rig.t.shell.posted.size(), 1u);
+    EXPECT_EQ(rig.keys_sent(),
+              (std::vector<std::vector<std::string>>{{"KeyB", "KeyA", "KeyA"}, {"ControlLeft"}}));
+    rig.run_main();
+    EXPECT_EQ(rig.t.shell.page_calls.size(), 2u); // a turn without keys calls nothing
 }
 
-// Keys within one batch's gathering set no timer of their own, however long it gathers.
-TEST_F(RelayFixture, KeysWhileABatchGathersJoinIt) {
-    relay(KeyInput{key_a}, 0ms);
-    t.shell.fire_timers();
-    relay(KeyInput{key_b}, 100ms); // opens a typing batch
-    relay(KeyInput{key_a}, 200ms);
-    relay(KeyInput{key_b}, 300ms);
-    ASSERT_EQ(t.shell.timers.size(), 1u);
-    EXPECT_EQ(keys_sent(),
-              (std::vector<std::vector<std::string>>{{"KeyA"}, {"KeyB", "KeyA", "KeyB"}}));
-}
-
-// Keys without a name set no timer; clicks and wheel turns still go at once, each by itself.
+// Keys without a name go nowhere; clicks and wheel turns go at once, each by itself.
 TEST_F(RelayFixture, ClicksAndWheelTurnsAreNotGathered) {
     relay(KeyInput{key_f16});
-    EXPECT_TRUE(t.shell.timers.empty());
+    EXPECT_TRUE(t.shell.posted.empty());
     relay(KeyInput{key_a});
     relay(ClickInput{0, {5, 5}});
     relay(WheelInput{120});
@@ -331,7 +298,7 @@ TEST_F(RelayFixture, NothingIsRelayedWhileTheCatLiesAcrossTheScreen) {
     relay(ClickInput{0, {5, 5}});
     relay(WheelInput{-120});
     EXPECT_TRUE(cat_calls().empty());
-    EXPECT_TRUE(t.shell.timers.empty());
+    EXPECT_TRUE(t.shell.posted.empty());
     {
         std::lock_guard lock(t.app.shared->host_lock);
         EXPECT_FALSE(t.app.shared->host.last_wheel.has_value());

@@ -43,6 +43,8 @@ function startPage() {
         keypop: () => settings.keypop,
         breakRunning,
         winding,
+        // Only a host that says the page is painted by a graphics card gets the full frame rate.
+        softwarePaint: globalThis.__WT_PAINT !== 'gpu',
     });
     keepCat(cat);
     drawClockNow();

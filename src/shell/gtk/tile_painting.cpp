@@ -15,7 +15,7 @@ namespace shell::gtk {
 
 namespace {
 
-constexpr const char* cpu_painting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+constexpr const char* cpu_painting = cpu_painting_variable;
 // Mesa's software rasteriser draws with a pool of threads, by default one per core, and wakes
 // them all for every frame it composes. Our windows are small or change once a second, so the
 // pool only adds wake-ups; 0 draws on the thread that asks.

@@ -16,13 +16,14 @@ import {
     wear
 } from './coats.js';
 import {mountFigure, PAWS, walkKit} from './figure.js';
-import {pageBeat} from './frames.js';
+import {frameTimerPending} from './frame_request.js';
 import {eyeOffset, gazeAtClock, swatLook} from './gaze.js';
 import {buildKeyboard, homeOf, keys, pawCursors, splitLayers} from './keyboard.js';
 import {catIs, idleFlick, lastActivity, oneShot, poke, setCat, startBlinks, wake} from './moods.js';
-import {handNeeds} from './needs.js';
+import {handNeeds, needs} from './needs.js';
 import {catSwat, catTapsTomato, makePattable, setupPat, swatAim, TAP_MS} from './pat.js';
 import {catClick, catScroll, mouseState} from './paws.js';
+import {poseBeat} from './pose.js';
 import {handDrawn, roughen} from './rough.js';
 import {sounds} from './sounds.js';
 import {catKey, typedAt} from './typing.js';
@@ -31,8 +32,10 @@ let furReady = null;
 
 // Runs the cat's start once: figure, keyboard, hand-drawn pass, layers, behaviour, pats and the
 // coat list. The paw cursors and the blinks come later in the page's start, by their calls.
-export function startCat(needs) {
-    handNeeds(needs);
+export function startCat(given) {
+    handNeeds(given);
+    // The style animations that painting in software steps instead stay off (moods.css).
+    document.documentElement.classList.toggle('paint-software', needs().softwarePaint);
     mountFigure();
     mountAccessories();
     buildKeyboard();
@@ -50,7 +53,8 @@ const cat = {
         poke();
         catKey(code);
     },
-    // The keys the host gathered over about a frame, oldest first, each as `key` takes it.
+    // The keys the host hands over together (those that came before its main loop's turn), oldest
+    // first, each as `key` takes it.
     keys(names) {
         if (!Array.isArray(names)) return;
         for (const name of names)
@@ -77,9 +81,11 @@ const cat = {
     catIs,
     lastActivity,
     startBlinks,
-    // The page's picture is about to change anyway (the desk clock ticks): waiting blinks and
-    // twitches join it, and a typing cat draws its frame.
-    beat: pageBeat,
+    // The page's picture is about to change anyway (the desk clock ticks): painting in software,
+    // the breathing, the tail and the sleeping letters step with it.
+    beat: poseBeat,
+    // Whether the page is painted in software, so what moves steps rather than runs.
+    paintsInSoftware: () => needs().softwarePaint,
     pawCursors,
 
     // The look: each returns what was applied.
@@ -128,4 +134,5 @@ export const catHooks =
                                 lastTyping: {get: typedAt, enumerable: true},
                                 swatLook: {get: swatLook, enumerable: true},
                                 furReady: {get: () => furReady, enumerable: true},
+                                frameTimerPending: {get: frameTimerPending, enumerable: true},
                             });

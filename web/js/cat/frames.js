@@ -1,102 +1,85 @@
-// The frame loop: how often the cat is drawn (busy, typing, slow or still), and what one frame
-// steps, in order: the paws, the keys, the lean, the gaze and the breathing.
+// The frame loop: how often the cat is drawn (busy, sitting or still), and what one frame steps,
+// in order: the paws, the keys, the lean, the gaze and the breathing.
+//
+// Two cadences, chosen by how the page is painted (needs().softwarePaint):
+// - With a graphics card: busy frames every 33 ms, sitting frames every 200 ms; the breathing, the
+//   tail and the sleeping letters run as style animations; pressed keys, blinks and twitches come
+//   and go on their own timers.
+// - Painting in software every frame repaints, so the motion is thinned, never changed: busy frames
+//   every 95 ms (over 10 a second), kept to a grid so they never fall below that rate, each easing
+//   as far as the 33 ms steps it stands for, so a paw reaches its key in the same time; a pressed
+//   key is drawn in the next frame and lifted two frames (190 ms) later; blinks and twitches snap
+//   in and out at their own lengths (140 and 220 ms); the breathing, the tail and the sleeping
+//   letters step once a second (pose.js), and never stop while the cat sleeps.
 
 import {clamp} from './easing.js';
 import {askFrame, drawFramesWith} from './frame_request.js';
 import {stepGaze, swatLook} from './gaze.js';
-import {beat, busyUntil, catIs, lookUntil, setCat} from './moods.js';
+import {busyUntil, catIs, lookUntil, setCat} from './moods.js';
 import {needs} from './needs.js';
 import {stepLean, stepPaws} from './paws.js';
-import {stepPose} from './pose.js';
-import {
-    drawTyping,
-    firstKeyLiftsAt,
-    keysShowing,
-    typedAt,
-    TYPING_FOR_MS,
-    typingSince
-} from './typing.js';
+import {posePerFrame, stepPose} from './pose.js';
+import {drawTyping, nextKeyLift} from './typing.js';
 
-// The easing below is written per step of this length, whatever the frames' rhythm.
+// The easing is written per step of this length, whatever the frames' rhythm.
 const STEP_MS = 33;
-// While the cat is busy (moods, the pointer moving) a frame comes every FRAME_BUSY_MS. Each frame
-// costs the web view a repaint, a composite and a hand-over to the window whatever little moved,
-// and keys can come ten a second for hours, so a typing cat is drawn on the page's beat (the
-// desk clock's tick), a change of the picture the clock makes anyway: once a second the paws hop
-// to the keys last pressed, those keys show pressed and the head drops toward them. Only the first
-// key after a pause is drawn at once, so the cat is seen to answer when the typing starts.
-const FRAME_BUSY_MS = 100;
-const FRAME_TYPING_MS = 1000;
+const FRAME_BUSY_MS = 33;
+// Painting in software: half a pressed key's 190 ms, so its lifting falls on a frame.
+export const FRAME_BUSY_SOFTWARE_MS = 95;
 const FRAME_SLOW_MS = 200;
 const FRAME_STILL_MS = 500;
 const STILL_AFTER_MS = 12000;
 const SLEEP_STOP_MS = 4000;
+// A frame may come this much before its time.
+const EARLY_MS = 4;
 
 let lastFrame = -1e9;
-let lastBeat = 0;
+// Painting in software, the place the last busy frame stood for on the grid of busy frames; none
+// while the frames are not busy.
+let lastSlot = null;
 
 function onFrame() {
     const now = performance.now();
     const asleep = catIs('sleep');
-    const lastTyping = typedAt();
-    // Pressed keys keep the frames coming until they are lifted again.
-    const active = now < busyUntil() || !!swatLook() || needs().winding() || keysShowing();
+    const software = needs().softwarePaint;
+    const active = now < busyUntil() || !!swatLook() || needs().winding();
     const looking = now < lookUntil();
-    // A sleeping cat turns still sooner: it only breathes, and nothing in it needs frames.
-    const quietFor = asleep ? SLEEP_STOP_MS : STILL_AFTER_MS;
-    const still = !active && now > busyUntil() + quietFor;
+    const still = !active && now > busyUntil() + STILL_AFTER_MS && !asleep;
     if (still !== catIs('still')) setCat('still', still);
-    const typing = now - lastTyping < TYPING_FOR_MS;
-    const interval = typing              ? FRAME_TYPING_MS
-                     : active || looking ? FRAME_BUSY_MS
-                     : still             ? FRAME_STILL_MS
-                                         : FRAME_SLOW_MS;
-    const since = now - lastFrame;
-    if (typing ? typingFrameDrawn(now, interval) : since < interval - 4) {
-        askFrame(typing ? untilTypingFrame(now, interval) : interval - since);
+    const busy = active || looking;
+    const interval = busy    ? (software ? FRAME_BUSY_SOFTWARE_MS : FRAME_BUSY_MS)
+                     : still ? FRAME_STILL_MS
+                             : FRAME_SLOW_MS;
+    const onGrid = software && busy && lastSlot !== null;
+    const due = onGrid ? lastSlot + interval : lastFrame + interval;
+    if (now < due - EARLY_MS) {
+        askFrame(due - now);
         return;
     }
-    // A frame after a pause eases as far as one of its own rhythm, so a still cat's eyes take
-    // one step toward a new pointer rather than jumping there.
-    const steps = clamp(since, STEP_MS, interval) / STEP_MS;
-    beat();
-    runFrame(now, asleep, steps);
-    stepPose(now, {asleep, angry: catIs('angry'), every: typing ? interval : 0});
+    // Busy frames in software keep to a grid, so a late frame does not put the next one off; the
+    // grid starts anew after a pause, or when the frames fell a whole frame behind.
+    const slot = onGrid && now - due < interval ? due : now;
+    // A frame eases as far as the 33 ms steps of the time it stands for; the first busy frame
+    // after a pause one step, as what it shows has only just begun; a frame after a pause as far
+    // as one of its own rhythm, so a still cat's eyes take one step toward a new pointer rather
+    // than jumping there.
+    const steps = software && busy ? (onGrid ? slot - lastSlot : STEP_MS) / STEP_MS
+                                   : clamp(now - lastFrame, STEP_MS, interval) / STEP_MS;
+    runFrame(now, slot, asleep, steps);
     lastFrame = now;
-    if (!still) askFrame(typing ? untilTypingFrame(now, interval) : interval);
+    lastSlot = software && busy ? slot : null;
+    if (still || (asleep && now > busyUntil() + SLEEP_STOP_MS)) return;
+    // A pressed key waiting to be lifted has its frame.
+    askFrame(Math.min(slot + interval, nextKeyLift()) - now);
 }
 
-// A typing cat's frames have their places: the last beat and every interval after it, the first
-// key of a run of keys, and that key's lifting while no other key has followed it.
-function beatSlot(now, interval) {
-    return lastBeat + Math.floor((now + 4 - lastBeat) / interval) * interval;
-}
-
-function typingFrameDrawn(now, interval) {
-    const lift = firstKeyLiftsAt();
-    return lastFrame >= typingSince() && lastFrame >= beatSlot(now, interval) - 4 &&
-           !(lift <= now && lastFrame < lift);
-}
-
-function untilTypingFrame(now, interval) {
-    const lift = firstKeyLiftsAt();
-    return Math.min(beatSlot(now, interval) + interval, lift > now ? lift : Infinity) - now;
-}
-
-function runFrame(now, asleep, steps) {
+function runFrame(now, slot, asleep, steps) {
     const awake = !asleep;
     stepPaws(now, awake, steps);
-    drawTyping(now);
+    drawTyping(now, slot);
     stepLean(now, awake, steps);
     stepGaze(now, asleep, steps);
-}
-
-// The page's once-a-second beat: the desk clock ticks and the picture changes anyway. Waiting
-// blinks and twitches join it, and so does a typing cat's frame.
-export function pageBeat() {
-    lastBeat = performance.now();
-    beat();
-    if (lastBeat - typedAt() < TYPING_FOR_MS) askFrame(0);
+    if (posePerFrame()) stepPose(now);
 }
 
 // The loop draws from now on; its first frame comes at once.

@@ -14,9 +14,8 @@ let activityAt = Date.now();
 let blinkTimer = 0;
 let twitchTimer = 0;
 let flicking = 0;
-const FLICK_WAIT_MS = 1000;
-let flicksDue = [];
-let flickWait = 0;
+const BLINK_MS = 140;
+const TWITCH_MS = 220;
 
 // Until when (the page's monotonic clock) something happens and the frames keep coming.
 export function busyUntil() { return busyEnd; }
@@ -76,57 +75,37 @@ export function wake(mouseOnly) {
 
 export function noteActivity() { activityAt = Date.now(); }
 
-// The idle blink and ear twitch do not wake the frame loop, so a cat that only sits stays
-// without frames. They snap rather than ease (class `flick`): in a software-rendered web view
-// every eased change costs many repaints, and these come every few seconds for hours. After
-// `ms` the end too waits for the next moment the picture changes anyway (see `whenDrawn`).
+// An idle blink or ear twitch, a one-shot of `ms`. Painting in software it snaps in and out
+// (class `flick`) rather than easing: every eased change repaints at each screen refresh for its
+// whole length, and these come every few seconds for hours.
 export function idleFlick(cls, ms) {
-    flicking += 1;
-    markMood('flick', true);
-    markMood(cls, true);
-    const stop = () => {
-        markMood(cls, false);
+    const snap = needs().softwarePaint;
+    if (snap) {
+        flicking += 1;
+        markMood('flick', true);
+    }
+    setCat(cls, true);
+    setTimeout(() => {
+        setCat(cls, false);
+        if (!snap) return;
         flicking -= 1;
         if (flicking) return;
         void getComputedStyle(catWrapEl()).transform; // settles the snap back before easing returns
         markMood('flick', false);
-    };
-    setTimeout(() => whenDrawn(stop), ms);
-}
-
-// An idle blink or twitch starts and ends at the next moment the picture changes anyway, a frame
-// of the cat's or the page's beat (the desk clock's tick), waiting at most FLICK_WAIT_MS: a
-// repaint costs the web view about as much whatever it holds, so one that comes on its own
-// nearly doubles what a cat sitting beside a running clock costs. Beside a running clock a blink
-// so lasts a second, a slow blink; while the cat's frames run, at most until the next one.
-function whenDrawn(flick) {
-    flicksDue.push(flick);
-    if (!flickWait) flickWait = setTimeout(beat, FLICK_WAIT_MS);
-}
-
-// Starts the idle flicks that wait: called by the frame loop and by the page's beat.
-export function beat() {
-    clearTimeout(flickWait);
-    flickWait = 0;
-    const due = flicksDue;
-    flicksDue = [];
-    for (const flick of due)
-        flick();
+    }, ms);
 }
 
 function scheduleBlink() {
     blinkTimer = setTimeout(() => {
-        whenDrawn(() => {
-            const shades = document.documentElement.classList.contains('wear-shades');
-            if (!catIs('sleep') && !shades) idleFlick('blink', 140);
-        });
+        const shades = document.documentElement.classList.contains('wear-shades');
+        if (!catIs('sleep') && !shades) idleFlick('blink', BLINK_MS);
         scheduleBlink();
     }, 2400 + Math.random() * 4000);
 }
 
 function scheduleTwitch() {
     twitchTimer = setTimeout(() => {
-        whenDrawn(() => idleFlick('twitch', 220));
+        idleFlick('twitch', TWITCH_MS);
         scheduleTwitch();
     }, 6000 + Math.random() * 9000);
 }

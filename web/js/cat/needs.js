@@ -9,6 +9,7 @@ const STAND_IN = {
     keypop: () => true,    // whether the key caption shows
     breakRunning: () => false,
     winding: () => false, // the desk clock is being wound, which keeps the frames coming
+    softwarePaint: true,  // painted in software, the cat moves at its cheaper cadence (frames.js)
 };
 
 let handed = STAND_IN;

@@ -4,7 +4,6 @@
 import {clamp, fixed} from './easing.js';
 import {PAWS} from './figure.js';
 import {byId} from './figure_space.js';
-import {askFrame} from './frame_request.js';
 import {gazeAtKey} from './gaze.js';
 import {keyLabel, keys} from './keyboard.js';
 import {catIs, napping, noteActivity, oneShot, wake} from './moods.js';
@@ -47,14 +46,10 @@ for (let i = 1; i <= 9; i++)
 for (let i = 0; i <= 9; i++)
     ALIAS['Numpad' + i] = 'Digit' + i;
 
-// The cat types while keys come less than this apart; a key after a longer pause starts anew.
-export const TYPING_FOR_MS = 1000;
-
 let lastTyping = -1e9;
-let typingFrom = -1e9;
 let popT = -1e9;
-// Pressed-key copies shown, by code: {copy, until}; and presses and the caption waiting for the
-// next frame, which puts them on the page, so typing changes the picture only in frames.
+// Pressed-key copies shown, by code: {copy, until, timer}. Painting in software, the presses and
+// the caption wait for the next frame, which puts them on the page with its other changes.
 const keyCopies = {};
 let pressQueue = [];
 let captionQueue = null;
@@ -62,9 +57,6 @@ const keyTransforms = {};
 
 // When a key last moved a paw (the page's monotonic clock).
 export function typedAt() { return lastTyping; }
-
-// When the keys that still come started, after a pause.
-export function typingSince() { return typingFrom; }
 
 // The key's transform within its layer, from its own group up to the layer.
 function keyTransform(key) {
@@ -79,34 +71,44 @@ function keyTransform(key) {
     return keyTransforms[key.code];
 }
 
-// While a run of keys has only its first key, which shows pressed, when that key lifts; the keys
-// after it lift in the beat's frames.
-export function firstKeyLiftsAt() {
-    return typingFrom === lastTyping && keysShowing() ? lastTyping + KEY_DOWN_MS : Infinity;
+function liftKey(code) {
+    const shown = keyCopies[code];
+    if (!shown) return;
+    clearTimeout(shown.timer);
+    shown.copy.remove();
+    delete keyCopies[code];
 }
 
-export function keysShowing() { return pressQueue.length > 0 || Object.keys(keyCopies).length > 0; }
-
-// Puts the presses since the last frame on the page and lifts the keys whose time is up. A
-// press shows for KEY_DOWN_MS from the key press, and at least until the next frame.
-function drawKeys(now) {
+// Shows the key pressed until `until`; a timer lifts it when `timed` (with a graphics
+// card), else the frame at that time does.
+function showPressed(key, until, timed) {
     const hi = byId('keyHi');
-    for (const {key, at} of hi ? pressQueue : []) {
-        const old = keyCopies[key.code];
-        if (old) old.copy.remove();
-        const copy = key.el.cloneNode(true);
-        copy.classList.add('down');
-        copy.setAttribute('transform', keyTransform(key));
-        hi.appendChild(copy);
-        keyCopies[key.code] = {copy, until: Math.max(at + KEY_DOWN_MS, now + 1)};
-    }
+    if (!hi) return;
+    liftKey(key.code);
+    const copy = key.el.cloneNode(true);
+    copy.classList.add('down');
+    copy.setAttribute('transform', keyTransform(key));
+    hi.appendChild(copy);
+    const timer = timed ? setTimeout(() => liftKey(key.code), until - performance.now()) : 0;
+    keyCopies[key.code] = {copy, until, timer};
+}
+
+// Painting in software, when the next pressed key is to be lifted; its frame must come then.
+export function nextKeyLift() {
+    let next = Infinity;
+    for (const shown of Object.values(keyCopies))
+        if (!shown.timer) next = Math.min(next, shown.until);
+    return next;
+}
+
+// Painting in software, puts the presses since the last frame on the page, each shown for
+// KEY_DOWN_MS from this frame's place `slot`, and lifts those whose time is up.
+function drawKeys(now, slot) {
+    for (const [code, shown] of Object.entries(keyCopies))
+        if (!shown.timer && slot >= shown.until - 4) liftKey(code);
+    for (const key of pressQueue)
+        showPressed(key, slot + KEY_DOWN_MS, false);
     pressQueue = [];
-    for (const [code, shown] of Object.entries(keyCopies)) {
-        if (now < shown.until) continue;
-        shown.copy.remove();
-        delete keyCopies[code];
-    }
-    // The caption is fully shown for a while from the frame that puts it on the page.
     if (captionQueue) {
         showCaption(captionQueue);
         popT = now;
@@ -115,8 +117,8 @@ function drawKeys(now) {
 }
 
 // One frame's step of the keys and the caption, which fades out after a while.
-export function drawTyping(now) {
-    drawKeys(now);
+export function drawTyping(now, slot) {
+    drawKeys(now, slot);
     const pop = clamp(1 - (now - popT - 450) / 250, 0, 1);
     const keyPop = byId('keyPop');
     if (keyPop) setAttr(keyPop, 'opacity', fixed(pop, 2));
@@ -151,19 +153,23 @@ export function catKey(code) {
     if (key) {
         const side = key.x < 160 ? 'L' : 'R';
         const paw = PAWS[side];
-        // The first key after a pause is drawn at once; the keys after it wait for the beat.
-        if (now - lastTyping >= TYPING_FOR_MS) {
-            typingFrom = now;
-            askFrame(0);
-        }
         lastTyping = now;
         paw.tx = key.x;
         paw.ty = key.y + 1.5;
         paw.lift = 8 + Math.min(10, 0.25 * Math.hypot(paw.x - key.x, paw.y - key.y));
         paw.last = now;
-        pressQueue.push({key, at: now});
         gazeAtKey(key, now + 600);
-        if (needs().keypop()) captionQueue = {caption, key, side};
+        const shown = needs().keypop() ? {caption, key, side} : null;
+        if (needs().softwarePaint) {
+            pressQueue.push(key);
+            if (shown) captionQueue = shown;
+        } else {
+            showPressed(key, now + KEY_DOWN_MS, true);
+            if (shown) {
+                showCaption(shown);
+                popT = now;
+            }
+        }
     }
     if (catIs('sleep'))
         wake();

@@ -12,11 +12,12 @@ import {complete, dur, left, S} from './timer.js';
 
 const END_REVERT_MS = 6000;
 const NOTE_IDLE = 'Press and hold the cat to pat it.';
-// The sleeping cat moves in steps with the countdown, so that a break redraws a few small areas
-// once a second instead of animating across the screen: the letters rise and fade through three
-// places, one place behind the other, and the chip's dot dims, every second; the cat breathes in
-// and out every other second (the body is the largest area to redraw) and flicks its tail for one
-// second in five.
+// With a graphics card the sleeping cat, the chip's dot and the bar move by style animations.
+// Painting in software they move in steps with the countdown, so that a break redraws a few small
+// areas once a second instead of animating across the screen: the letters rise and fade through
+// three places, one place behind the other, and the chip's dot dims, every second; the cat
+// breathes in and out every other second (the body is the largest area to redraw) and flicks its
+// tail for one second in five; the bar moves with the time.
 const BREATH_BEATS = 2;
 const FLICK_EVERY = 5;
 const LETTER_STEPS = [
@@ -69,13 +70,13 @@ export function stepSleepingCat(n) {
     });
 }
 
-// Called by the redraw while the overlay shows: the bar and the sleeping cat move once, when the
-// shown time changes.
+// Called by the redraw while the overlay shows: the bar and, painting in software, the sleeping
+// cat move once, when the shown time changes.
 export function overlayTick(frac, time) {
     if (time === shownTime) return;
     shownTime = time;
     setOverlayBar(frac);
-    stepSleepingCat(++beat);
+    if (cat.paintsInSoftware()) stepSleepingCat(++beat);
 }
 
 function setEndStage(stage) {
@@ -103,7 +104,7 @@ export function openOverlay() {
     ov.hidden = false;
     shownTime = document.getElementById('ovTime').textContent;
     setOverlayBar(Math.min(1, Math.max(0, left() / dur(S.mode))));
-    stepSleepingCat(beat);
+    if (cat.paintsInSoftware()) stepSleepingCat(beat);
     paintFurOf(document.getElementById('lyingCat'));
     const basket = document.getElementById('lyingWrap');
     basket.classList.remove('settle');
