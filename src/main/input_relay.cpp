@@ -35,7 +35,11 @@ void relay_input(App& app, const InputEvent& event, std::chrono::steady_clock::t
         auto name = key_name(key->code);
         if (!name) return;
         if (add_key(app.workers->keys, std::string(*name)))
-            app.shell.run_on_main([&app] { send_keys(app); });
+            app.shell.start_timer(std::chrono::milliseconds(0),
+                                  [&app]() -> std::optional<std::chrono::milliseconds> {
+                                      send_keys(app);
+                                      return std::nullopt;
+                                  });
     } else if (const auto* click = std::get_if<ClickInput>(&event)) {
         // A click on the cat reaches its page through the page's own pointer events.
         if (app.input && app.input->own_window_at(click->point)) return;

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -47,10 +46,7 @@ struct RelayRig {
         relay_input(t.app, event, start + at);
     }
     // Runs the work handed to the main loop so far, as its next turn would.
-    void run_main() {
-        for (auto& work : std::exchange(t.shell.posted, {}))
-            work();
-    }
+    void run_main() { t.shell.fire_timers(); }
     // The key batches the page got so far, after the main loop's next turn.
     std::vector<std::vector<std::string>> keys_sent() {
         run_main();
@@ -180,8 +176,8 @@ TEST_F(RelayFixture, KeysBecomeKeyNamesForThePage) {
 }
 
 // Each key goes to the page as it comes, in the main loop's next turn: typing at ten keys a second
-// calls the page ten times, one key each, whether a keyboard sound is chosen or not. Nothing waits
-// on a timer.
+// calls the page ten times, one key each, whether a keyboard sound is chosen or not. Nothing is
+// held back.
 TEST(KeyHandOver, EachKeyGoesInTheMainLoopsNextTurn) {
     for (bool sound : {false, true}) {
         SCOPED_TRACE(sound ? "with a keyboard sound" : "without a keyboard sound");
@@ -190,8 +186,8 @@ TEST(KeyHandOver, EachKeyGoesInTheMainLoopsNextTurn) {
         std::vector<std::vector<std::string>> expected;
         for (int i = 0; i < 10; ++i) {
             rig.relay(KeyInput{i % 2 ? key_a : key_b}, i * 100ms);
-            EXPECT_TRUE(rig.t.shell.timers.empty());
-            ASSERT_EQ(rig.t.shell.posted.size(), 1u);
+            ASSERT_EQ(rig.t.shell.timers.size(), 1u);
+            EXPECT_EQ(rig.t.shell.timers[0].due, 0ms);
             EXPECT_EQ(rig.t.shell.page_calls.size(), expected.size()); // not before that turn
             expected.push_back({i % 2 ? "KeyA" : "KeyB"});
             EXPECT_EQ(rig.keys_sent(), expected);
@@ -206,11 +202,11 @@ TEST(KeyHandOver, KeysBeforeTheTurnJoinIt) {
     rig.relay(KeyInput{key_b});
     rig.relay(KeyInput{key_a}, 5ms);
     rig.relay(KeyInput{key_a}, 10ms);
-    EXPECT_EQ(rig.t.shell.posted.size(), 1u);
+    EXPECT_EQ(rig.t.shell.timers.size(), 1u);
     EXPECT_TRUE(rig.t.shell.page_calls.empty());
     EXPECT_EQ(rig.keys_sent(), (std::vector<std::vector<std::string>>{{"KeyB", "KeyA", "KeyA"}}));
     rig.relay(KeyInput{key_right_ctrl}, 40ms);
-    EXPECT_EQ(rig.t.shell.posted.size(), 1u);
+    EXPECT_EQ(rig.t.shell.timers.size(), 1u);
     EXPECT_EQ(rig.keys_sent(),
               (std::vector<std::vector<std::string>>{{"KeyB", "KeyA", "KeyA"}, {"ControlLeft"}}));
     rig.run_main();
@@ -220,7 +216,7 @@ TEST(KeyHandOver, KeysBeforeTheTurnJoinIt) {
 // Keys without a name go nowhere; clicks and wheel turns go at once, each by itself.
 TEST_F(RelayFixture, ClicksAndWheelTurnsAreNotGathered) {
     relay(KeyInput{key_f16});
-    EXPECT_TRUE(t.shell.posted.empty());
+    EXPECT_TRUE(t.shell.timers.empty());
     relay(KeyInput{key_a});
     relay(ClickInput{0, {5, 5}});
     relay(WheelInput{120});
@@ -298,7 +294,7 @@ TEST_F(RelayFixture, NothingIsRelayedWhileTheCatLiesAcrossTheScreen) {
     relay(ClickInput{0, {5, 5}});
     relay(WheelInput{-120});
     EXPECT_TRUE(cat_calls().empty());
-    EXPECT_TRUE(t.shell.posted.empty());
+    EXPECT_TRUE(t.shell.timers.empty());
     {
         std::lock_guard lock(t.app.shared->host_lock);
         EXPECT_FALSE(t.app.shared->host.last_wheel.has_value());
