@@ -58,7 +58,8 @@ const pageStarted = pageDrawn;
 const at = (g, place) => [String(g.x + place.x), String(g.y + place.y)];
 
 // The cat's body and tail below its head, away from the eyes, the ears, the keys and the clock:
-// it changes only while the cat breathes and sways, which it stops once its frames calm.
+// a resting cat only breathes and sways there, a step at a time; a cat kept busy moves it in
+// frame after frame.
 const TRUNK = {
     x: 60,
     y: 118,
@@ -66,17 +67,21 @@ const TRUNK = {
     h: 66
 };
 
-// Whether the trunk stays the same over `ms` of pictures.
-async function trunkStill(id, ms) {
+// Whether the trunk rests over `ms` of pictures taken every 150 ms: it changes in fewer than half
+// of them (breathing and the tail's sway step about once a second painting in software, and
+// never stop while the cat is awake but for a rare still moment).
+async function trunkRests(id, ms) {
     let previous = frame(id);
+    let looks = 0, changes = 0;
     const end = Date.now() + ms;
     while (Date.now() < end) {
         await sleep(150);
         const now = frame(id);
-        if (changed(previous, now, TRUNK) > 0) return false;
+        looks++;
+        if (changed(previous, now, TRUNK) > 0) changes++;
         previous = now;
     }
-    return true;
+    return changes * 2 < looks;
 }
 
 // The root window's children that are mapped: a popup menu is one of them.
@@ -176,11 +181,11 @@ test('a right-click on the cat, the clock or the sleeping cat leaves nothing stu
              // Nothing keeps the cat busy: with the pointer away, its frames calm and its body
              // rests.
              run('xdotool', ['mousemove', '10', '10']);
-             let stillFor = false;
+             let rests = false;
              const calmBy = Date.now() + 60000;
-             while (!stillFor && Date.now() < calmBy)
-                 stillFor = await trunkStill(cat.id, 4000);
-             assert.ok(stillFor, 'the cat calms within a minute');
+             while (!rests && Date.now() < calmBy)
+                 rests = await trunkRests(cat.id, 4000);
+             assert.ok(rests, 'the cat calms within a minute');
              assert.equal(cat.q.proc.exitCode, null);
          } finally {
              await cat.stop();

@@ -111,7 +111,7 @@ test('message order when a focus session ends and when its break ends', async (t
             await p.page.clock.runFor(1300);
             assert.deepEqual(kinds(await posted(p.page)), [
                 'save wt-history', 'state short fresh', 'expand', 'state short running',
-                'save wt-settings', 'save wt-today', 'save wt-cycle'
+                'save wt-settings', 'save wt-today', 'save wt-cycle', 'overlayPainted'
             ]);
             await p.page.clock.runFor((await state(p.page)).left - 1000);
             await clearPosted(p.page);
