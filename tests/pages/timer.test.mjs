@@ -210,6 +210,141 @@ test('a clock set back takes a running session\'s end back with it', async () =>
     await p.close();
 });
 
+// The computer's clock moved by `ms` (set by hand or by a time service, or a computer that slept):
+// the wall clock jumps, the page's steady clock does not, and no timer fires for the jump.
+async function stepClock(page, ms) {
+    const now = await page.evaluate(() => Date.now());
+    await page.clock.setSystemTime(now + ms);
+}
+
+// Each case starts a 25-minute focus session (or, with `stopped`, leaves it stopped) and plays its
+// steps on the fake clock: ['clock', ms] moves the computer's clock, ['run', ms] lets time pass,
+// ['toggle'] pauses or resumes. Then the timer must show what the user expects.
+const HOUR = 60 * MIN;
+const CLOCK_STEPS = [
+    {
+        name: 'set back 2 h a minute in and put right 2 s later: the session goes on, uncounted',
+        steps:
+            [['run', MIN], ['clock', -2 * HOUR], ['run', 2000], ['clock', 2 * HOUR], ['run', 1000]],
+        then: {mode: 'focus', running: true, left: 24 * MIN - 3000, count: 0},
+    },
+    {
+        name: 'set back twice and put right in one step',
+        steps: [
+            ['run', MIN], ['clock', -HOUR], ['run', 1000], ['clock', -HOUR], ['run', 1000],
+            ['clock', 2 * HOUR], ['run', 1000]
+        ],
+        then: {mode: 'focus', running: true, left: 24 * MIN - 3000, count: 0},
+    },
+    {
+        name: 'set back, paused, put right and resumed',
+        steps: [
+            ['run', MIN], ['clock', -2 * HOUR], ['run', 1000], ['toggle'], ['clock', 2 * HOUR],
+            ['run', 5000], ['toggle'], ['run', 1000]
+        ],
+        then: {mode: 'focus', running: true, left: 24 * MIN - 2000, count: 0},
+    },
+    {
+        name: 'set back while stopped, started, put right',
+        stopped: true,
+        steps: [
+            ['clock', -2 * HOUR], ['run', 1000], ['toggle'], ['run', MIN], ['clock', 2 * HOUR],
+            ['run', 1000]
+        ],
+        then: {mode: 'focus', running: true, left: 24 * MIN - 1000, count: 0},
+    },
+    {
+        name: 'put ahead 10 min: the session is 10 min nearer its end',
+        steps: [['run', MIN], ['clock', 10 * MIN], ['run', 1000]],
+        then: {mode: 'focus', running: true, left: 14 * MIN - 1000, count: 0},
+    },
+    {
+        name: 'put ahead 10 min, then back: what passed stays passed',
+        steps:
+            [['run', MIN], ['clock', 10 * MIN], ['run', 1000], ['clock', -10 * MIN], ['run', 1000]],
+        then: {mode: 'focus', running: true, left: 14 * MIN - 2000, count: 0},
+    },
+    {
+        name: 'asleep past the end: the session completes once, on waking',
+        steps: [['run', MIN], ['clock', 3 * HOUR], ['run', 1000]],
+        then: {mode: 'short', running: true, count: 1},
+    },
+    {
+        name: 'set back 2 h, then asleep 3 h: it completes once, on waking',
+        steps:
+            [['run', MIN], ['clock', -2 * HOUR], ['run', 2000], ['clock', 3 * HOUR], ['run', 1000]],
+        then: {mode: 'short', running: true, count: 1},
+    },
+];
+
+test(
+    'a clock set back and put right leaves a session as it was; sleep past the end completes it once',
+    async (t) => {
+        for (const c of CLOCK_STEPS) {
+            await t.test(c.name, async () => {
+                const p = await openCat();
+                if (!c.stopped) await wt(p.page, 'toggle()');
+                for (const [step, ms] of c.steps) {
+                    if (step === 'clock') await stepClock(p.page, ms);
+                    if (step === 'run') await p.page.clock.runFor(ms);
+                    if (step === 'toggle') await wt(p.page, 'toggle()');
+                }
+                let s = await state(p.page);
+                assert.deepEqual([s.mode, s.running, s.today.count],
+                                 [c.then.mode, c.then.running, c.then.count]);
+                if (c.then.mode === 'focus') {
+                    assert.equal(s.left, c.then.left);
+                    // And it ends when its time is up, counted once.
+                    await p.page.clock.runFor(s.left - 1000);
+                    assert.equal((await state(p.page)).mode, 'focus');
+                    await p.page.clock.runFor(1300);
+                } else {
+                    // The break runs its full length from the moment the session completed.
+                    assert.ok(s.left > 5 * MIN - 1300 && s.left <= 5 * MIN, String(s.left));
+                    await p.page.clock.runFor(s.left + 300);
+                    s = await state(p.page);
+                    assert.deepEqual([s.mode, s.running], ['focus', false]);
+                }
+                s = await state(p.page);
+                assert.equal(s.today.count, 1);
+                assert.equal(s.today.minutes, 25);
+                await p.close();
+            });
+        }
+    });
+
+const catMoods = (page) => page.evaluate(() => [...document.getElementById('catWrap').classList]);
+
+test('a clock set back keeps the last minute\'s yawns coming', async () => {
+    const p = await openCat();
+    await wt(p.page, 'toggle()');
+    await p.page.clock.runFor(24 * MIN + 1000); // the first yawn: 59 s left
+    assert.ok((await catMoods(p.page)).includes('yawn'));
+    await p.page.clock.runFor(3000);
+    assert.ok(!(await catMoods(p.page)).includes('yawn'));
+    await stepClock(p.page, -2 * HOUR);
+    await p.page.clock.runFor(12000); // the next one 14 s after the first
+    assert.ok((await catMoods(p.page)).includes('yawn'));
+    await p.close();
+});
+
+test('a clock set back keeps the idle nap 90 s after the last input, not sooner', async () => {
+    const p = await openCat();
+    await p.page.clock.runFor(60000);
+    await stepClock(p.page, -2 * HOUR);
+    await p.page.clock.runFor(32000);
+    assert.ok((await catMoods(p.page)).includes('sleep'), 'asleep 92 s after the start');
+    await wt(p.page, 'look(10, 10, true)');
+    await p.page.clock.runFor(5000);
+    assert.ok(!(await catMoods(p.page)).includes('sleep'), 'awake 5 s after a pointer report');
+    await stepClock(p.page, 2 * HOUR);
+    await p.page.clock.runFor(5000);
+    assert.ok(!(await catMoods(p.page)).includes('sleep'), 'awake once the clock is put right');
+    await p.page.clock.runFor(82000);
+    assert.ok((await catMoods(p.page)).includes('sleep'), 'asleep 92 s after the report');
+    await p.close();
+});
+
 // A clock a day ahead, corrected back in the running page: the day it comes back to goes on
 // from its history instead of starting over and writing that day over with less.
 test('a clock corrected back a day goes on with the day it comes back to', async () => {

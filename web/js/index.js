@@ -20,6 +20,7 @@ import {
     skip,
     startTimer,
     tickMain,
+    timerNow,
     toggle,
     watchVisibility
 } from './page/timer.js';
@@ -45,6 +46,7 @@ function startPage() {
         winding,
         // Only a host that says the page is painted by a graphics card gets the full frame rate.
         softwarePaint: globalThis.__WT_PAINT !== 'gpu',
+        now: timerNow,
     });
     keepCat(cat);
     drawClockNow();

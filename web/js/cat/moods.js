@@ -9,7 +9,8 @@ const QUIET_MOODS = ['blink', 'still'];
 
 let busyEnd = 0;
 let lookEnd = 0;
-// Wall-clock time of the user's last pointer report, key, click or scroll, for napping.
+// When the user last moved the pointer, pressed a key, clicked or scrolled, on the clock the page
+// naps the cat by (which reads as the wall clock when the page loads).
 let activityAt = Date.now();
 let blinkTimer = 0;
 let twitchTimer = 0;
@@ -73,7 +74,7 @@ export function wake(mouseOnly) {
     if (catIs('sleep') && !needs().breakRunning()) setCat('sleep', false);
 }
 
-export function noteActivity() { activityAt = Date.now(); }
+export function noteActivity() { activityAt = needs().now(); }
 
 // An idle blink or ear twitch, a one-shot of `ms`. Painting in software it snaps in and out
 // (class `flick`) rather than easing: every eased change repaints at each screen refresh for its

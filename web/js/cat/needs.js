@@ -8,6 +8,8 @@ const STAND_IN = {
     keyClicks: () => true, // whether a key's click sound can play, so asking the host is worth it
     keypop: () => true,    // whether the key caption shows
     breakRunning: () => false,
+    // the clock the page's timer naps the cat by
+    now: () => Date.now(),
     winding: () => false, // the desk clock is being wound, which keeps the frames coming
     softwarePaint: true,  // painted in software, the cat moves at its cheaper cadence (frames.js)
 };

@@ -1,8 +1,8 @@
 // The focus timer: sessions and breaks, and when a session counts and a long break comes.
 // Time left always comes from the wall-clock deadline `endAt`, never from counting ticks, so
-// late or throttled ticks (a hidden window, a sleeping computer) cannot make it drift. A clock
-// set back takes the deadline back with it (see `wallNow`). What a change of the timer shows is
-// not the timer's business: it calls `changed`, given at start.
+// late or throttled ticks (a hidden window, a sleeping computer) cannot make it drift; a clock set
+// back and put right leaves it as it was (see `timerNow`). What a change of the timer shows is not
+// the timer's business: it calls `changed`, given at start.
 
 import {sounds} from '../cat/sounds.js';
 
@@ -19,10 +19,16 @@ export const S = {
     endAt: 0,
     remaining: 25 * 60000
 };
+// Steps of the wall clock against the steady clock smaller than this are the two clocks' rounding,
+// or a pause between reading one and the other, not a clock being set.
+const CLOCK_ROUNDING_MS = 100;
+
 let changed = () => {};
-// The wall clock and the steady clock when the timer last read them.
-let lastNow = 0;
+// The wall clock and the steady clock when the timer last read them, and how far the wall clock
+// stands behind the timer's clock since it was set back.
+let lastWall = 0;
 let lastSteady = 0;
+let setBack = 0;
 let lastYawn = 0;
 let tickTimer = 0;
 let wakeLock = null;
@@ -41,23 +47,27 @@ export function startTimer(onChange) {
 
 export function dur(m) { return settings[lengthKey(m)] * 60000; }
 
-export function left() { return S.running ? S.endAt - wallNow() : S.remaining; }
+export function left() { return S.running ? S.endAt - timerNow() : S.remaining; }
 
-// The wall clock now. When it has gone back since the last reading (set by hand, by a time
-// service), a running session's end goes back by as much as the clock was set back, so the session
-// never has more left than it had, and never more than when it was started; how much time really
-// passed meanwhile is the steady clock's to say. A wall clock that jumps ahead, or a computer that
-// slept, brings the end nearer as the wall clock says.
-function wallNow() {
-    const now = Date.now();
+// The timer's clock: the wall clock, less the steps it was set back (by hand, by a time service)
+// until it is put right, for which the steady clock says how much time passed meanwhile. A step
+// ahead first gives back what steps back took; beyond that it is time that passed, as the wall
+// clock says (a clock put ahead, or a computer that slept, which the steady clock does not count).
+// So a session never has more left than it had, and a clock set back and put right leaves it as it
+// was. Sessions end, the last minute's yawns come and the idle nap starts by this clock.
+export function timerNow() {
+    const wall = Date.now();
     const steady = performance.now();
-    if (S.running) {
-        if (now < lastNow) S.endAt -= lastNow + (steady - lastSteady) - now;
-        S.endAt = Math.min(S.endAt, now + S.remaining);
+    if (lastWall) {
+        const ahead = wall - lastWall - (steady - lastSteady);
+        if (ahead < -CLOCK_ROUNDING_MS)
+            setBack -= ahead;
+        else if (ahead > CLOCK_ROUNDING_MS)
+            setBack -= Math.min(setBack, ahead);
     }
-    lastNow = now;
+    lastWall = wall;
     lastSteady = steady;
-    return now;
+    return wall + setBack;
 }
 
 export function breakRunning() { return S.mode !== 'focus' && S.running; }
@@ -71,7 +81,7 @@ export function settingChanged(key) {
 export function start() {
     sounds.audio();
     if (S.running) return;
-    S.endAt = wallNow() + S.remaining;
+    S.endAt = timerNow() + S.remaining;
     S.running = true;
     keepAwake(true);
     if (S.mode === 'focus')
@@ -84,7 +94,7 @@ export function start() {
 
 export function pause() {
     if (!S.running) return;
-    S.remaining = Math.max(0, S.endAt - wallNow());
+    S.remaining = Math.max(0, S.endAt - timerNow());
     S.running = false;
     keepAwake(false);
     changed();
@@ -136,7 +146,7 @@ export function complete(skipped) {
 
 export function tickMain() {
     clearTimeout(tickTimer);
-    const now = wallNow();
+    const now = timerNow();
     if (S.running && now >= S.endAt) {
         complete(false);
     } else {
