@@ -1,8 +1,8 @@
 // The focus timer: sessions and breaks, and when a session counts and a long break comes.
-// Time left always comes from the wall-clock deadline `endAt`, never from counting ticks, so
-// late or throttled ticks (a hidden window, a sleeping computer) cannot make it drift; a clock set
-// back and put right leaves it as it was (see `timerNow`). What a change of the timer shows is not
-// the timer's business: it calls `changed`, given at start.
+// Time left always comes from the deadline `endAt` on the wall clock (see `timerNow`), never from
+// counting ticks, so late or throttled ticks (a hidden window, a sleeping computer) cannot make it
+// drift. What a change of the timer shows is not the timer's business: it calls `changed`, given
+// at start.
 
 import {sounds} from '../cat/sounds.js';
 
