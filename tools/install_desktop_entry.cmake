@@ -12,10 +12,11 @@ foreach(folder BINDIR DATADIR)
 endforeach()
 set(program "${BINDIR_PATH}/quillory")
 
-# Written as it stands when every character is plain; otherwise as one argument in double quotes,
-# where the launcher takes `"`, `` ` ``, `$` and `\` after a backslash, in a value whose own
-# escaping doubles every backslash. A path with a control character or a percent sign (a field
-# code to launchers that look the program up first) keeps the plain name.
+# The rule the release installer follows too (tools/installer.sh.in): written as it stands when
+# every character is plain; otherwise as one argument in double quotes, where the launcher takes
+# `"`, `` ` ``, `$` and `\` after a backslash, in a value whose own escaping doubles every
+# backslash. A path with a control character or a percent sign (a field code to launchers that
+# look the program up first) keeps the plain name.
 string(ASCII 1 first_control)
 string(ASCII 31 last_control)
 string(ASCII 127 delete)

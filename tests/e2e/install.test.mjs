@@ -32,6 +32,7 @@ import {
     TEST_HOOKS_BIN,
     waitFor,
 } from './desktop.mjs';
+import {desktopEntry, launchedProgram} from './desktop_entry.mjs';
 
 const ROOT = new URL('../..', import.meta.url).pathname;
 const BUILD = dirname(BIN);
@@ -84,19 +85,6 @@ function filesUnder(dir) {
     return readdirSync(dir, {recursive: true})
         .map((f) => join(dir, f))
         .filter((f) => statSync(f).isFile());
-}
-
-// The keys of the [Desktop Entry] group.
-function desktopEntry(path) {
-    const entry = {};
-    let group = '';
-    for (const line of readFileSync(path, 'utf8').split('\n')) {
-        const header = line.match(/^\[(.*)\]$/);
-        if (header) group = header[1];
-        const pair = line.match(/^([A-Za-z0-9-]+)=(.*)$/);
-        if (group === 'Desktop Entry' && pair) entry[pair[1]] = pair[2];
-    }
-    return entry;
 }
 
 function pngSize(path) {
@@ -152,18 +140,6 @@ test('the desktop entry is valid and starts the installed program by its path, w
          assert.equal(entry.Icon, ID);
          assert.equal(entry.StartupWMClass, ID);
      });
-
-// The program a launcher takes from an entry's Exec, read as GLib's launcher reads it: the value
-// as a desktop-entry string, then split into arguments as its quoting rules have it.
-function launchedProgram(file) {
-    const script = 'import sys\nfrom gi.repository import GLib\nentry = GLib.KeyFile()\n' +
-                   'entry.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)\n' +
-                   'value = entry.get_string("Desktop Entry", "Exec")\n' +
-                   'print(GLib.shell_parse_argv(value)[1][0])';
-    const out = spawnSync('/usr/bin/python3', ['-c', script, file], {encoding: 'utf8'});
-    assert.equal(out.status, 0, out.stderr);
-    return out.stdout.replace(/\n$/, '');
-}
 
 // A prefix with characters a launcher reads as syntax: the path goes in quoted and escaped, as
 // the Desktop Entry rules have it, and is read back as it stands.

@@ -35,6 +35,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
+import {desktopEntry, launchedProgram} from './desktop_entry.mjs';
 import {
     makeCertificates,
     MANIFEST_PATH,
@@ -287,9 +288,12 @@ function makeRelease(program, version, build, out) {
     };
 }
 
-// A user's home of the test's own, with the program installed there by `release`'s installer.
-function homeWith(release) {
-    const home = mkdtempSync(join(tmpdir(), 'quillory-home-'));
+// A user's home of the test's own, with the program installed there by `release`'s installer; the
+// folder `name` in a temporary folder when given.
+function homeWith(release, name) {
+    const top = mkdtempSync(join(tmpdir(), 'quillory-home-'));
+    const home = name ? join(top, name) : top;
+    if (name) mkdirSync(home);
     const env = {...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config')};
     delete env.XDG_DATA_HOME;
     const install = (args, input) =>
@@ -300,8 +304,47 @@ function homeWith(release) {
         program: join(home, '.local', 'bin', 'quillory'),
         desktopFile: join(home, '.local', 'share', 'applications', 'app.quillory.windows.desktop'),
         install,
+        remove: () => rmSync(top, {recursive: true, force: true}),
     };
 }
+
+// The menu entry the installer writes starts the program by its full path, by the rule the install
+// rules follow: as it stands when plain, quoted and escaped when the launcher would read a
+// character as syntax, and by its plain name only where no quoting can carry the path.
+test(
+    'the installer\'s menu entry starts the installed program from a home whose name needs quoting',
+    {timeout: 120000}, () => {
+        const releases = mkdtempSync(join(tmpdir(), 'quillory-releases-'));
+        const homes = [
+            {name: 'plain', exec: (program) => program},
+            {name: 'Bob\'s home', exec: (program) => `"${program}"`},
+            {
+                name: 'Bob\'s "best" $HOME `x` a\\b home',
+                exec: (program) =>
+                    `"${program.replace(/[\\"`$]/g, '\\$&').replace(/\\/g, '\\\\')}"`,
+            },
+            {name: '100% home', exec: () => 'quillory'},
+        ];
+        try {
+            const release = makeRelease(VENDOR_BIN, VERSION, BUILD, releases);
+            for (const {name, exec} of homes) {
+                const user = homeWith(release, name);
+                try {
+                    const installed = user.install(['/S']);
+                    assert.equal(installed.status, 0, installed.stderr);
+                    assert.ok(existsSync(user.program), `${name}: the program is in its place`);
+                    run('desktop-file-validate', [user.desktopFile]);
+                    assert.equal(desktopEntry(user.desktopFile).Exec, exec(user.program), name);
+                    if (!name.includes('%'))
+                        assert.equal(launchedProgram(user.desktopFile), user.program, name);
+                } finally {
+                    user.remove();
+                }
+            }
+        } finally {
+            rmSync(releases, {recursive: true, force: true});
+        }
+    });
 
 // Where the program that updates itself was installed: by the release installer, under ~/.local,
 // where the next release goes too; or under another prefix (as `sudo cmake --install build` puts
