@@ -14,9 +14,7 @@
 #include "shell/platform.h"
 #include "shell/runner.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -26,17 +24,6 @@ extern const std::size_t embedded_icon_png_size;
 namespace {
 
 constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
-
-#ifdef QUILLORY_TEST_HOOKS
-// Only in the build the end-to-end tests make for it: QUILLORY_TEST_PAGE_DELAY_MS holds every
-// page back that many milliseconds, at most a minute, so that a test can call a page that is
-// still loading.
-unsigned test_page_delay_ms() {
-    const char* text = std::getenv("QUILLORY_TEST_PAGE_DELAY_MS");
-    unsigned long ms = text ? std::strtoul(text, nullptr, 10) : 0;
-    return static_cast<unsigned>(std::min(ms, 60000UL));
-}
-#endif
 
 [[noreturn]] void run_app(int argc, char** argv) {
     std::optional<AppContext> context;
@@ -95,9 +82,6 @@ unsigned test_page_delay_ms() {
     config.terminate = [] {
         if (app && app->shared) flush_prefs(*app->shared);
     };
-#ifdef QUILLORY_TEST_HOOKS
-    config.page_delay_ms = test_page_delay_ms();
-#endif
     shell::run_shell(std::move(config), argc, argv);
 }
 

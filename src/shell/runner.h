@@ -60,10 +60,6 @@ struct ShellConfig {
     // end (SIGTERM, SIGINT, SIGHUP), and it then ends by that signal; or, on the thread that
     // found out, when the display's connection is lost, and it then ends as the toolkit ends it.
     std::function<void()> terminate;
-    // For the end-to-end tests of a slow start only: every page (a request for an .html file) is
-    // answered that many milliseconds late, as a machine too busy to load it would. The program
-    // users get leaves it 0.
-    unsigned page_delay_ms = 0;
 };
 
 // Builds the shell and runs its event loop; never returns. The process ends with the code

@@ -192,11 +192,16 @@ test('the metainfo is valid, names the desktop entry and the program\'s version,
          }
      });
 
-// The hooks the end-to-end tests use are in their own build of the program, never in this one.
+// The hooks the end-to-end tests use are in their own build of the program, never in this one:
+// neither their names nor the code behind them (the pages answered late), read in the names the
+// build keeps of its symbols and types.
 test('the installed program holds no test hook', () => {
-    const hook = Buffer.from('QUILLORY_TEST_');
-    assert.ok(readFileSync(TEST_HOOKS_BIN).includes(hook), 'the tests\' build names its hooks');
-    assert.ok(!readFileSync(program()).includes(hook), 'the installed program names a test hook');
+    const hooks = readFileSync(TEST_HOOKS_BIN);
+    const installed = readFileSync(program());
+    for (const name of ['QUILLORY_TEST_', 'page_delay', 'LateAnswer']) {
+        assert.ok(hooks.includes(name), `the tests' build holds ${name}`);
+        assert.ok(!installed.includes(name), `the installed program holds ${name}`);
+    }
 });
 
 test('--help and --version print and exit 0 at once with no display and no session bus', () => {

@@ -48,11 +48,6 @@ std::string request_path(const char* uri, const std::string& scheme) {
     return path == std::string::npos ? "/" : text.substr(path);
 }
 
-bool is_page(std::string path) {
-    path = path.substr(0, path.find_first_of("?#"));
-    return g_str_has_suffix(path.c_str(), ".html");
-}
-
 void finish_request(WebKitURISchemeRequest* request, const PageResponse& page) {
     GBytes* bytes = g_bytes_new(page.body.data(), page.body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -66,18 +61,33 @@ void finish_request(WebKitURISchemeRequest* request, const PageResponse& page) {
     g_bytes_unref(bytes);
 }
 
+#ifdef QUILLORY_TEST_HOOKS
+// Only in the build the end-to-end tests make of the program: QUILLORY_TEST_PAGE_DELAY_MS holds
+// every page (a request for an .html file) back that many milliseconds, at most a minute, as a
+// machine too busy to load it would, so that a test can call a page that is still loading.
+guint test_page_delay_ms() {
+    static const guint delay = [] {
+        const char* text = std::getenv("QUILLORY_TEST_PAGE_DELAY_MS");
+        unsigned long ms = text ? std::strtoul(text, nullptr, 10) : 0;
+        return static_cast<guint>(std::min(ms, 60000UL));
+    }();
+    return delay;
+}
+
+bool is_page(std::string path) {
+    path = path.substr(0, path.find_first_of("?#"));
+    return g_str_has_suffix(path.c_str(), ".html");
+}
+
 struct LateAnswer {
     WebKitURISchemeRequest* request;
     PageResponse page;
 };
 
-void serve_request(WebKitURISchemeRequest* request, gpointer data) {
-    auto* runtime = static_cast<Runtime*>(data);
-    std::string path =
-        request_path(webkit_uri_scheme_request_get_uri(request), runtime->config.scheme);
-    PageResponse page = runtime->config.serve_page(path);
-    guint delay = runtime->config.page_delay_ms;
-    if (delay == 0 || !is_page(path)) return finish_request(request, page);
+// Whether the answer to `request` was put off.
+bool answer_late(WebKitURISchemeRequest* request, const std::string& path, PageResponse& page) {
+    guint delay = test_page_delay_ms();
+    if (delay == 0 || !is_page(path)) return false;
     auto* late = new LateAnswer{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), std::move(page)};
     g_timeout_add(
         delay,
@@ -89,6 +99,19 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
             return G_SOURCE_REMOVE;
         },
         late);
+    return true;
+}
+#endif
+
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* runtime = static_cast<Runtime*>(data);
+    std::string path =
+        request_path(webkit_uri_scheme_request_get_uri(request), runtime->config.scheme);
+    PageResponse page = runtime->config.serve_page(path);
+#ifdef QUILLORY_TEST_HOOKS
+    if (answer_late(request, path, page)) return;
+#endif
+    finish_request(request, page);
 }
 
 void register_scheme(Runtime& runtime) {
