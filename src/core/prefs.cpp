@@ -10,6 +10,7 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
+constexpr std::string_view keyboard_preset_prefix = "builtin:";
 
 bool read_bool(const json& value, bool& out) {
     if (!value.is_boolean()) return false;
@@ -97,6 +98,15 @@ template <typename T> ordered_json or_null(const std::optional<T>& value) {
 }
 
 } // namespace
+
+std::string preset_keyboard_setting(std::string_view preset) {
+    return std::string(keyboard_preset_prefix) + std::string(preset);
+}
+
+std::optional<std::string> keyboard_preset(const std::optional<std::string>& keyboard) {
+    if (!keyboard || !keyboard->starts_with(keyboard_preset_prefix)) return std::nullopt;
+    return keyboard->substr(keyboard_preset_prefix.size());
+}
 
 std::optional<Prefs> parse_prefs(std::string_view text) {
     if (text.starts_with(utf8_bom)) return std::nullopt;

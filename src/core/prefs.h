@@ -30,6 +30,13 @@ struct Prefs {
     bool operator==(const Prefs&) const = default;
 };
 
+// `keyboard` names a built-in set of clicks as "builtin:" and the set's id; any other text is the
+// file name of the user's own sample.
+std::string preset_keyboard_setting(std::string_view preset);
+
+// The id of the built-in set `keyboard` names; nothing for none or the user's own sample.
+std::optional<std::string> keyboard_preset(const std::optional<std::string>& keyboard);
+
 // A settings file larger than this is refused as invalid: a year of history is about 17 KB.
 inline constexpr std::size_t max_settings_bytes = std::size_t(64) << 20;
 

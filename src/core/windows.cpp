@@ -11,13 +11,8 @@ std::string compact(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string keyboard_line(const std::optional<std::string>& keyboard,
-                          const std::function<std::optional<std::string>()>& sample_url) {
-    static const std::string builtin = "builtin:";
-    if (!keyboard) return "";
-    if (keyboard->starts_with(builtin))
-        return keyboard_calls::load_preset(keyboard->substr(builtin.size()));
-    if (auto url = sample_url()) return keyboard_calls::load_sample(*url);
+std::string keyboard_line(const std::optional<std::string>& keyboard) {
+    if (auto preset = keyboard_preset(keyboard)) return keyboard_calls::load_preset(*preset);
     return "";
 }
 } // namespace
@@ -64,14 +59,13 @@ shell::WindowSpec framed_window(const std::string& label, const std::string& pag
 
 std::string cat_init_script(const std::map<std::string, json>& store,
                             const std::optional<std::string>& keyboard,
-                            const std::string& keyboard_player,
-                            const std::function<std::optional<std::string>()>& sample_url) {
+                            const std::string& keyboard_player) {
     json store_object = json::object();
     for (const auto& [key, value] : store)
         store_object[key] = value;
     return "window.__WT_DESKTOP = true; window.__WT_STORE = " + compact(store_object) + ";\n" +
            bridge_script() + "\n" + keyboard_player + "\n" + "addEventListener('load', () => { " +
-           keyboard_line(keyboard, sample_url) + " });";
+           keyboard_line(keyboard) + " });";
 }
 
 void close_window(App& app, const std::string& label) {

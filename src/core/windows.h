@@ -34,12 +34,11 @@ shell::WindowSpec framed_window(const std::string& label, const std::string& pag
                                 int height);
 
 // What the cat page runs first: the desktop switch and the page store, the bridge, the keyboard
-// player, then the keyboard sound chosen in `keyboard` once the page has loaded.
-// `sample_url` gives the user's own sample as a data URL, or nothing when it cannot be read.
+// player, then, once the page has loaded, the built-in set of clicks `keyboard` names. The user's
+// own sample is not part of it: the host hands that over by a call of its own.
 std::string cat_init_script(const std::map<std::string, nlohmann::json>& store,
                             const std::optional<std::string>& keyboard,
-                            const std::string& keyboard_player,
-                            const std::function<std::optional<std::string>()>& sample_url);
+                            const std::string& keyboard_player);
 
 // Destroys the window without a close request; nothing when it does not exist.
 void close_window(App& app, const std::string& label);

@@ -12,8 +12,6 @@ using std::chrono::steady_clock;
 
 namespace {
 
-const std::string builtin_prefix = "builtin:";
-
 // Every save has already handed the window the current store (on_save), so the reload needs
 // nothing more than itself and the user's own sample, which the start script leaves out.
 void reload_cat_page(App& app) {
@@ -34,8 +32,7 @@ std::string cat_start_script(App& app) {
     // Painting in software, the cat moves at its cheaper cadence (web/js/cat/frames.js).
     std::string painting = shell::pages_painted_on_cpu() ? "software" : "gpu";
     return "window.__WT_PAINT = '" + painting + "';\n" +
-           cat_init_script(store, keyboard, keyboard_player_script(),
-                           [] { return std::optional<std::string>(); });
+           cat_init_script(store, keyboard, keyboard_player_script());
 }
 
 void update_cat_script(App& app) {
@@ -48,7 +45,7 @@ void give_own_sample(App& app) {
         std::lock_guard lock(app.shared->host_lock);
         keyboard = app.shared->host.prefs.keyboard;
     }
-    if (!keyboard || keyboard->starts_with(builtin_prefix)) return;
+    if (!keyboard || keyboard_preset(keyboard)) return;
     if (auto url = keyboard_sample_url(app.shared->dir, *keyboard))
         send(app, keyboard_calls::restore_sample(*url));
 }

@@ -78,7 +78,7 @@ bool looks_like_audio(std::string_view bytes) {
 }
 
 std::string own_sample_setting(const std::string& file_name) {
-    return file_name.starts_with("builtin:") ? "./" + file_name : file_name;
+    return keyboard_preset(file_name) ? "./" + file_name : file_name;
 }
 
 const std::string& keyboard_player_script() {

@@ -124,14 +124,13 @@ MenuEntry goal_submenu(int64_t goal) {
 }
 
 MenuEntry keyboard_submenu(const std::optional<std::string>& keyboard) {
-    static const std::string builtin = "builtin:";
     std::vector<MenuEntry> children;
     children.push_back(menu_entry("Off", !keyboard, SetKeyboardSound{}));
     for (const auto& [label, id] : std::array<std::pair<const char*, const char*>, 4>{
              {{"Classic", "classic"}, {"Deep", "deep"}, {"Crisp", "crisp"}, {"Soft", "soft"}}})
         children.push_back(
-            menu_entry(label, keyboard == builtin + id, SetKeyboardSound{std::string(id)}));
-    if (keyboard && !keyboard->starts_with(builtin))
+            menu_entry(label, keyboard_preset(keyboard) == id, SetKeyboardSound{std::string(id)}));
+    if (keyboard && !keyboard_preset(keyboard))
         children.push_back(disabled(menu_entry(*keyboard, true, std::nullopt)));
     children.push_back(
         menu_entry(std::string("Choose Audio File") + ellipsis, false, ChooseKeyboardFile{}));

@@ -95,7 +95,7 @@ void run_action(App& app, const MenuAction& action) {
             [&](const SetKeyboardSound& sound) {
                 change_prefs(app, [&](Prefs& prefs) {
                     if (sound.preset)
-                        prefs.keyboard = "builtin:" + *sound.preset;
+                        prefs.keyboard = preset_keyboard_setting(*sound.preset);
                     else
                         prefs.keyboard.reset();
                 });

@@ -274,7 +274,8 @@ TEST(PickKeyboardSound, WithoutTheCatWindowTheChoiceIsStillKept) {
 }
 
 // A file whose name begins as a preset's setting does is still the user's own sample: listed as
-// such in the panel's model, no preset ticked, and loaded as a sample when the cat page starts.
+// such in the panel's model, no preset ticked, and handed to the cat page as a sample when it
+// starts, not loaded as a preset by its start script.
 TEST(PickKeyboardSound, AFileNamedLikeAPresetStaysTheUsersOwnSample) {
     PickApp t;
     t.pick("builtin:soft.wav", wav_of_size(100));
@@ -289,10 +290,12 @@ TEST(PickKeyboardSound, AFileNamedLikeAPresetStaysTheUsersOwnSample) {
         EXPECT_FALSE(sounds[i].on) << sounds[i].label;
     EXPECT_EQ(sounds[5].label, "./builtin:soft.wav");
     EXPECT_TRUE(sounds[5].on);
-    std::string script = cat_init_script(
-        {}, t.keyboard(), "", [&t] { return keyboard_sample_url(t.dir, *t.keyboard()); });
-    EXPECT_NE(script.find("__kb.load([\"data:audio/wav;base64,"), std::string::npos);
-    EXPECT_EQ(script.find("__kb.preset"), std::string::npos);
+    EXPECT_TRUE(cat_start_script(t.app).ends_with("addEventListener('load', () => {  });"));
+    t.shell.evals.clear();
+    give_own_sample(t.app);
+    ASSERT_EQ(t.shell.evals.size(), 1u);
+    EXPECT_EQ(t.shell.evals[0].second,
+              "__kb.load([\"" + *keyboard_sample_url(t.dir, *t.keyboard()) + "\"])");
     // Any other name is kept as it is.
     EXPECT_EQ(own_sample_setting("Classic"), "Classic");
     EXPECT_EQ(own_sample_setting("my builtin:x.wav"), "my builtin:x.wav");

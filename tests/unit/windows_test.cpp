@@ -24,8 +24,6 @@ std::string load_hook(const std::string& script) {
     return script.substr(start);
 }
 
-auto no_sample = [] { return std::optional<std::string>(); };
-
 } // namespace
 
 TEST(CatInitScript, StoredTextsWithQuotesAndLineBreaksReachThePageUnchanged) {
@@ -35,7 +33,7 @@ TEST(CatInitScript, StoredTextsWithQuotesAndLineBreaksReachThePageUnchanged) {
         {"numeric", 42},
         {"unicode", "caf\u00e9 \u2028 line separator"},
     };
-    std::string script = cat_init_script(store, std::nullopt, "/*player*/", no_sample);
+    std::string script = cat_init_script(store, std::nullopt, "/*player*/");
     json injected = injected_store(script);
     ASSERT_TRUE(injected.is_object());
     EXPECT_EQ(injected.size(), store.size());
@@ -44,7 +42,7 @@ TEST(CatInitScript, StoredTextsWithQuotesAndLineBreaksReachThePageUnchanged) {
 }
 
 TEST(CatInitScript, IsStoreThenBridgeThenPlayerThenLoadHookInThatOrder) {
-    std::string script = cat_init_script({}, std::nullopt, "/*player*/", no_sample);
+    std::string script = cat_init_script({}, std::nullopt, "/*player*/");
     EXPECT_EQ(injected_store(script), json::object());
     std::string expected_tail =
         ";\n" + bridge_script() + "\n/*player*/\naddEventListener('load', () => {  });";
@@ -52,29 +50,21 @@ TEST(CatInitScript, IsStoreThenBridgeThenPlayerThenLoadHookInThatOrder) {
     EXPECT_EQ(script.substr(script.size() - expected_tail.size()), expected_tail);
 }
 
-TEST(CatInitScript, KeyboardLineFollowsTheKeyboardSetting) {
-    const std::string sample = "data:audio/wav;base64,UklGRg==";
-    struct Case {
-        std::optional<std::string> keyboard;
-        bool sample_readable;
-        std::string line;
+// A built-in set is one short call in the start script; the user's own sample, up to 11 MB of
+// text, is never part of it (the host hands it over by a call of its own).
+TEST(CatInitScript, KeyboardLineLoadsTheBuiltInSetTheSettingNames) {
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {std::nullopt, ""},
+        {"builtin:", R"(__kb.preset(""))"},
+        {"builtin:crisp", R"(__kb.preset("crisp"))"},
+        {"builtin:a\"b", R"(__kb.preset("a\"b"))"},
+        {"my clicks.wav", ""},
+        {"./builtin:soft.wav", ""},
     };
-    const Case cases[] = {
-        {std::nullopt, true, ""},
-        {"builtin:", true, R"(__kb.preset(""))"},
-        {"builtin:crisp", true, R"(__kb.preset("crisp"))"},
-        {"builtin:a\"b", true, R"(__kb.preset("a\"b"))"},
-        {"my clicks.wav", true, "__kb.load([\"" + sample + "\"])"},
-        {"my clicks.wav", false, ""},
-    };
-    for (const Case& c : cases) {
-        auto sample_url = [&c, &sample]() -> std::optional<std::string> {
-            if (c.sample_readable) return sample;
-            return std::nullopt;
-        };
-        std::string script = cat_init_script({}, c.keyboard, "", sample_url);
-        EXPECT_EQ(load_hook(script), "addEventListener('load', () => { " + c.line + " });")
-            << c.keyboard.value_or("null");
+    for (const auto& [keyboard, line] : cases) {
+        std::string script = cat_init_script({}, keyboard, "");
+        EXPECT_EQ(load_hook(script), "addEventListener('load', () => { " + line + " });")
+            << keyboard.value_or("null");
     }
 }
 
