@@ -1,22 +1,29 @@
 #include "main/cat_page.h"
 
+#include "core/app_context.h"
 #include "core/page_calls.h"
+#include "core/threads.h"
 #include "core/windows.h"
 #include "main/keyboard_sound.h"
 #include "main/placement.h"
 #include "shell/gl_renderer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using std::chrono::steady_clock;
 
 namespace {
 
 // Every save has already handed the window the current store (on_save), so the reload needs
-// nothing more than itself and the user's own sample, which the start script leaves out.
+// nothing more than itself and the user's own sample, which the start script leaves out. Reading
+// and encoding the sample (up to 8 MiB) is a task's, as at start: the main thread, which reloads
+// the page, never waits for it.
 void reload_cat_page(App& app) {
     app.shell.reload(cat_label);
-    give_own_sample(app);
+    if (!app.workers->tasks.post([&app] { give_own_sample(app); }))
+        std::fprintf(stderr, "%s: too many tasks waiting; the keyboard sound was not given again\n",
+                     product_name);
 }
 
 } // namespace

@@ -19,7 +19,8 @@ inline constexpr std::chrono::seconds page_reload_span{60};
 std::string cat_start_script(App& app);
 
 // Loads the user's own keyboard sample, when `keyboard` names one, into the cat page: the page
-// that is loading now, or the one loaded next (calls wait for a page that is not ready yet).
+// that is loading now, or the one loaded next (calls wait for a page that is not ready yet). It
+// reads and encodes up to 8 MiB: call it off the main thread.
 void give_own_sample(App& app);
 
 // Gives the cat window the start script with the current store, so that the next load of its

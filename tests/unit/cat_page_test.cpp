@@ -1,9 +1,11 @@
 #include "fake_tray.h"
 #include "scoped_env.h"
+#include "text_file.h"
 
 #include "core/windows.h"
 #include "main/cat_messages.h"
 #include "main/cat_page.h"
+#include "main/keyboard_sound.h"
 #include "main/placement.h"
 #include "main/startup.h"
 #include "menu/tray.h"
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
+#include <thread>
 
 using nlohmann::json;
 using std::chrono::milliseconds;
@@ -119,6 +123,28 @@ TEST(CatPageProcessEnds, ThePageComesBackAtMostThreeTimesAMinute) {
     EXPECT_TRUE(t.shell.timers.empty());
     EXPECT_EQ(t.cat().loads, 5);
     EXPECT_EQ(injected_store(t.cat()).at("wt-cycle"), "3");
+}
+
+// The reloaded page gets the user's own sample back, but reading and encoding it (up to 8 MiB)
+// is a task's: the main thread, which reloads the page, never waits for it.
+TEST(CatPageProcessEnds, TheOwnSampleComesBackFromATaskNotFromTheMainThread) {
+    Prefs prefs;
+    prefs.keyboard = "mine.wav";
+    OpenCat t(prefs);
+    write_text(t.dir / keyboard_sample_name, "RIFF");
+    std::promise<std::thread::id> given;
+    bool once = false;
+    t.shell.on_eval = [&](const std::string&, const std::string& script) {
+        if (script.starts_with("__kb.load(") && !std::exchange(once, true))
+            given.set_value(std::this_thread::get_id());
+    };
+    t.shell.end_page_process("cat");
+    EXPECT_EQ(t.cat().loads, 2);
+    auto future = given.get_future();
+    ASSERT_EQ(future.wait_for(seconds(10)), std::future_status::ready) << "no sample was given";
+    EXPECT_NE(future.get(), std::this_thread::get_id());
+    EXPECT_EQ(t.shell.evals.back(), (std::pair<std::string, std::string>{
+                                        "cat", "__kb.load([\"data:audio/wav;base64,UklGRg==\"])"}));
 }
 
 TEST(CatPageProcessEnds, ReloadDelayKeepsThreeInAnyMinute) {
