@@ -96,12 +96,23 @@ std::optional<std::string> replace_file(const std::filesystem::path& dir, std::s
     return std::nullopt;
 }
 
-void remove_leftover_temporaries(const std::filesystem::path& dir) {
-    DIR* folder = ::opendir(dir.c_str());
-    if (!folder) return;
+void remove_files(int folder_fd, const std::function<bool(std::string_view name)>& unwanted) {
+    // A descriptor of its own: a duplicate would share the read position between listings.
+    int listed = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* folder = ::fdopendir(listed);
+    if (!folder) {
+        ::close(listed);
+        return;
+    }
     while (dirent* entry = ::readdir(folder)) {
-        if (is_temporary_name(entry->d_name))
-            ::unlinkat(::dirfd(folder), entry->d_name, 0); // a folder by that name is not ours
+        if (unwanted(entry->d_name))
+            ::unlinkat(folder_fd, entry->d_name, 0); // a folder by that name is not ours
     }
     ::closedir(folder);
+}
+
+void remove_leftover_temporaries(const std::filesystem::path& dir) {
+    Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd >= 0) remove_files(folder.fd, is_temporary_name);
 }

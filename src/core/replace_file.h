@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,11 @@ bool is_temporary_name(std::string_view name);
 std::optional<std::string> replace_file(const std::filesystem::path& dir, std::string_view name,
                                         std::string_view text);
 
+// Removes the files of the folder open at `folder_fd` whose names `unwanted` picks; folders of such
+// names are left alone. Call only while nothing else writes into the folder.
+void remove_files(int folder_fd, const std::function<bool(std::string_view name)>& unwanted);
+
 // Removes the temporary files (is_temporary_name) that writes interrupted in earlier runs left in
-// `dir`; folders of such names are left alone. Call only while no write into `dir` runs (for the
-// data folder: holding its lock, before anything is saved).
+// `dir` (remove_files). Call only while no write into `dir` runs (for the data folder: holding its
+// lock, before anything is saved).
 void remove_leftover_temporaries(const std::filesystem::path& dir);

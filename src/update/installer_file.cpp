@@ -4,7 +4,6 @@
 #include "core/owned_fd.h"
 #include "core/replace_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,24 +21,6 @@ std::string reason(const std::string& what, const fs::path& path, int error) {
 
 bool is_installer_name(std::string_view name) {
     return name.starts_with("Quillory-setup-") && name.ends_with(".run");
-}
-
-// Removes the files of the folder whose names `unwanted` picks; folders are left alone. Only this
-// program writes into the folder, and one download at a time.
-template <typename Unwanted> void remove_files(int folder_fd, Unwanted unwanted) {
-    // A descriptor of its own: a duplicate would share the read position between listings.
-    int listed = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0) return;
-    DIR* folder = ::fdopendir(listed);
-    if (!folder) {
-        ::close(listed);
-        return;
-    }
-    while (dirent* entry = ::readdir(folder)) {
-        std::string_view name = entry->d_name;
-        if (unwanted(name)) ::unlinkat(folder_fd, entry->d_name, 0); // fails for a folder
-    }
-    ::closedir(folder);
 }
 
 } // namespace
@@ -67,7 +48,7 @@ InstallerFile::create(const fs::path& folder, std::uint32_t build) {
     if ((info.st_mode & 07777) != 0700 && ::fchmod(dir.fd, 0700) != 0)
         return reason("restrict to this user the folder", folder, errno);
     // The parts of downloads that Quit, a signal or a crash ended.
-    remove_files(dir.fd, [](std::string_view name) { return is_temporary_name(name); });
+    remove_files(dir.fd, is_temporary_name);
 
     std::string name = installer_name(build);
     std::string temp;
