@@ -46,6 +46,13 @@ export function option(name, fallback) {
     return at > 0 ? Number(process.argv[at + 1]) : fallback;
 }
 
+// Another build's quillory to measure, given with `--program PATH` (main's, for a figure before a
+// change); undefined when none is given.
+export function programOption() {
+    const at = process.argv.indexOf('--program');
+    return at > 0 ? process.argv[at + 1] : undefined;
+}
+
 // The build folder: the first argument, else QUILLORY_BUILD_DIR, else build/ in the repository.
 export function buildDir() {
     const given = process.argv[2] && !process.argv[2].startsWith('--') ? process.argv[2] : null;

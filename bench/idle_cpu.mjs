@@ -35,7 +35,14 @@ import {join} from 'node:path';
 import {geometry, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {measureBreak} from './break_cpu.mjs';
-import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
+import {
+    buildDir,
+    onHeadlessDesktop,
+    option,
+    programOption,
+    table,
+    withDesktop
+} from './headless.mjs';
 import {FRAME_SECONDS, framesPerSecond} from './paint.mjs';
 import {cpuOver, killTree} from './processes.mjs';
 import {clickClock, clickDesktop, startQuillory, typeFor} from './quillory_run.mjs';
@@ -121,19 +128,14 @@ async function measureReference(build, seconds) {
 // CPU ms per new frame of the window: its share of a core over its frames a second.
 const msPerFrame = (m) => (1000 * coreShare(m)) / Math.max(m.fps, 0.1);
 
-function programPath() {
-    const at = process.argv.indexOf('--program');
-    return at > 0 ? process.argv[at + 1] : undefined;
-}
-
 async function main() {
     const build = buildDir();
     const seconds = option('--seconds', 60);
     if (process.argv.includes('--break')) {
-        await measureBreak(build, seconds, programPath());
+        await measureBreak(build, seconds, programOption());
         return;
     }
-    const quillory = await startQuillory(build, {}, {program: programPath()});
+    const quillory = await startQuillory(build, {}, {program: programOption()});
     const {id} = quillory;
     try {
         await sleep(3000);
@@ -227,7 +229,7 @@ async function main() {
     } finally {
         quillory.stop();
     }
-    if (!process.argv.includes('--no-break')) await measureBreak(build, seconds, programPath());
+    if (!process.argv.includes('--no-break')) await measureBreak(build, seconds, programOption());
 }
 
 if (onHeadlessDesktop(import.meta.url)) await withDesktop(main);

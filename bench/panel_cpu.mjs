@@ -17,17 +17,21 @@ import {join} from 'node:path';
 
 import {catWindow, geometry, panelWindows, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
-import {buildDir, onHeadlessDesktop, option, table, withDesktop} from './headless.mjs';
+import {
+    buildDir,
+    onHeadlessDesktop,
+    option,
+    programOption,
+    table,
+    withDesktop
+} from './headless.mjs';
 import {FRAME_SECONDS} from './paint.mjs';
 import {cpuOver, killTree} from './processes.mjs';
 import {clickDesktop, CLOCK, launch} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
 
-function programPath(build) {
-    const at = process.argv.indexOf('--program');
-    return at > 0 ? process.argv[at + 1] : join(build, 'quillory');
-}
+const programPath = (build) => programOption() || join(build, 'quillory');
 
 // How many times a second the picture of the 780 px wide window titled `title` changes.
 function panelFrames(build, title) {
