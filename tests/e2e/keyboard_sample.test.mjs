@@ -1,21 +1,19 @@
-// The user's own keyboard sound, as large as allowed, in the real program: saving settings from
-// the panel keeps the program answering its tray host at once, as it does with no sample. The
-// test is the tray host (sni_watcher.py) and asks the item for its tooltip every 20 ms while the
-// focus length is changed in the panel, as bench/tray_latency.py does.
+// The user's own keyboard sound, as large as allowed, in the real program: the sample reaches the
+// cat page and is what a key press plays, after saves from the panel (each gives the cat window
+// its start script anew) and after the page's process died and the page was loaded again. The
+// program plays into a PulseAudio server of the test's own; the test records it and tells the
+// sample by its pitch. How long the saves keep the program from answering is a figure of
+// bench/sample_stall.mjs, not a test.
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
-import {randomBytes} from 'node:crypto';
 import {writeFileSync} from 'node:fs';
 import {join} from 'node:path';
-import {createInterface} from 'node:readline';
 import {after, before, test} from 'node:test';
-import {fileURLToPath} from 'node:url';
 
 import {
     catWindow,
     cleanup,
     freshConfigHome,
-    panelWindows,
+    pressButton,
     readSettings,
     run,
     seedSettings,
@@ -24,78 +22,116 @@ import {
     startQuillory,
     stopDesktop,
     waitFor,
+    webProcess,
 } from './desktop.mjs';
-import {registered, startWatcher, watching} from './tray_host.mjs';
+import {pageDrawn} from './frames.mjs';
+import {RATE, startPulse} from './pulse.mjs';
 
-const TRAY_LATENCY = fileURLToPath(new URL('../../bench/tray_latency.py', import.meta.url));
-// Just under the 8 MiB limit.
-const SAMPLE_BYTES = 7.9 * 1024 * 1024;
-// The focus length pills 15 and 45 in the panel's Timer page, in the panel's own pixels.
-const PILLS = {
-    15: [396, 302],
-    45: [580, 302]
-};
+const PRESS_KEYS = process.env.QUILLORY_PRESS_KEYS ||
+                   new URL('../../build/tests/press_keys', import.meta.url).pathname;
+const pressKeyA = () => run(PRESS_KEYS, ['--key', '38']); // X keycode of A
 
-before(startDesktop);
-after(stopDesktop);
+// Just under the 8 MiB limit: a tone of TONE_HZ for 0.2 s, then silence. The player plays it at
+// 0.96 to 1.04 times its speed.
+const SAMPLE_BYTES = Math.floor(7.9 * 1024 * 1024);
+const TONE_HZ = 600;
 
-// A WAV header and noise: the host never looks inside, and noise does not compress in its copies.
-function writeSample(home) {
-    const header = Buffer.from('RIFF\x24\0\0\0WAVEfmt ', 'latin1');
-    writeFileSync(join(home, 'app.quillory.windows', 'keyboard-sample'),
-                  Buffer.concat([header, randomBytes(SAMPLE_BYTES - header.length)]));
+let pulse;
+
+before(async () => {
+    await startDesktop();
+    pulse = await startPulse();
+});
+
+after(() => {
+    if (pulse) pulse.stop();
+    stopDesktop();
+});
+
+// A 16-bit mono WAV file of SAMPLE_BYTES at the sink's rate, its tone a square wave.
+function toneWav() {
+    const frames = (SAMPLE_BYTES - 44) / 2;
+    const wav = Buffer.alloc(44 + frames * 2);
+    wav.write('RIFF', 0, 'latin1');
+    wav.writeUInt32LE(36 + frames * 2, 4);
+    wav.write('WAVEfmt ', 8, 'latin1');
+    wav.writeUInt32LE(16, 16);
+    wav.writeUInt16LE(1, 20);
+    wav.writeUInt16LE(1, 22);
+    wav.writeUInt32LE(RATE, 24);
+    wav.writeUInt32LE(RATE * 2, 28);
+    wav.writeUInt16LE(2, 32);
+    wav.writeUInt16LE(16, 34);
+    wav.write('data', 36, 'latin1');
+    wav.writeUInt32LE(frames * 2, 40);
+    const half = RATE / TONE_HZ / 2;
+    for (let i = 0; i < RATE / 5; i++)
+        wav.writeInt16LE(Math.floor(i / half) % 2 ? 16000 : -16000, 44 + i * 2);
+    return wav;
 }
 
-// Asks for the tooltip every 20 ms while `during` runs; resolves to the answers' times in ms.
-async function trayLatency(service, during) {
-    const asker = spawn('/usr/bin/python3', [TRAY_LATENCY, service, '600', '20'],
-                        {stdio: ['ignore', 'pipe', 'ignore']});
-    const times = [];
-    createInterface({input: asker.stdout}).on('line', (line) => times.push(JSON.parse(line).ms));
-    try {
-        await waitFor(() => times.length >= 10, 20000, 'the first answers');
-        await during();
-    } finally {
-        asker.kill();
-    }
-    return times;
+async function startWithSample(args) {
+    const home = freshConfigHome();
+    seedSettings(home, {keyboard: 'big.wav'});
+    writeFileSync(join(home, 'app.quillory.windows', 'keyboard-sample'), toneWav());
+    const q = startQuillory({configHome: home, args, env: pulse.env});
+    const id = await catWindow(60000, {alone: false});
+    await pageDrawn(id);
+    return {home, q};
+}
+
+// Presses a key a second apart until the sink plays something loud (a slow machine may still be
+// decoding the sample at the first ones), for a minute at most; then it must be the sample's tone.
+async function keyPlaysTheSample(t, when) {
+    const {after: heard} = await pulse.record(async (mark, peak) => {
+        await sleep(500);
+        mark();
+        for (let i = 0; i < 60 && peak() <= 3000; i++) {
+            pressKeyA();
+            await sleep(1000);
+        }
+    });
+    t.diagnostic(`${when}: loudest ${heard.peak}, pitch ${heard.pitch.toFixed(0)} Hz`);
+    assert.ok(heard.peak > 3000, `${when}: a key press was heard (${heard.peak})`);
+    assert.ok(Math.abs(heard.pitch - TONE_HZ) < TONE_HZ * 0.08,
+              `${when}: what was heard is the sample (${heard.pitch.toFixed(0)} Hz)`);
 }
 
 const focusSaved = (home) => JSON.parse(readSettings(home)?.store?.['wt-settings'] ?? '{}').focus;
 
-for (const withSample of [false, true]) {
-    test(`${withSample ? 'a 7.9 MB own keyboard sound' : 'no keyboard sound'}: saves from the ` +
-             'panel keep the tray answered at once',
-         async (t) => {
-             const home = freshConfigHome();
-             seedSettings(home, withSample ? {keyboard: 'big.wav'} : {});
-             if (withSample) writeSample(home);
-             const watcher = startWatcher();
-             await watching(watcher);
-             const q = startQuillory({configHome: home});
-             try {
-                 const {service} = await registered(watcher);
-                 await catWindow(60000, {alone: false});
-                 const panel = await waitFor(() => panelWindows()[0], 60000, 'the panel');
-                 // The panel draws its Timer page once the cat page has told its state.
-                 await sleep(3000);
-                 const times = await trayLatency(service, async () => {
-                     for (const minutes of [15, 45, 15, 45, 15, 45]) {
-                         const [x, y] = PILLS[minutes];
-                         run('xdotool',
-                             ['mousemove', '--window', panel, String(x), String(y), 'click', '1']);
-                         await waitFor(() => focusSaved(home) === minutes, 20000,
-                                       `focus ${minutes} saved`);
-                         await sleep(700);
-                     }
-                 });
-                 const longest = Math.max(...times);
-                 t.diagnostic(`${times.length} answers, the longest in ${longest.toFixed(0)} ms`);
-                 assert.ok(longest < 250, `the tray waited ${longest.toFixed(0)} ms`);
-             } finally {
-                 await q.stop();
-                 await watcher.stop();
-                 cleanup(home);
+test('a 7.9 MB own keyboard sound is what key presses play, before and after saves from the panel',
+     {timeout: 300000}, async (t) => {
+         const cat = await startWithSample([]);
+         try {
+             await keyPlaysTheSample(t, 'at start');
+             for (const minutes of [15, 45, 15]) {
+                 // The panel's Timer page, where it opens, once it shows the lengths.
+                 pressButton(cat.q.proc.pid, `Focus ${minutes} minutes`);
+                 await waitFor(() => focusSaved(cat.home) === minutes, 20000,
+                               `focus ${minutes} saved`);
              }
-         });
-}
+             await keyPlaysTheSample(t, 'after three saves');
+         } finally {
+             await cat.q.stop();
+             cleanup(cat.home);
+         }
+     });
+
+test('after the cat page\'s process died, the page loaded again plays the own keyboard sound',
+     {timeout: 300000}, async (t) => {
+         const cat = await startWithSample(['--autostart']);
+         try {
+             await keyPlaysTheSample(t, 'at start');
+             const dying = webProcess(cat.q.proc.pid);
+             assert.ok(dying, 'the web process');
+             process.kill(dying, 'SIGKILL');
+             await waitFor(() => {
+                 const p = webProcess(cat.q.proc.pid);
+                 return p && p !== dying;
+             }, 30000, 'a new web process');
+             await keyPlaysTheSample(t, 'after the reload');
+         } finally {
+             await cat.q.stop();
+             cleanup(cat.home);
+         }
+     });

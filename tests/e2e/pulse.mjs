@@ -37,8 +37,9 @@ export async function startPulse() {
             };
         },
         // Records the sink while `during` runs; resolves to the loudest sample before and after
-        // its `mark()` call, with how long each part lasted. Its second argument tells the loudest
-        // sample since the mark so far.
+        // its `mark()` call, with how long each part lasted and the pitch of what was loud (the
+        // sign changes a second among samples louder than 2000, halved). Its second argument
+        // tells the loudest sample since the mark so far.
         async record(during) {
             const file = join(dir, `rec-${Date.now()}.raw`);
             const rec = spawn(
@@ -55,9 +56,22 @@ export async function startPulse() {
             let at = 0;
             const peak = (bytes, a, b) => {
                 let top = 0;
-                for (let i = a - (a % 2); i + 1 < b; i += 2)
-                    top = Math.max(top, Math.abs(bytes.readInt16LE(i)));
-                return {peak: top, seconds: (b - a) / 2 / RATE};
+                let loud = 0;
+                let changes = 0;
+                let sign = 0;
+                for (let i = a - (a % 2); i + 1 < b; i += 2) {
+                    const v = bytes.readInt16LE(i);
+                    top = Math.max(top, Math.abs(v));
+                    if (Math.abs(v) <= 2000) continue;
+                    loud++;
+                    if (sign && Math.sign(v) !== sign) changes++;
+                    sign = Math.sign(v);
+                }
+                return {
+                    peak: top,
+                    seconds: (b - a) / 2 / RATE,
+                    pitch: loud ? changes / 2 / (loud / RATE) : 0
+                };
             };
             const peakSoFar = () => {
                 const bytes = readFileSync(file);
