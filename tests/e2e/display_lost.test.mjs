@@ -41,7 +41,14 @@ function catShown(display) {
     }
 }
 
-test('Hide cat chosen just before the display goes away is kept', {timeout: 180000}, async (t) => {
+// The settings writer saves a change 300 ms after it is made: the display must go before that for
+// the flush on its loss to be what keeps the change. A run whose display went later, as on a busy
+// machine, proves nothing and is made again.
+const SAVE_DELAY_MS = 300;
+const RUNS = 5;
+
+// One run; resolves to whether the display went before the writer could have saved the change.
+async function hideThenLoseDisplay(t) {
     const server = await startServer();
     const watcher = startWatcher();
     await watching(watcher);
@@ -51,23 +58,33 @@ test('Hide cat chosen just before the display goes away is kept', {timeout: 1800
     try {
         const {service} = await registered(watcher);
         await waitFor(() => catShown(server.display), 60000, 'the cat window');
-        const clicked = Date.now();
+        const chosen = Date.now();
         await clickItem(watcher, service, 'Hide cat');
-        // The change is made once the menu offers the cat back: the display goes at once, well
-        // within the moment a save may wait for the changes that follow it.
+        // The change is made once the menu offers the cat back: the display goes at once.
         const deadline = Date.now() + 5000;
         while ((await menu(watcher, service))[1] !== 'Show cat')
             assert.ok(Date.now() < deadline, 'the menu never offered Show cat');
+        const unsaved = readSettings(home)?.cat_hidden !== true;
         server.proc.kill('SIGKILL');
-        t.diagnostic(`the display went ${Date.now() - clicked} ms after Hide cat was chosen`);
+        const gone = Date.now() - chosen;
+        t.diagnostic(`the display went ${gone} ms after Hide cat was chosen${
+            unsaved ? '' : ', the change saved already'}`);
 
         const {code} = await q.exited;
         t.diagnostic(`the program ended with ${code}`);
         assert.equal(readSettings(home)?.cat_hidden, true);
+        return unsaved && gone < SAVE_DELAY_MS;
     } finally {
         server.proc.kill('SIGKILL');
         await q.stop();
         await watcher.stop();
         cleanup(home);
     }
+}
+
+test('Hide cat chosen just before the display goes away is kept', {timeout: 600000}, async (t) => {
+    let early = false;
+    for (let run = 0; run < RUNS && !early; run++)
+        early = await hideThenLoseDisplay(t);
+    assert.ok(early, `in ${RUNS} runs the display never went before the save delay ran out`);
 });
