@@ -187,38 +187,56 @@ test('wheel buttons give scroll: the paw turns the mouse wheel', async (t) => {
     }
 });
 
-// The cat breathes, blinks and twitches whenever it likes, which may move a few pixels at its
-// keyboard: what a key press moves there is told from what the keyboard shows without one.
+// The cat breathes, blinks, twitches and sways whenever it likes, which moves pixels at its
+// keyboard: what a key press shows there is told from what the keyboard shows without one, watched
+// over spans of the same length, taken in turn, so that both see the same idle motion.
+const SPAN_MS = 1500;
+const SPANS = 4;
+// What a key press moves at the keyboard beyond the idle motion: the paw and the key going down.
+const PRESS_PX = 40;
+
+// The largest jump at the keyboard in any of SPANS spans of SPAN_MS without a key, and in any of
+// SPANS spans after `act`, the two taken in turn.
+async function keyboardJumps(cat, act) {
+    let idle = 0;
+    let acted = 0;
+    for (let i = 0; i < SPANS; i++) {
+        idle = Math.max(idle, await biggestJump(cat.id, KEYBOARD, SPAN_MS, () => {}));
+        acted = Math.max(acted, await biggestJump(cat.id, KEYBOARD, SPAN_MS, act));
+    }
+    return {idle, acted};
+}
+
 test('a key pressed on a keyboard reaches the page, an injected one does not', async (t) => {
     const cat = await startDrawnCat();
     try {
         run('xdotool', ['windowactivate', '--sync', otherId]); // keys go to the other program
         await restPointerAt(cat, 250, 200);
-        const idle = await biggestJump(cat.id, KEYBOARD, 3000, () => {});
-        const injected =
-            await biggestJump(cat.id, KEYBOARD, 1500, () => run('xdotool', ['key', 'j']));
+        const {idle, acted: injected} =
+            await keyboardJumps(cat, () => run('xdotool', ['key', 'j']));
         const real = await jumpAfter(cat.id, KEYBOARD, () => pressKey(44), // X keycode of J
-                                     {enough: idle + 40});
+                                     {enough: idle + PRESS_PX});
 
         t.diagnostic(
             `pixels changed at the keyboard: idle ${idle}, injected ${injected}, real ${real}`);
-        assert.ok(real > idle + 40, `the cat pressed a key after a real key press (${real} px)`);
-        assert.ok(injected <= idle + 5,
+        assert.ok(real > idle + PRESS_PX,
+                  `the cat pressed a key after a real key press (${real} px)`);
+        assert.ok(injected <= idle + PRESS_PX,
                   `nothing more moved at the keyboard after xdotool's key (${injected} px)`);
     } finally {
         await stopCat(cat);
     }
 });
 
-// When did the keyboard move, in ms after the program was started? From the first move until the
-// keyboard has rested for `rest` ms, or `until` ms after the start.
-async function keyboardMoves(cat, {rest, until}) {
+// When did the keyboard move more than `idle` pixels, in ms after the program was started? From
+// the first such move until the keyboard has rested for `rest` ms, or `until` ms after the start.
+async function keyboardMoves(cat, {idle, rest, until}) {
     const moved = [];
     let previous = frame(cat.id);
     const now = () => Date.now() - cat.spawned;
     while (now() < until && !(moved.length && now() - moved[moved.length - 1] > rest)) {
         const next = frame(cat.id);
-        if (changed(previous, next, KEYBOARD) > 20) moved.push(now());
+        if (changed(previous, next, KEYBOARD) > idle) moved.push(now());
         previous = next;
         await sleep(20);
     }
@@ -228,22 +246,34 @@ async function keyboardMoves(cat, {rest, until}) {
 // The keys come 160 ms apart from 2 s after the companion's start: a page that is drawn by then
 // shows them as they come, one that is still loading gets them all once it has started. How long
 // the typing lasts on screen depends on how fast the machine draws; the tests of the typing
-// demo's timeline are the host's unit tests.
+// demo's timeline are the host's unit tests. Typing is told from the cat's idle motion at its
+// keyboard, watched first on a cat that does not type. The pointer rests in the middle of the
+// screen, where the cat's own mouse stands at start: the page's first look at it is no use of the
+// mouse, which would take a paw off the keyboard.
 test('--demo-typing: the cat types, not before 2 s after start', async (t) => {
-    run('xdotool', ['mousemove', '250', '200']);
+    run('xdotool', ['mousemove', '640', '400']);
+    let idle = 0;
+    const resting = await startDrawnCat();
+    try {
+        await settled(resting.id, KEYBOARD, {quiet: 300, tolerance: 20});
+        for (let i = 0; i < SPANS; i++)
+            idle = Math.max(idle, await biggestJump(resting.id, KEYBOARD, SPAN_MS, () => {}));
+    } finally {
+        await stopCat(resting);
+    }
     const cat = await startCat(['--demo-typing']);
     try {
         await pageDrawn(cat.id);
         const drawnAt = Date.now() - cat.spawned;
-        // The page's first look at the pointer may lift a paw from the keyboard: that is not
-        // typing. Moves that come later all count. A typing cat is drawn twice a second, so the
-        // rest that ends the look may also take the first typing frame.
-        await settled(cat.id, KEYBOARD, {quiet: 300, tolerance: 20});
-        const moved = await keyboardMoves(cat, {rest: 3000, until: 120000});
+        // The page finishes drawing its scene (the fur pictures come a moment later): that is not
+        // typing. A rest at the keyboard, idle motion aside, ends it; it may also take the first
+        // typing frame.
+        await settled(cat.id, KEYBOARD, {quiet: 300, tolerance: idle});
+        const moved = await keyboardMoves(cat, {idle: idle + PRESS_PX, rest: 3000, until: 120000});
         assert.ok(moved.length >= 2, `the keyboard moved in several frames (${moved.length})`);
         const first = moved[0];
-        t.diagnostic(`page drawn ${drawnAt} ms after start; keyboard moving from ${first} to ${
-            moved[moved.length - 1]} ms`);
+        t.diagnostic(`idle motion ${idle} px; page drawn ${drawnAt} ms after start; keyboard ` +
+                     `typing from ${first} to ${moved[moved.length - 1]} ms`);
         // The companion starts a few hundred ms after the program; the first key 2 s after that.
         assert.ok(first >= 1800, `typing began no sooner than 2 s after start (${first} ms)`);
     } finally {
