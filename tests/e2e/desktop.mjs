@@ -133,6 +133,47 @@ export function startQuillory(
 
 export function cleanup(configHome) { rmSync(configHome, {recursive: true, force: true}); }
 
+// The data folder of `configHome` made ready to fail, as a disk that runs full: as root a small
+// tmpfs over it that a filler file fills up; without root, the folder made read-only (root writes
+// through that). Null where neither can be done (root without the right to mount). `fail()` and
+// `work()` switch it; `release()` undoes it before the folder is removed.
+export function failingFolder(configHome) {
+    const dir = join(configHome, 'app.quillory.windows');
+    mkdirSync(dir, {recursive: true});
+    let how = 'read-only';
+    if (process.getuid() === 0) {
+        try {
+            run('mount', ['-t', 'tmpfs', '-o', 'size=256k,mode=0700', 'tmpfs', dir]);
+            how = 'tmpfs';
+        } catch {
+            return null;
+        }
+    }
+    const filler = join(dir, 'filler');
+    return {
+        dir,
+        how,
+        fail: () => {
+            if (how === 'tmpfs')
+                run('sh', ['-c', `dd if=/dev/zero of="${filler}" bs=4096 2>/dev/null; true`]);
+            else
+                run('chmod', ['0500', dir]);
+        },
+        work: () => {
+            if (how === 'tmpfs')
+                rmSync(filler, {force: true});
+            else
+                run('chmod', ['0700', dir]);
+        },
+        release: () => {
+            if (how === 'tmpfs')
+                run('umount', [dir]);
+            else if (existsSync(dir))
+                run('chmod', ['0700', dir]);
+        },
+    };
+}
+
 function titledQuillory() {
     try {
         return run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory$'])
@@ -228,6 +269,16 @@ export function geometry(id) {
 export function property(id, atom) { return run('xprop', ['-id', id, atom]).trim(); }
 
 export function screenshot(path) { run('import', ['-window', 'root', path]); }
+
+// What window `id` (or "root", the screen) shows, as RGB bytes; of its part [x, y, width, height]
+// when given.
+export const picture = (id, part) => execFileSync(
+    'import',
+    [
+        '-window', id, ...(part ? ['-crop', `${part[2]}x${part[3]}+${part[0]}+${part[1]}`] : []),
+        '-depth', '8', 'rgb:-'
+    ],
+    {maxBuffer: 1 << 24});
 
 // The program's web process: a descendant of its process (bubblewrap may stand between).
 export function webProcess(pid) {
