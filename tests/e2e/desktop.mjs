@@ -268,6 +268,19 @@ export function geometry(id) {
 
 export function property(id, atom) { return run('xprop', ['-id', id, atom]).trim(); }
 
+const DESKTOP_PROBE = process.env.QUILLORY_DESKTOP_PROBE ||
+                      new URL('../../build/tests/desktop_probe', import.meta.url).pathname;
+
+// Where the cat's paw is to land on the selected tab of the window in front, as the guard finds
+// that tab: 18 pixels in from its right edge, half way down (its close box); null when no tab is
+// found.
+export function closeBoxOfSelectedTab() {
+    const tab = JSON.parse(execFileSync(DESKTOP_PROBE, ['selected-tab', '3000'],
+                                        {encoding: 'utf8', timeout: 20000}))
+                    .answer;
+    return tab && {x: tab.x + tab.width - 18, y: tab.y + Math.trunc(tab.height / 2)};
+}
+
 export function screenshot(path) { run('import', ['-window', 'root', path]); }
 
 // What window `id` (or "root", the screen) shows, as RGB bytes; of its part [x, y, width, height]
