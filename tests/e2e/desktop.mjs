@@ -133,6 +133,17 @@ export function startQuillory(
 
 export function cleanup(configHome) { rmSync(configHome, {recursive: true, force: true}); }
 
+// A fresh config folder whose data folder can be made to fail ({home, folder}, see
+// failingFolder), or null once test `t` is skipped where no folder can be.
+export function failingHome(t) {
+    const home = freshConfigHome();
+    const folder = failingFolder(home);
+    if (folder) return {home, folder};
+    t.skip('as root without the right to mount a tmpfs, no folder can be made to fail');
+    cleanup(home);
+    return null;
+}
+
 // The data folder of `configHome` made ready to fail, as a disk that runs full: as root a small
 // tmpfs over it that a filler file fills up; without root, the folder made read-only (root writes
 // through that). Null where neither can be done (root without the right to mount). `fail()` and

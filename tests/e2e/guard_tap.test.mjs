@@ -15,7 +15,7 @@ import {fileURLToPath} from 'node:url';
 import {
     catWindow,
     cleanup,
-    failingFolder,
+    failingHome,
     freshConfigHome,
     geometry,
     picture,
@@ -105,7 +105,7 @@ const startOtherProgram = () =>
 
 // Quillory in strict style, started at login (no panel), with its tray item registered with a
 // tray host of its own; `stop` ends both. `prefs` go into its settings beside the guard's; a
-// failing `folder` (failingFolder) is its data folder, released before the folder is removed.
+// failing `folder` (failingHome) is its data folder, released before the folder is removed.
 async function startGuarded({prefs = {}, home = freshConfigHome(), folder} = {}) {
     seedSettings(home, {swat_style: 'strict', sites: ['distracting.test'], ...prefs});
     const watcher = startWatcher();
@@ -239,13 +239,9 @@ function crop(bytes, size, [x, y, width, height]) {
 
 test('a message box open while the cat reaches over stays in view over the arm', {timeout: 300000},
      async (t) => {
-         const home = freshConfigHome();
-         const folder = failingFolder(home);
-         if (!folder) {
-             t.skip('as root without the right to mount a tmpfs, no folder can be made to fail');
-             cleanup(home);
-             return;
-         }
+         const failing = failingHome(t);
+         if (!failing) return;
+         const {home, folder} = failing;
          // The cat at the bottom right, the browser small in the top left corner: the arm
          // crosses the middle of the screen, where a box without an owner opens.
          const browser = await startBrowser();

@@ -12,7 +12,7 @@ import {
     catWindow,
     cleanup,
     closeWindow,
-    failingFolder,
+    failingHome,
     freshConfigHome,
     geometry,
     listControls,
@@ -167,13 +167,9 @@ test('while the cat lies across the screen only a message box is above it; a mes
 test('with the disk full, the box that says a save failed stands above the cat lying across the ' +
          'screen, opened during the break or before it',
      {timeout: 240000}, async (t) => {
-         const home = freshConfigHome();
-         const folder = failingFolder(home);
-         if (!folder) {
-             t.skip('as root without the right to mount a tmpfs, no folder can be made to fail');
-             cleanup(home);
-             return;
-         }
+         const failing = failingHome(t);
+         if (!failing) return;
+         const {home, folder} = failing;
          seedSettings(home, {
              cat_pos: [400, 300],
              store: {'wt-settings': JSON.stringify({takeover: true})},

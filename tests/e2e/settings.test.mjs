@@ -12,7 +12,7 @@ import {
     catWindow,
     cleanup,
     closeWindow,
-    failingFolder,
+    failingHome,
     freshConfigHome,
     geometry,
     quilloryWindows,
@@ -129,13 +129,9 @@ test('a settings file that can be neither read nor kept aside: one message box, 
 test('a data folder that cannot be written: one message box, again only after a save worked, ' +
          'and the old file kept',
      {timeout: 120000}, async (t) => {
-         const home = freshConfigHome();
-         const folder = failingFolder(home);
-         if (!folder) {
-             t.skip('as root without the right to mount a tmpfs, no folder can be made to fail');
-             cleanup(home);
-             return;
-         }
+         const failing = failingHome(t);
+         if (!failing) return;
+         const {home, folder} = failing;
          const {dir} = folder;
          seed(home, {cat_pos: [400, 300]});
          const q = startQuillory({configHome: home, args: ['--autostart']});
