@@ -179,8 +179,8 @@ test('with the disk full, the box that says a save failed stands above the cat l
          try {
              const {service} = await registered(watcher);
              const cat = await catWindow(60000);
-             // The page has started and a save after its own first ones has landed: the folder
-             // fails only for what comes next.
+             // A save that works once the page has started: the folder fails only for what
+             // comes next.
              await pageDrawn(cat);
              run('xdotool', ['windowmove', cat, '410', '305']);
              await waitFor(() => readSettings(home)?.cat_pos?.[0] === 410, 15000, 'a first save');
