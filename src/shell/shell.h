@@ -176,10 +176,10 @@ class Shell {
     [[nodiscard]] virtual std::optional<std::string> start_dragging(const std::string& label) = 0;
 
     // An information dialog titled `title` with the text and one OK button. It stands over the
-    // window labelled `owner`, the one it is about, and above that window only; with no owner
-    // (empty, or the window is gone) it is a window of its own, never kept above the others, so
-    // no dialog covers the cat while it lies across the screen. Returns once it is up; it closes
-    // itself when dismissed, so nothing waits for the user.
+    // window labelled `owner`, the one it is about (with no owner, or when that window is gone
+    // or hidden, in the middle of the screen), and above every window of the program, the cat
+    // lying across the screen and the reach overlay included, so the user sees it at once.
+    // Returns once it is up; it closes itself when dismissed, so nothing waits for the user.
     virtual void message_box(const std::string& title, const std::string& text,
                              const std::string& owner) = 0;
 

@@ -133,6 +133,58 @@ export function startQuillory(
 
 export function cleanup(configHome) { rmSync(configHome, {recursive: true, force: true}); }
 
+// A fresh config folder whose data folder can be made to fail ({home, folder}, see
+// failingFolder), or null once test `t` is skipped where no folder can be.
+export function failingHome(t) {
+    const home = freshConfigHome();
+    const folder = failingFolder(home);
+    if (folder) return {home, folder};
+    t.skip('as root without the right to mount a tmpfs, no folder can be made to fail');
+    cleanup(home);
+    return null;
+}
+
+// The data folder of `configHome` made ready to fail, as a disk that runs full: as root a small
+// tmpfs over it that a filler file fills up; without root, the folder made read-only (root writes
+// through that). Null where neither can be done (root without the right to mount). `fail()` and
+// `work()` switch it; `release()` undoes it before the folder is removed.
+export function failingFolder(configHome) {
+    const dir = join(configHome, 'app.quillory.windows');
+    mkdirSync(dir, {recursive: true});
+    let how = 'read-only';
+    if (process.getuid() === 0) {
+        try {
+            run('mount', ['-t', 'tmpfs', '-o', 'size=256k,mode=0700', 'tmpfs', dir]);
+            how = 'tmpfs';
+        } catch {
+            return null;
+        }
+    }
+    const filler = join(dir, 'filler');
+    return {
+        dir,
+        how,
+        fail: () => {
+            if (how === 'tmpfs')
+                run('sh', ['-c', `dd if=/dev/zero of="${filler}" bs=4096 2>/dev/null; true`]);
+            else
+                run('chmod', ['0500', dir]);
+        },
+        work: () => {
+            if (how === 'tmpfs')
+                rmSync(filler, {force: true});
+            else
+                run('chmod', ['0700', dir]);
+        },
+        release: () => {
+            if (how === 'tmpfs')
+                run('umount', [dir]);
+            else if (existsSync(dir))
+                run('chmod', ['0700', dir]);
+        },
+    };
+}
+
 function titledQuillory() {
     try {
         return run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory$'])
@@ -227,7 +279,30 @@ export function geometry(id) {
 
 export function property(id, atom) { return run('xprop', ['-id', id, atom]).trim(); }
 
+const DESKTOP_PROBE = process.env.QUILLORY_DESKTOP_PROBE ||
+                      new URL('../../build/tests/desktop_probe', import.meta.url).pathname;
+
+// Where the cat's paw is to land on the selected tab of the window in front, as the guard finds
+// that tab: 18 pixels in from its right edge, half way down (its close box); null when no tab is
+// found.
+export function closeBoxOfSelectedTab() {
+    const tab = JSON.parse(execFileSync(DESKTOP_PROBE, ['selected-tab', '3000'],
+                                        {encoding: 'utf8', timeout: 20000}))
+                    .answer;
+    return tab && {x: tab.x + tab.width - 18, y: tab.y + Math.trunc(tab.height / 2)};
+}
+
 export function screenshot(path) { run('import', ['-window', 'root', path]); }
+
+// What window `id` (or "root", the screen) shows, as RGB bytes; of its part [x, y, width, height]
+// when given.
+export const picture = (id, part) => execFileSync(
+    'import',
+    [
+        '-window', id, ...(part ? ['-crop', `${part[2]}x${part[3]}+${part[0]}+${part[1]}`] : []),
+        '-depth', '8', 'rgb:-'
+    ],
+    {maxBuffer: 1 << 24});
 
 // The program's web process: a descendant of its process (bubblewrap may stand between).
 export function webProcess(pid) {

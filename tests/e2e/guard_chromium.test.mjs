@@ -1,8 +1,9 @@
 // The guard in the real program against a real Chromium: a distracting tab beside a harmless
-// one while a focus session runs. In strict style the cat reaches over and the distracting tab
-// closes, the harmless one stays and the swat is counted; the warn style warns first and closes
-// it too; gentle closes nothing; with the guard off or no session running nothing happens; with
-// the browser's accessibility off the title alone gives the tab away.
+// one while a focus session runs. In strict style the cat reaches over, its paw lands on the tab's
+// close box, the distracting tab closes, the harmless one stays and the swat is counted; the warn
+// style warns first and closes it too; gentle closes nothing; with the guard off or no session
+// running nothing happens; with the browser's accessibility off the title alone gives the tab
+// away.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import {mkdirSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
@@ -13,6 +14,7 @@ import {after, before, test} from 'node:test';
 
 import {
     cleanup,
+    closeBoxOfSelectedTab,
     freshConfigHome,
     geometry,
     quilloryWindows,
@@ -29,6 +31,7 @@ import {
     waitFor,
     windowOfClass,
 } from './desktop.mjs';
+import {watchForPaw} from './frame_stream.mjs';
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 // Where the reach's screenshots go, when wanted.
@@ -213,18 +216,18 @@ async function startGuarded(prefs, {session}) {
         await waitFor(() => quilloryWindows().length === 1 && quilloryWindows(), 60000, 'the cat');
     mark('cat window');
     if (session) await startSession(id);
-    return {home, q};
+    return {home, q, cat: id};
 }
 
 async function scenario(prefs, {session = true, accessibility = true, urls}, check) {
     mark('scenario');
-    const {home, q} = await startGuarded(prefs, {session});
+    const {home, q, cat} = await startGuarded(prefs, {session});
     mark('quillory ready');
     try {
         const shown = await browserWith(urls, accessibility);
         mark('chromium ready');
         shown.activate();
-        await check(shown, home);
+        await check(shown, home, cat);
         // A harmless tab in front, so that the next scenario's start meets no distraction.
         await shown.select(NOTES());
     } catch (e) {
@@ -254,10 +257,20 @@ async function nothingHappens(browser, home, urls) {
     assert.equal(quilloryWindows().length, 1, 'no overlay');
 }
 
-test('strict: the cat reaches over and closes the distracting tab; the harmless one stays',
-     {timeout: 300000}, async () => {
+test('strict: the cat reaches over, its paw lands on the distracting tab, which closes; the ' +
+         'harmless one stays',
+     {timeout: 300000}, async (t) => {
          const urls = [VIDEOS(), NOTES()];
-         await scenario({swat_style: 'strict'}, {urls}, async (browser, home) => {
+         const later = {urls, session: false}; // started once the tab is being watched
+         await scenario({swat_style: 'strict'}, later, async (browser, home, cat) => {
+             // The tab's close box, where the paw is to land, watched from before the session
+             // starts: the paw's black is drawn there before the tab goes.
+             const closeBox = await waitFor(closeBoxOfSelectedTab, 30000, 'the selected tab');
+             const paw = watchForPaw(closeBox);
+             t.after(paw.stop);
+             await waitFor(() => paw.pictures() > 0, 15000, 'a first picture of the tab');
+             await startSession(cat);
+             browser.activate();
              // The overlay over the screen: a second window of the program's.
              await waitFor(() => quilloryWindows().length === 2, 60000, 'the reach overlay');
              mark('overlay');
@@ -272,6 +285,7 @@ test('strict: the cat reaches over and closes the distracting tab; the harmless 
              assert.deepEqual(await browser.tabs(), [NOTES()]);
              await waitFor(() => readSettings(home).swats === 1, 5000, 'swats 1 in settings.json');
              await waitFor(() => quilloryWindows().length === 1, 10000, 'the overlay gone');
+             await paw.landed();
              // The harmless tab now in front is left alone.
              await sleep(3000);
              assert.deepEqual(await browser.tabs(), [NOTES()]);

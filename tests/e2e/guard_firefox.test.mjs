@@ -1,6 +1,7 @@
 // The guard in the real program against Debian's Firefox ESR with the session's accessibility
-// on: a tab of a listed site whose title names no site is known by its address bar and closed;
-// the harmless tab then in front stays. Also prints how long the address bar takes to read.
+// on: a tab of a listed site whose title names no site is known by its address bar, the cat's paw
+// lands on it and it is closed; the harmless tab then in front stays. Also prints how long the
+// address bar takes to read.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
@@ -12,6 +13,7 @@ import {after, before, test} from 'node:test';
 import {
     catWindow,
     cleanup,
+    closeBoxOfSelectedTab,
     freshConfigHome,
     readSettings,
     run,
@@ -25,6 +27,7 @@ import {
     waitFor,
     windowOfClass,
 } from './desktop.mjs';
+import {watchForPaw} from './frame_stream.mjs';
 import {clickItem, menu, registered, startWatcher} from './tray_host.mjs';
 
 const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
@@ -111,7 +114,8 @@ const frontTitle = () => run('xdotool', ['getactivewindow', 'getwindowname']).tr
 const readAddress = (reads = 1) => JSON.parse(execFileSync(
     PROBE, ['address-bar', '3000', String(reads)], {encoding: 'utf8', timeout: 60000}));
 
-test('a listed site is closed by its address although its title names none; the harmless tab stays',
+test('a listed site is known by its address although its title names none, the paw lands on its ' +
+         'tab and it is closed; the harmless tab stays',
      {timeout: 300000}, async () => {
          const id = await windowOfClass('firefox', 120000, 'firefox\'s window');
          run('xdotool', ['windowactivate', '--sync', id]);
@@ -132,10 +136,15 @@ test('a listed site is closed by its address although its title names none; the 
          seedSettings(home, {swat_style: 'strict', sites: ['distracting.test']});
          const watcher = startWatcher();
          const q = startQuillory({configHome: home, args: ['--autostart']});
+         let paw;
          try {
              const {service} = await registered(watcher);
              await catWindow(60000);
              run('xdotool', ['windowactivate', '--sync', id]);
+             // The tab's close box, where the paw is to land, watched from before the session.
+             const closeBox = await waitFor(closeBoxOfSelectedTab, 30000, 'the selected tab');
+             paw = watchForPaw(closeBox);
+             await waitFor(() => paw.pictures() > 0, 15000, 'a first picture of the tab');
              // One choice is enough: a Start chosen before the page is up waits for it.
              await clickItem(watcher, service, 'Start');
              await waitFor(async () => (await menu(watcher, service))[0] === 'Pause', 60000,
@@ -144,11 +153,13 @@ test('a listed site is closed by its address although its title names none; the 
              await waitFor(() => frontTitle().startsWith('Shopping list'), 60000,
                            'the listed site\'s tab closed, the harmless one in front');
              await waitFor(() => readSettings(home).swats === 1, 10000, 'swats 1 in settings.json');
+             await paw.landed();
              // Longer than a reach and its cooldown take: the harmless tab is left alone.
              await sleep(12000);
              assert.match(frontTitle(), /^Shopping list/);
              assert.equal(readSettings(home).swats, 1);
          } finally {
+             if (paw) await paw.stop();
              await q.stop();
              await watcher.stop();
              cleanup(home);

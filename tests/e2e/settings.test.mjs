@@ -12,6 +12,7 @@ import {
     catWindow,
     cleanup,
     closeWindow,
+    failingHome,
     freshConfigHome,
     geometry,
     quilloryWindows,
@@ -125,49 +126,13 @@ test('a settings file that can be neither read nor kept aside: one message box, 
          }
      });
 
-// A full disk as root: a small tmpfs over the data folder. Without root, a folder made read-only
-// after the start fails the same way.
-function makeFolderFail(dir, how) {
-    if (how === 'tmpfs')
-        run('sh', ['-c', `dd if=/dev/zero of="${dir}/filler" bs=4096 2>/dev/null; true`]);
-    else
-        run('chmod', ['0500', dir]);
-}
-
-function letFolderWork(dir, how) {
-    if (how === 'tmpfs')
-        run('rm', ['-f', `${dir}/filler`]);
-    else
-        run('chmod', ['0700', dir]);
-}
-
-function failureKind(home) {
-    if (process.getuid() !== 0) return 'read-only';
-    const probe = join(home, 'probe');
-    mkdirSync(probe);
-    try {
-        run('mount', ['-t', 'tmpfs', '-o', 'size=256k', 'tmpfs', probe]);
-        run('umount', [probe]);
-        return 'tmpfs';
-    } catch {
-        return null;
-    }
-}
-
 test('a data folder that cannot be written: one message box, again only after a save worked, ' +
          'and the old file kept',
      {timeout: 120000}, async (t) => {
-         const home = freshConfigHome();
-         const how = failureKind(home);
-         if (!how) {
-             t.skip('as root without the right to mount a tmpfs, no folder can be made to fail');
-             cleanup(home);
-             return;
-         }
-         const dir = join(home, 'app.quillory.windows');
-         mkdirSync(dir, {recursive: true});
-         if (how === 'tmpfs')
-             run('mount', ['-t', 'tmpfs', '-o', 'size=256k,mode=0700', 'tmpfs', dir]);
+         const failing = failingHome(t);
+         if (!failing) return;
+         const {home, folder} = failing;
+         const {dir} = folder;
          seed(home, {cat_pos: [400, 300]});
          const q = startQuillory({configHome: home, args: ['--autostart']});
          try {
@@ -181,7 +146,7 @@ test('a data folder that cannot be written: one message box, again only after a 
                         JSON.stringify(JSON.parse(text).cat_pos) === '[400,300]' && text;
              }, 30000, 'the seeded place shown and saved');
 
-             makeFolderFail(dir, how);
+             folder.fail();
              run('xdotool', ['windowmove', cat, '350', '200']);
              await waitFor(() => dialogs(cat).length === 1, 10000, 'the message box');
              // More failing saves: no second box while the first save has not worked again.
@@ -194,21 +159,18 @@ test('a data folder that cannot be written: one message box, again only after a 
              assert.deepEqual(JSON.parse(saved).cat_pos, [400, 300]);
              assert.deepEqual(readdirSync(dir).filter((n) => n.endsWith('.tmp')), []);
 
-             letFolderWork(dir, how);
+             folder.work();
              run('xdotool', ['windowmove', cat, '380', '230']);
              await waitFor(() => readSettings(home)?.cat_pos?.[0] === 380, 10000,
                            'a save that works');
 
-             makeFolderFail(dir, how);
+             folder.fail();
              run('xdotool', ['windowmove', cat, '390', '240']);
              await waitFor(() => dialogs(cat).length === 2, 10000, 'a second message box');
              assert.deepEqual(readSettings(home).cat_pos, [380, 230]);
          } finally {
              await q.stop();
-             if (how === 'tmpfs')
-                 run('umount', [dir]);
-             else if (existsSync(dir))
-                 run('chmod', ['0700', dir]);
+             folder.release();
              cleanup(home);
          }
      });

@@ -152,6 +152,50 @@ test('without a kit the arm starts at "from" at scale 1 in the default colours',
     await p.close();
 });
 
+// Where the paw lands, drawn: the box of its pad on the page.
+const padBox = (page) => page.evaluate(() => {
+    const r = document.getElementById('pad').getBoundingClientRect();
+    return {left: r.left, top: r.top, right: r.right, bottom: r.bottom};
+});
+
+test('from the tap to the end of the hold the paw lies on the tab\'s close box and the arm ends ' +
+         'under it',
+     async () => {
+         // Selected tabs as the host finds them, and the spot it aims at: 18 px in from the
+         // tab's right edge, half way down.
+         const tabs = [
+             {x: 60, y: 10, width: 220, height: 34},   // far left of the cat: its left arm
+             {x: 1040, y: 20, width: 200, height: 30}, // right above it: its right arm
+             {x: 400, y: 300, width: 180, height: 28}, // a window in the middle of the screen
+         ];
+         for (const tab of tabs) {
+             const target = {x: tab.x + tab.width - 18, y: tab.y + Math.trunc(tab.height / 2)};
+             for (const [what, payload] of [['with a kit', {win, kit}], ['without one', {win}]]) {
+                 const p = await openWalk();
+                 await go(p.page, {...plain, ...payload, target});
+                 for (const at of [620, 680, 740, 900]) { // the tap begins, presses, ends; held
+                     await p.page.clock.runFor(
+                         at - (await p.page.evaluate(() => performance.now() - window.__t0)));
+                     const box = await padBox(p.page);
+                     const when = `${what}, ${at} ms after the call, tab ${JSON.stringify(tab)}`;
+                     assert.ok(
+                         box.left <= target.x && target.x <= box.right && box.top <= target.y + 1 &&
+                             target.y - 1 <= box.bottom,
+                         `the paw ${JSON.stringify(box)} on ${JSON.stringify(target)}, ${when}`);
+                     const {d, paw} = await arm(p.page);
+                     const end = d.match(/ ([-0-9.]+) ([-0-9.]+)$/).slice(1).map(Number);
+                     const on =
+                         paw.match(/^translate\(([-0-9.]+) ([-0-9.]+)\)/).slice(1).map(Number);
+                     assert.deepEqual(end, on, `the arm ends where the paw is, ${when}`);
+                     assert.ok(Math.abs(on[0] - target.x) < 0.1 &&
+                                   Math.abs(on[1] - target.y) <= 6.1,
+                               `the paw's tip ${on} at most a press below the target, ${when}`);
+                 }
+                 await p.close();
+             }
+         }
+     });
+
 test('the kit\'s colours reach the arm', async () => {
     const p = await openWalk();
     await go(p.page, {...plain, win, kit});

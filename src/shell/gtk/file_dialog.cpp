@@ -58,6 +58,21 @@ void show_chooser(GtkShell& shell, const FileChoice& choice, std::shared_ptr<Ans
 
 } // namespace
 
+// A dialog marked as one and left without a parent counts, for openbox and other window managers
+// that follow the ICCCM, as belonging to every window of the program, and is kept above all of
+// them, the cat lying across the screen included. The file chooser, which the user asked for from
+// the panel, is an ordinary window to the window manager, kept above the window it belongs to.
+void GtkShell::adopt_dialog(GtkWindow* dialog, const std::string& owner) {
+    gtk_window_set_type_hint(dialog, GDK_WINDOW_TYPE_HINT_NORMAL);
+    WindowRecord* record = owner.empty() ? nullptr : find(owner);
+    if (record) {
+        gtk_window_set_transient_for(dialog, record->window);
+        gtk_window_set_position(dialog, GTK_WIN_POS_CENTER_ON_PARENT);
+    } else {
+        gtk_window_set_position(dialog, GTK_WIN_POS_CENTER);
+    }
+}
+
 std::optional<std::string> GtkShell::choose_file(const FileChoice& choice) {
     auto answer = std::make_shared<Answer>();
     auto chosen = answer->get_future();

@@ -704,22 +704,43 @@ std::optional<std::string> GtkShell::focus_window(const std::string& label) {
 
 std::optional<std::string> GtkShell::set_visible_area(const std::string& label,
                                                       const std::vector<Rect>& area) {
-    return with_window(label, [&area](WindowRecord& r) {
+    return with_window(label, [this, &area](WindowRecord& r) {
         const int scale = window_scale(r.window);
-        cairo_region_t* region = cairo_region_create();
+        std::vector<cairo_rectangle_int_t> parts;
         for (const Rect& part : area) {
             // Logical pixels, rounded outward so nothing drawn inside `area` is cut.
             int left = part.x / scale, top = part.y / scale;
             int right = (part.x + part.width + scale - 1) / scale;
             int bottom = (part.y + part.height + scale - 1) / scale;
-            cairo_rectangle_int_t box{left, top, right - left, bottom - top};
-            cairo_region_union_rectangle(region, &box);
+            parts.push_back({left, top, right - left, bottom - top});
         }
-        // The window's shape: the display server neither shows nor composes it elsewhere, and
-        // the toolkit repaints only what lies inside it.
-        gtk_widget_shape_combine_region(GTK_WIDGET(r.window), region);
-        cairo_region_destroy(region);
+        r.visible_area = std::move(parts);
+        apply_visible_area(r);
     });
+}
+
+void GtkShell::apply_visible_area(WindowRecord& r) {
+    if (!r.visible_area) return;
+    cairo_region_t* region = cairo_region_create();
+    for (const cairo_rectangle_int_t& part : *r.visible_area)
+        cairo_region_union_rectangle(region, &part);
+    // A window the window manager does not stack (the reach overlay) stays above every managed
+    // one, the message boxes included: it leaves out the places of the boxes, which then show
+    // over it. Its own place is the one asked for until it is on screen.
+    int x = 0, y = 0;
+    gtk_window_get_position(r.window, &x, &y);
+    for (GtkWindow* box : boxes_) {
+        GdkWindow* shown = gtk_widget_get_window(GTK_WIDGET(box));
+        if (!shown || !gtk_widget_get_mapped(GTK_WIDGET(box))) continue;
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(shown, &frame);
+        cairo_rectangle_int_t hole{frame.x - x, frame.y - y, frame.width, frame.height};
+        cairo_region_subtract_rectangle(region, &hole);
+    }
+    // The window's shape: the display server neither shows nor composes it elsewhere, and the
+    // toolkit repaints only what lies inside it.
+    gtk_widget_shape_combine_region(GTK_WIDGET(r.window), region);
+    cairo_region_destroy(region);
 }
 
 std::optional<std::string> GtkShell::set_backdrop(const std::string& label, bool on) {

@@ -31,6 +31,8 @@ struct WindowRecord {
     int page_width = 0; // the size the page is laid out for, logical pixels
     int page_height = 0;
     bool closable = true;
+    // The part of the window that shows (set_visible_area), logical pixels; none: all of it.
+    std::optional<std::vector<cairo_rectangle_int_t>> visible_area;
     PageCallQueue calls{{}, {}}; // the page's calls, waiting until it is ready
 };
 
@@ -79,8 +81,14 @@ class GtkShell final : public Shell {
 
     // Main thread only.
     WindowRecord* find(const std::string& label);
-    // Sets up a dialog to belong to the window labelled `owner` (message_box).
+    // Sets up a dialog to belong to the window labelled `owner` (choose_file).
     void adopt_dialog(GtkWindow* dialog, const std::string& owner);
+    // Keeps a message box over the window labelled `owner` (none: the screen's middle) and in
+    // view above every window of the program until it is destroyed.
+    void keep_box_in_view(GtkWindow* box, const std::string& owner);
+    // The message boxes have come, moved or gone: the windows that show only a part of
+    // themselves leave out the boxes' places.
+    void make_room_for_boxes();
     void forget(GtkWindow* window);
     void deliver_message(WindowRecord& record, JSCValue* value, WebKitScriptMessageReply* reply);
     // Runs the monitors handler once for a burst of the display's changes.
@@ -89,6 +97,8 @@ class GtkShell final : public Shell {
 
   private:
     std::optional<std::string> build_on_main(const WindowSpec& look);
+    // Shapes the window to its visible area, less the message boxes over it.
+    void apply_visible_area(WindowRecord& record);
     // Hands `script` to the window's page on the main thread, once the page is ready.
     void submit_script(const std::string& label, std::string script, std::string kind);
     // Runs `act` on the window's record on the main thread; an error text when there is none.
@@ -99,6 +109,7 @@ class GtkShell final : public Shell {
     GtkApplication* application_;
     WebKitWebContext* context_;
     std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
+    std::vector<GtkWindow*> boxes_; // the message boxes open
     std::function<void()> on_monitors_;
     bool watching_monitors_ = false;
     guint monitors_idle_ = 0;
