@@ -434,53 +434,61 @@ describe('frame loop', () => {
                  await p.page.evaluate(() => __hooks.cat.setCat('sleep', true));
                  await p.page.clock.runFor(6000);
                  assert.equal(await framesDuring(p.page, 4000), 0);
-                 // When each part's style last changed, and the longest wait between changes.
-                 await p.page.evaluate(() => {
-                     const parts = {
-                         breath: [document.getElementById('cat')],
-                         tail: [document.getElementById('layerTail')],
-                         letters: [...document.querySelectorAll('#zzz text')],
-                     };
+                 // When each part's style last changed, and the longest wait between changes:
+                 // each part watched on its own element, so one that moves cannot speak for
+                 // another that rests.
+                 const PARTS = [
+                     '#cat', '#layerTail', '#zzz text:nth-child(1)', '#zzz text:nth-child(2)',
+                     '#zzz text:nth-child(3)'
+                 ];
+                 await p.page.evaluate((parts) => {
                      window.__waits = {};
-                     for (const [part, els] of Object.entries(parts)) {
+                     for (const part of parts) {
                          const since = {at: performance.now(), most: 0};
                          __waits[part] = since;
                          new MutationObserver(() => {
                              const now = performance.now();
                              since.most = Math.max(since.most, now - since.at);
                              since.at = now;
-                         }).observe(els[0].parentNode, {
-                             subtree: true,
+                         }).observe(document.querySelector(part), {
                              attributes: true,
                              attributeFilter: ['style']
                          });
-                         since.els = els;
                      }
-                 });
+                 }, PARTS);
+                 // Each part's running animations: name, length and delay.
                  const running = () => p.page.evaluate(
-                     () => [document.getElementById('cat'), document.getElementById('layerTail'),
-                            ...document.querySelectorAll('#zzz text')]
-                               .map((el) => el.getAnimations()
-                                                .filter((a) => a.playState === 'running')
-                                                .map((a) => `${a.animationName} ${
-                                                         a.effect.getTiming().duration}`)
-                                                .join()));
+                     (parts) => parts.map(
+                         (part) => document.querySelector(part)
+                                       .getAnimations()
+                                       .filter((a) => a.playState === 'running')
+                                       .map((a) => {
+                                           const {duration, delay} = a.effect.getTiming();
+                                           return `${a.animationName} ${duration} ${delay}`;
+                                       })
+                                       .join()),
+                     PARTS);
                  for (let second = 0; second < 30; second++) {
                      await p.page.clock.runFor(1000);
                      assert.equal(await p.page.evaluate(() => __hooks.cat.catIs('still')), false,
                                   `still after ${second + 1} s`);
+                     // The letters float in turn, 0.8 s apart.
                      assert.deepEqual(await running(),
                                       paint === 'gpu'
-                                          ? ['cat-breathe 3800', 'tail-sway 8000',
-                                             'zzz-float 2400', 'zzz-float 2400', 'zzz-float 2400']
+                                          ? ['cat-breathe 3800 0', 'tail-sway 8000 0',
+                                             'zzz-float 2400 0', 'zzz-float 2400 800',
+                                             'zzz-float 2400 1600']
                                           : ['', '', '', '', '']);
                  }
+                 // Painting in software each part steps at least once a second. Two steps either
+                 // side of the breath's top can sample the same scale, so a part may look the
+                 // same for two steps, never longer.
                  if (paint === 'software') {
                      const waits = await p.page.evaluate(
                          () => Object.fromEntries(Object.entries(__waits).map(
                              ([part, w]) => [part, Math.max(w.most, performance.now() - w.at)])));
                      for (const [part, most] of Object.entries(waits))
-                         assert.ok(most <= 1100, `${part} rested ${most} ms`);
+                         assert.ok(most <= 2100, `${part} rested ${most} ms`);
                  }
                  assert.deepEqual(p.errors, []);
                  await p.close();
