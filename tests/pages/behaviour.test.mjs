@@ -562,6 +562,22 @@ describe('frame loop', () => {
              await software.close();
          });
 
+    // With a graphics card the figure and each of its layers is a surface of its own, which the
+    // card moves without a repaint; painting in software none is.
+    test('the figure and every layer change by transform with a graphics card only', async () => {
+        for (const {paint} of CADENCES) {
+            const p = await openPainted(paint);
+            const layers = await p.page.evaluate(
+                () => [...document.getElementById('catWrap').children]
+                          .filter((el) => el.classList.contains('catLayer'))
+                          .map((el) => `${el.id} ${getComputedStyle(el).willChange}`));
+            assert.equal(layers.length, 13);
+            const want = paint === 'gpu' ? 'transform' : 'auto';
+            assert.deepEqual(layers, layers.map((l) => `${l.split(' ')[0]} ${want}`), paint);
+            await p.close();
+        }
+    });
+
     test('the pressed key and its caption are the frame\'s, painting in software', async () => {
         const p = await openPainted('software');
         await p.page.clock.runFor(1000);
