@@ -539,6 +539,41 @@ describe('frame loop', () => {
         assert.ok(Math.abs(took.software - took.gpu) <= 100, JSON.stringify(took));
     });
 
+    // Painting in software a hop eases down from its press, not from the frame before it, so the
+    // highest lift drawn for a press is about the one 30 frames a second would show.
+    test('a paw hops as high in both cadences', async () => {
+        const highest = {};
+        for (const {paint} of CADENCES) {
+            const p = await openPainted(paint);
+            await p.page.clock.runFor(1000);
+            await p.page.evaluate(() => {
+                window.__highest = {L: 0, R: 0};
+                const ask = window.requestAnimationFrame.bind(window);
+                window.requestAnimationFrame = (cb) => ask((t) => {
+                    cb(t);
+                    for (const side of ['L', 'R'])
+                        __highest[side] = Math.max(__highest[side], __hooks.PAWS[side].lift);
+                });
+            });
+            const lifts = [];
+            // Ten keys a second, falling anywhere between two frames.
+            for (let i = 0; i < 45; i++) {
+                const code = `Key${'WHISKERED'[i % 9]}`;
+                const side = await p.page.evaluate((c) => {
+                    __highest = {L: 0, R: 0};
+                    return __hooks.keys[c].x < 160 ? 'L' : 'R';
+                }, code);
+                await wt(p.page, `key("${code}")`);
+                await p.page.clock.runFor(100);
+                lifts.push(await p.page.evaluate((s) => __highest[s], side));
+            }
+            highest[paint] = lifts.reduce((a, b) => a + b) / lifts.length;
+            await p.close();
+        }
+        assert.ok(highest.gpu > 5, JSON.stringify(highest));
+        assert.ok(Math.abs(highest.software / highest.gpu - 1) <= 0.2, JSON.stringify(highest));
+    });
+
     // With a graphics card the always-running motion is the style animations', composed by the
     // card; painting in software none runs, as each would repaint at every refresh.
     test('endless style animations run only with a graphics card, and pause while still',

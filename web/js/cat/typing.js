@@ -2,7 +2,7 @@
 // the key shows pressed and its caption pops up over it.
 
 import {clamp, fixed} from './easing.js';
-import {PAWS} from './figure.js';
+import {hop, PAWS} from './figure.js';
 import {byId} from './figure_space.js';
 import {gazeAtKey} from './gaze.js';
 import {keyLabel, keys} from './keyboard.js';
@@ -156,7 +156,7 @@ export function catKey(code) {
         lastTyping = now;
         paw.tx = key.x;
         paw.ty = key.y + 1.5;
-        paw.lift = 8 + Math.min(10, 0.25 * Math.hypot(paw.x - key.x, paw.y - key.y));
+        hop(side, 8 + Math.min(10, 0.25 * Math.hypot(paw.x - key.x, paw.y - key.y)));
         paw.last = now;
         gazeAtKey(key, now + 600);
         const shown = needs().keypop() ? {caption, key, side} : null;
