@@ -189,6 +189,60 @@ describe('typing', () => {
         await p.close();
     });
 
+    // A hidden window draws no frame, and the host hands it every key all the same, all day.
+    // Painting in software the keys wait for the next frame: only what it will draw waits.
+    test('software: keys while no frame is drawn keep only what the next frame draws', async () => {
+        const p = await openPainted('software');
+        await wt(p.page, 'set("sound", false)'); // the fake host would keep every click asked for
+        await p.page.clock.runFor(1000);
+        const cdp = await p.context.newCDPSession(p.page);
+        const heap = async () => {
+            await cdp.send('HeapProfiler.collectGarbage');
+            return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+        };
+        await p.page.evaluate(() => {
+            window.__held = [];
+            window.__show = window.requestAnimationFrame;
+            window.requestAnimationFrame = (cb) => __held.push(cb);
+            window.__added = 0;
+            new MutationObserver((records) => {
+                for (const r of records)
+                    __added += r.addedNodes.length;
+            }).observe(document.getElementById('keyHi'), {childList: true});
+        });
+        const CODES = ['KeyQ', 'KeyW', 'Escape', 'KeyR', 'Space', 'KeyJ', 'F13', 'KeyA'];
+        // The host hands keys over as they gather, a few hundred at a time here.
+        const type = (count) => p.page.evaluate(([codes, count]) => {
+            for (let i = 0; i < count; i += 500)
+                WT.keys(Array.from({length: 500}, (_, j) => codes[(i + j) % codes.length]));
+        }, [CODES, count]);
+        await type(2000);
+        await p.page.clock.runFor(1000);
+        const before = await heap();
+        for (let round = 0; round < 5; round++) {
+            await type(10000);
+            await p.page.clock.runFor(1000);
+        }
+        const grown = (await heap()) - before;
+        assert.ok(grown < 200000, `the page grew ${grown} bytes over 50,000 keys`);
+        assert.deepEqual(await pressed(p.page), []);
+        // Shown again: the next frame draws each key pressed since the last one once, and the
+        // caption of the last.
+        await p.page.evaluate(() => {
+            window.requestAnimationFrame = __show;
+            for (const cb of __held.splice(0))
+                cb(performance.now());
+        });
+        assert.deepEqual((await pressed(p.page)).sort(),
+                         ['Backquote', 'KeyA', 'KeyJ', 'KeyL', 'KeyQ', 'KeyR', 'KeyW', 'Space']);
+        assert.equal(await p.page.evaluate(() => __added), 8);
+        assert.equal(await caption(p.page), 'A');
+        await p.page.clock.runFor(KEY_GONE_MS);
+        assert.deepEqual(await pressed(p.page), []);
+        assert.deepEqual(p.errors, []);
+        await p.close();
+    });
+
     test('the paw on the key follows its side; the caption shows only with keypop on', async () => {
         const p = await openCat();
         await wt(p.page, 'key("KeyJ")');
