@@ -16,7 +16,6 @@ import {
     wear
 } from './coats.js';
 import {hop, mountFigure, PAWS, walkKit} from './figure.js';
-import {frameTimerPending} from './frame_request.js';
 import {eyeOffset, gazeAtClock, swatLook} from './gaze.js';
 import {buildKeyboard, homeOf, keys, pawCursors, splitLayers} from './keyboard.js';
 import {catIs, idleFlick, lastActivity, oneShot, poke, setCat, startBlinks, wake} from './moods.js';
@@ -135,5 +134,4 @@ export const catHooks =
                                 lastTyping: {get: typedAt, enumerable: true},
                                 swatLook: {get: swatLook, enumerable: true},
                                 furReady: {get: () => furReady, enumerable: true},
-                                frameTimerPending: {get: frameTimerPending, enumerable: true},
                             });

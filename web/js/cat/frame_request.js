@@ -22,6 +22,3 @@ export function askFrame(delay) {
         requestAnimationFrame(onAnimationFrame);
     }, Math.max(0, delay));
 }
-
-// Whether a frame's timer is pending, for the page tests only.
-export function frameTimerPending() { return frameTimer !== 0; }
