@@ -63,6 +63,7 @@ test('the frame shows the cat page marked for embedding, built from the cat page
 
 // The tour's live cats move as the desk cat does: with a graphics card by style animations and
 // frames every 33 ms while busy, painting in software (or told nothing) at the cheaper cadence.
+// Frames a busy second, as the fake clock's animation frames come.
 test('the cat in a frame moves at the cadence the framing page was told', async () => {
     for (const [paint, software, busyFrames] of [
              ['gpu', false, [20, 31]], ['software', true, [10, 11]], [undefined, true, [10, 11]]]) {
@@ -87,10 +88,10 @@ test('the cat in a frame moves at the cadence the framing page was told', async 
         // A tapped key keeps the cat busy for 2.5 s.
         await p.page.evaluate(() => send({t: 'key', code: 'KeyM', key: 'm'}));
         await p.frame.waitForFunction(() => __hooks.lastTyping > 0);
-        await p.page.clock.runFor(1000);
+        await p.page.clock.runFor(2000);
         const frames = await p.frame.evaluate(() => __frames);
-        assert.ok(frames >= busyFrames[0] && frames <= busyFrames[1],
-                  `${paint}: ${frames} frames in a busy second`);
+        assert.ok(frames >= 2 * busyFrames[0] && frames <= 2 * busyFrames[1],
+                  `${paint}: ${frames} frames in 2 busy seconds`);
         assert.deepEqual(p.errors, []);
         await p.close();
     }
