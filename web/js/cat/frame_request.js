@@ -16,7 +16,6 @@ function onAnimationFrame() {
 export function askFrame(delay) {
     clearTimeout(frameTimer);
     frameTimer = setTimeout(() => {
-        frameTimer = 0;
         if (frameAsked) return;
         frameAsked = true;
         requestAnimationFrame(onAnimationFrame);
