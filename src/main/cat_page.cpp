@@ -28,6 +28,11 @@ void reload_cat_page(App& app) {
 
 } // namespace
 
+std::string painting_script() {
+    std::string painting = shell::pages_painted_on_cpu() ? "software" : "gpu";
+    return "window.__WT_PAINT = '" + painting + "';\n";
+}
+
 std::string cat_start_script(App& app) {
     std::map<std::string, nlohmann::json> store;
     std::optional<std::string> keyboard;
@@ -36,10 +41,7 @@ std::string cat_start_script(App& app) {
         store = app.shared->host.prefs.store;
         keyboard = app.shared->host.prefs.keyboard;
     }
-    // Painting in software, the cat moves at its cheaper cadence (web/js/cat/frames.js).
-    std::string painting = shell::pages_painted_on_cpu() ? "software" : "gpu";
-    return "window.__WT_PAINT = '" + painting + "';\n" +
-           cat_init_script(store, keyboard, keyboard_player_script());
+    return painting_script() + cat_init_script(store, keyboard, keyboard_player_script());
 }
 
 void update_cat_script(App& app) {

@@ -13,6 +13,11 @@
 inline constexpr std::size_t page_reload_limit = 3;
 inline constexpr std::chrono::seconds page_reload_span{60};
 
+// The start script's line that tells a page whether the pages are painted in software or by a
+// graphics card, so at which cadence a cat on it moves (web/js/cat/frames.js): the cat window's,
+// and the tour's, whose live cats in frames ask the tour's page.
+std::string painting_script();
+
 // The cat window's start script with the host's current store. It leaves the user's own keyboard
 // sample out: at up to 11 MB of text it would be handed to the engine again at every save, which
 // held up the program for as long; give_own_sample hands it over once per page instead.

@@ -2,6 +2,7 @@
 
 #include "core/windows.h"
 #include "guard/sites.h"
+#include "main/cat_page.h"
 #include "main/startup.h"
 #include "shell/json_depth.h"
 #include "update/autostart.h"
@@ -73,7 +74,10 @@ json tour_result(const std::string& arg) {
 }
 
 shell::WindowSpec onboarding_window() {
-    return framed_window(onboarding_label, "onboarding.html", 720, 520);
+    shell::WindowSpec look = framed_window(onboarding_label, "onboarding.html", 720, 520);
+    // The live cats move as the desk cat will; the page tells their frames.
+    look.init_script = painting_script() + look.init_script;
+    return look;
 }
 
 std::optional<std::string> open_onboarding(App& app) {

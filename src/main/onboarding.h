@@ -14,7 +14,8 @@
 // How the tour's end starts the companion; the program's is start_companion_worker.
 using CompanionStart = std::function<void(App&)>;
 
-// The tour window: 720 x 520, centred, fixed size, the page bridge first in its page.
+// The tour window: 720 x 520, centred, fixed size, the painting line and the page bridge first in
+// its page.
 shell::WindowSpec onboarding_window();
 
 // Builds the tour window and listens to its close; the error text when it cannot be built.

@@ -189,6 +189,60 @@ describe('typing', () => {
         await p.close();
     });
 
+    // A hidden window draws no frame, and the host hands it every key all the same, all day.
+    // Painting in software the keys wait for the next frame: only what it will draw waits.
+    test('software: keys while no frame is drawn keep only what the next frame draws', async () => {
+        const p = await openPainted('software');
+        await wt(p.page, 'set("sound", false)'); // the fake host would keep every click asked for
+        await p.page.clock.runFor(1000);
+        const cdp = await p.context.newCDPSession(p.page);
+        const heap = async () => {
+            await cdp.send('HeapProfiler.collectGarbage');
+            return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+        };
+        await p.page.evaluate(() => {
+            window.__held = [];
+            window.__show = window.requestAnimationFrame;
+            window.requestAnimationFrame = (cb) => __held.push(cb);
+            window.__added = 0;
+            new MutationObserver((records) => {
+                for (const r of records)
+                    __added += r.addedNodes.length;
+            }).observe(document.getElementById('keyHi'), {childList: true});
+        });
+        const CODES = ['KeyQ', 'KeyW', 'Escape', 'KeyR', 'Space', 'KeyJ', 'F13', 'KeyA'];
+        // The host hands keys over as they gather, a few hundred at a time here.
+        const type = (count) => p.page.evaluate(([codes, count]) => {
+            for (let i = 0; i < count; i += 500)
+                WT.keys(Array.from({length: 500}, (_, j) => codes[(i + j) % codes.length]));
+        }, [CODES, count]);
+        await type(2000);
+        await p.page.clock.runFor(1000);
+        const before = await heap();
+        for (let round = 0; round < 5; round++) {
+            await type(10000);
+            await p.page.clock.runFor(1000);
+        }
+        const grown = (await heap()) - before;
+        assert.ok(grown < 200000, `the page grew ${grown} bytes over 50,000 keys`);
+        assert.deepEqual(await pressed(p.page), []);
+        // Shown again: the next frame draws each key pressed since the last one once, and the
+        // caption of the last.
+        await p.page.evaluate(() => {
+            window.requestAnimationFrame = __show;
+            for (const cb of __held.splice(0))
+                cb(performance.now());
+        });
+        assert.deepEqual((await pressed(p.page)).sort(),
+                         ['Backquote', 'KeyA', 'KeyJ', 'KeyL', 'KeyQ', 'KeyR', 'KeyW', 'Space']);
+        assert.equal(await p.page.evaluate(() => __added), 8);
+        assert.equal(await caption(p.page), 'A');
+        await p.page.clock.runFor(KEY_GONE_MS);
+        assert.deepEqual(await pressed(p.page), []);
+        assert.deepEqual(p.errors, []);
+        await p.close();
+    });
+
     test('the paw on the key follows its side; the caption shows only with keypop on', async () => {
         const p = await openCat();
         await wt(p.page, 'key("KeyJ")');
@@ -434,53 +488,61 @@ describe('frame loop', () => {
                  await p.page.evaluate(() => __hooks.cat.setCat('sleep', true));
                  await p.page.clock.runFor(6000);
                  assert.equal(await framesDuring(p.page, 4000), 0);
-                 // When each part's style last changed, and the longest wait between changes.
-                 await p.page.evaluate(() => {
-                     const parts = {
-                         breath: [document.getElementById('cat')],
-                         tail: [document.getElementById('layerTail')],
-                         letters: [...document.querySelectorAll('#zzz text')],
-                     };
+                 // When each part's style last changed, and the longest wait between changes:
+                 // each part watched on its own element, so one that moves cannot speak for
+                 // another that rests.
+                 const PARTS = [
+                     '#cat', '#layerTail', '#zzz text:nth-child(1)', '#zzz text:nth-child(2)',
+                     '#zzz text:nth-child(3)'
+                 ];
+                 await p.page.evaluate((parts) => {
                      window.__waits = {};
-                     for (const [part, els] of Object.entries(parts)) {
+                     for (const part of parts) {
                          const since = {at: performance.now(), most: 0};
                          __waits[part] = since;
                          new MutationObserver(() => {
                              const now = performance.now();
                              since.most = Math.max(since.most, now - since.at);
                              since.at = now;
-                         }).observe(els[0].parentNode, {
-                             subtree: true,
+                         }).observe(document.querySelector(part), {
                              attributes: true,
                              attributeFilter: ['style']
                          });
-                         since.els = els;
                      }
-                 });
+                 }, PARTS);
+                 // Each part's running animations: name, length and delay.
                  const running = () => p.page.evaluate(
-                     () => [document.getElementById('cat'), document.getElementById('layerTail'),
-                            ...document.querySelectorAll('#zzz text')]
-                               .map((el) => el.getAnimations()
-                                                .filter((a) => a.playState === 'running')
-                                                .map((a) => `${a.animationName} ${
-                                                         a.effect.getTiming().duration}`)
-                                                .join()));
+                     (parts) => parts.map(
+                         (part) => document.querySelector(part)
+                                       .getAnimations()
+                                       .filter((a) => a.playState === 'running')
+                                       .map((a) => {
+                                           const {duration, delay} = a.effect.getTiming();
+                                           return `${a.animationName} ${duration} ${delay}`;
+                                       })
+                                       .join()),
+                     PARTS);
                  for (let second = 0; second < 30; second++) {
                      await p.page.clock.runFor(1000);
                      assert.equal(await p.page.evaluate(() => __hooks.cat.catIs('still')), false,
                                   `still after ${second + 1} s`);
+                     // The letters float in turn, 0.8 s apart.
                      assert.deepEqual(await running(),
                                       paint === 'gpu'
-                                          ? ['cat-breathe 3800', 'tail-sway 8000',
-                                             'zzz-float 2400', 'zzz-float 2400', 'zzz-float 2400']
+                                          ? ['cat-breathe 3800 0', 'tail-sway 8000 0',
+                                             'zzz-float 2400 0', 'zzz-float 2400 800',
+                                             'zzz-float 2400 1600']
                                           : ['', '', '', '', '']);
                  }
+                 // Painting in software each part steps at least once a second. Two steps either
+                 // side of the breath's top can sample the same scale, so a part may look the
+                 // same for two steps, never longer.
                  if (paint === 'software') {
                      const waits = await p.page.evaluate(
                          () => Object.fromEntries(Object.entries(__waits).map(
                              ([part, w]) => [part, Math.max(w.most, performance.now() - w.at)])));
                      for (const [part, most] of Object.entries(waits))
-                         assert.ok(most <= 1100, `${part} rested ${most} ms`);
+                         assert.ok(most <= 2100, `${part} rested ${most} ms`);
                  }
                  assert.deepEqual(p.errors, []);
                  await p.close();
@@ -531,6 +593,41 @@ describe('frame loop', () => {
         assert.ok(Math.abs(took.software - took.gpu) <= 100, JSON.stringify(took));
     });
 
+    // Painting in software a hop eases down from its press, not from the frame before it, so the
+    // highest lift drawn for a press is about the one 30 frames a second would show.
+    test('a paw hops as high in both cadences', async () => {
+        const highest = {};
+        for (const {paint} of CADENCES) {
+            const p = await openPainted(paint);
+            await p.page.clock.runFor(1000);
+            await p.page.evaluate(() => {
+                window.__highest = {L: 0, R: 0};
+                const ask = window.requestAnimationFrame.bind(window);
+                window.requestAnimationFrame = (cb) => ask((t) => {
+                    cb(t);
+                    for (const side of ['L', 'R'])
+                        __highest[side] = Math.max(__highest[side], __hooks.PAWS[side].lift);
+                });
+            });
+            const lifts = [];
+            // Ten keys a second, falling anywhere between two frames.
+            for (let i = 0; i < 45; i++) {
+                const code = `Key${'WHISKERED'[i % 9]}`;
+                const side = await p.page.evaluate((c) => {
+                    __highest = {L: 0, R: 0};
+                    return __hooks.keys[c].x < 160 ? 'L' : 'R';
+                }, code);
+                await wt(p.page, `key("${code}")`);
+                await p.page.clock.runFor(100);
+                lifts.push(await p.page.evaluate((s) => __highest[s], side));
+            }
+            highest[paint] = lifts.reduce((a, b) => a + b) / lifts.length;
+            await p.close();
+        }
+        assert.ok(highest.gpu > 5, JSON.stringify(highest));
+        assert.ok(Math.abs(highest.software / highest.gpu - 1) <= 0.2, JSON.stringify(highest));
+    });
+
     // With a graphics card the always-running motion is the style animations', composed by the
     // card; painting in software none runs, as each would repaint at every refresh.
     test('endless style animations run only with a graphics card, and pause while still',
@@ -553,6 +650,22 @@ describe('frame loop', () => {
              assert.deepEqual(await endless(software.page), []);
              await software.close();
          });
+
+    // With a graphics card the figure and each of its layers is a surface of its own, which the
+    // card moves without a repaint; painting in software none is.
+    test('the figure and every layer change by transform with a graphics card only', async () => {
+        for (const {paint} of CADENCES) {
+            const p = await openPainted(paint);
+            const layers = await p.page.evaluate(
+                () => [...document.getElementById('catWrap').children]
+                          .filter((el) => el.classList.contains('catLayer'))
+                          .map((el) => `${el.id} ${getComputedStyle(el).willChange}`));
+            assert.equal(layers.length, 13);
+            const want = paint === 'gpu' ? 'transform' : 'auto';
+            assert.deepEqual(layers, layers.map((l) => `${l.split(' ')[0]} ${want}`), paint);
+            await p.close();
+        }
+    });
 
     test('the pressed key and its caption are the frame\'s, painting in software', async () => {
         const p = await openPainted('software');

@@ -15,13 +15,18 @@ addEventListener('message', (e) => window.__got.push({origin: e.origin, data: e.
 window.send = (m) => document.getElementById('cat').contentWindow.postMessage(m, '*');
 </script></body></html>`;
 
-// `query` is the frame address's query; `clock` holds the pages on a fake clock at that time.
-async function openFramed({query = '', clock} = {}) {
+// `query` is the frame address's query; `clock` holds the pages on a fake clock at that time;
+// `paint` is how the host says the pages are painted, told to the framing page alone as the host
+// tells a window's top-level page.
+async function openFramed({query = '', clock, paint} = {}) {
     const p = await openPage('framing.html', {
         html: FRAMING.replace('src="cat/index.html"', `src="cat/index.html${query}"`),
         desktop: false,
         viewport: {width: 300, height: 260},
         ...(clock === undefined ? {} : {clock, holdClock: true}),
+        ...(paint === undefined ? {} : {
+            probe: `if (window.top === window) window.__WT_PAINT = ${JSON.stringify(paint)};`
+        }),
     });
     await p.page.waitForFunction(() => window.__got.some((m) => m.data?.t === 'ready'));
     p.frame = p.page.frames().find((f) => new URL(f.url()).pathname === '/cat/index.html');
@@ -55,6 +60,42 @@ test('the frame shows the cat page marked for embedding, built from the cat page
          assert.deepEqual(p.errors, []);
          await p.close();
      });
+
+// The tour's live cats move as the desk cat does: with a graphics card by style animations and
+// frames every 33 ms while busy, painting in software (or told nothing) at the cheaper cadence.
+// Frames a busy second, as the fake clock's animation frames come.
+test('the cat in a frame moves at the cadence the framing page was told', async () => {
+    for (const [paint, software, busyFrames] of [
+             ['gpu', false, [20, 31]], ['software', true, [10, 11]], [undefined, true, [10, 11]]]) {
+        const p = await openFramed({paint, clock: new Date('2025-03-10T10:00:00')});
+        await p.page.clock.runFor(2000);
+        const seen = await p.frame.evaluate(() => {
+            window.__frames = 0;
+            const ask = window.requestAnimationFrame.bind(window);
+            window.requestAnimationFrame = (cb) => ask((t) => (__frames++, cb(t)));
+            return {
+                told: window.__WT_PAINT,
+                software: document.documentElement.classList.contains('paint-software'),
+                endless: document.getAnimations()
+                             .filter((a) => a.effect.getTiming().iterations === Infinity)
+                             .map((a) => a.animationName)
+                             .sort(),
+            };
+        });
+        assert.equal(seen.told, undefined, 'the frame itself is told nothing');
+        assert.equal(seen.software, software, String(paint));
+        assert.deepEqual(seen.endless, software ? [] : ['cat-breathe', 'tail-sway'], String(paint));
+        // A tapped key keeps the cat busy for 2.5 s.
+        await p.page.evaluate(() => send({t: 'key', code: 'KeyM', key: 'm'}));
+        await p.frame.waitForFunction(() => __hooks.lastTyping > 0);
+        await p.page.clock.runFor(2000);
+        const frames = await p.frame.evaluate(() => __frames);
+        assert.ok(frames >= 2 * busyFrames[0] && frames <= 2 * busyFrames[1],
+                  `${paint}: ${frames} frames in 2 busy seconds`);
+        assert.deepEqual(p.errors, []);
+        await p.close();
+    }
+});
 
 test('ready is posted once, marked as ours, and only to our own origin', async () => {
     const p = await openFramed();
@@ -178,17 +219,20 @@ test('a key message taps the key in the page; a malformed one does nothing', asy
     await p.close();
 });
 
-test('a message from a page of another origin is ignored', async () => {
+test('a page of another origin is not heard, nor asked how pages are painted', async () => {
     const p = await openFramed();
     const OTHER = 'http://elsewhere.test';
     await p.context.route(`${OTHER}/**`, (route) => route.fulfill({
         status: 200,
         contentType: 'text/html',
-        body: FRAMING.replace('src="cat/index.html"', `src="${ORIGIN}/cat/index.html"`),
+        body: FRAMING.replace('src="cat/index.html"', `src="${ORIGIN}/cat/index.html"`)
+                  .replace('<body', '<script>window.__WT_PAINT = "gpu";</script><body'),
     }));
     await p.page.goto(`${OTHER}/framing.html`);
     const frame = await (await p.page.waitForSelector('#cat')).contentFrame();
     await frame.waitForFunction(() => typeof window.WT === 'object');
+    assert.ok(
+        await frame.evaluate(() => document.documentElement.classList.contains('paint-software')));
     const before = await catState(frame);
     assert.notEqual(before.coat, 'siamese');
     await frame.evaluate(() => {

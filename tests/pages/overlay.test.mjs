@@ -221,7 +221,8 @@ test('the sleeping cat gets its fur pictures when the first break shows it', asy
 });
 
 // Counts what the page keeps alive: timers not yet run or cleared, object URLs not revoked and
-// workers not ended.
+// workers not ended. The frame loop's one timer is pending or not as its frames come (an idle
+// twitch keeps the cat from turning still): it is left out, told by where it is made.
 const PROBE = `(() => {
   const timers = new Set(), urls = new Set(), workers = new Set();
   window.__live = () => ({timers: timers.size, urls: urls.size, workers: workers.size});
@@ -229,6 +230,7 @@ const PROBE = `(() => {
                                      ['setInterval', 'clearInterval', false]]) {
     const made = window[make], cleared = window[clear];
     window[make] = function (fn, ...rest) {
+      if (/\\/frame_request\\.js:/.test(new Error().stack)) return made.call(window, fn, ...rest);
       let id;
       const run = typeof fn === 'function'
           ? function (...args) { if (once) timers.delete(id); return fn.apply(this, args); } : fn;
@@ -248,69 +250,64 @@ const PROBE = `(() => {
   };
 })();`;
 
-test(
-    'breaks leave nothing behind: nodes, listeners, timers, object URLs and workers',
-    {timeout: 120000}, async () => {
-        const p = await openCat({probe: PROBE});
-        const cdp = await p.context.newCDPSession(p.page);
-        const lying = (type) =>
-            p.page.evaluate((t) => document.getElementById('lyingWrap')
-                                       .dispatchEvent(new PointerEvent(
-                                           t, {pointerId: 5, bubbles: true, cancelable: true})),
-                            type);
-        const hide = (hidden) => p.page.evaluate((h) => {
-            Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
-            document.dispatchEvent(new Event('visibilitychange'));
-        }, hidden);
-        // One break as a user lives it: patted, the end button pressed once, the window hidden
-        // and shown again, then skipped.
-        const oneBreak = async () => {
-            await wt(p.page, 'skip()');
-            await p.page.clock.runFor(3000);
-            await lying('pointerdown');
-            await p.page.clock.runFor(900);
-            await lying('pointerup');
-            await p.page.evaluate(() => document.getElementById('endBreakBtn').click());
-            await hide(true);
-            await p.page.clock.runFor(2000);
-            await hide(false);
-            await p.page.clock.runFor(7000);
-            await wt(p.page, 'skip()');
-            await p.page.clock.runFor(3000);
-        };
-        // Once the cat has calmed, the fewest of a few looks, so a blink in flight does not
-        // count. The frame loop's one timer is pending or not as its frames come (an idle
-        // twitch keeps the cat from turning still): it is left out.
-        const counts = async () => {
-            await p.page.clock.runFor(16000);
-            const looks = [];
-            for (let i = 0; i < 4; i++) {
-                await cdp.send('HeapProfiler.collectGarbage');
-                const dom = await cdp.send('Memory.getDOMCounters');
-                looks.push({
-                    nodes: dom.nodes,
-                    listeners: dom.jsEventListeners,
-                    ...(await p.page.evaluate(() => {
-                        const live = window.__live();
-                        return {...live, timers: live.timers - (__hooks.frameTimerPending ? 1 : 0)};
-                    })),
-                });
-                await p.page.clock.runFor(700);
-            }
-            return Object.fromEntries(
-                Object.keys(looks[0]).map((k) => [k, Math.min(...looks.map((l) => l[k]))]));
-        };
-        await oneBreak();
-        const first = await counts();
-        for (let i = 0; i < 5; i++)
-            await oneBreak();
-        assert.deepEqual(await counts(), first);
-        // The hidden window's worker ends when the page shows; its script's address is one for
-        // the page's life.
-        assert.equal(first.workers, 0);
-        assert.ok(first.urls <= 1, `${first.urls} object URLs`);
-        await p.close();
-    });
+test('breaks leave nothing behind: nodes, listeners, timers, object URLs and workers',
+     {timeout: 120000}, async () => {
+         const p = await openCat({probe: PROBE});
+         const cdp = await p.context.newCDPSession(p.page);
+         const lying = (type) =>
+             p.page.evaluate((t) => document.getElementById('lyingWrap')
+                                        .dispatchEvent(new PointerEvent(
+                                            t, {pointerId: 5, bubbles: true, cancelable: true})),
+                             type);
+         const hide = (hidden) => p.page.evaluate((h) => {
+             Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+             document.dispatchEvent(new Event('visibilitychange'));
+         }, hidden);
+         // One break as a user lives it: patted, the end button pressed once, the window hidden
+         // and shown again, then skipped.
+         const oneBreak = async () => {
+             await wt(p.page, 'skip()');
+             await p.page.clock.runFor(3000);
+             await lying('pointerdown');
+             await p.page.clock.runFor(900);
+             await lying('pointerup');
+             await p.page.evaluate(() => document.getElementById('endBreakBtn').click());
+             await hide(true);
+             await p.page.clock.runFor(2000);
+             await hide(false);
+             await p.page.clock.runFor(7000);
+             await wt(p.page, 'skip()');
+             await p.page.clock.runFor(3000);
+         };
+         // Once the cat has calmed, the fewest of a few looks, so a blink in flight does not
+         // count.
+         const counts = async () => {
+             await p.page.clock.runFor(16000);
+             const looks = [];
+             for (let i = 0; i < 4; i++) {
+                 await cdp.send('HeapProfiler.collectGarbage');
+                 const dom = await cdp.send('Memory.getDOMCounters');
+                 looks.push({
+                     nodes: dom.nodes,
+                     listeners: dom.jsEventListeners,
+                     ...(await p.page.evaluate(() => window.__live())),
+                 });
+                 await p.page.clock.runFor(700);
+             }
+             return Object.fromEntries(
+                 Object.keys(looks[0]).map((k) => [k, Math.min(...looks.map((l) => l[k]))]));
+         };
+         await oneBreak();
+         const first = await counts();
+         for (let i = 0; i < 5; i++)
+             await oneBreak();
+         assert.deepEqual(await counts(), first);
+         // The hidden window's worker ends when the page shows; its script's address is one for
+         // the page's life.
+         assert.equal(first.workers, 0);
+         assert.ok(first.urls <= 1, `${first.urls} object URLs`);
+         await p.close();
+     });
 
 test('the overlay tells the host the size of its first drawing at each size of the window',
      async () => {

@@ -8,6 +8,8 @@
 #include "main/native_command.h"
 #include "main/onboarding.h"
 #include "main/startup.h"
+#include "scoped_env.h"
+#include "shell/gl_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +97,21 @@ TEST_F(Tour, TheWindowIs720By520CentredFixedWithTheBridgeAndListensToItsClose) {
     EXPECT_FALSE(w->look.maximizable);
     EXPECT_TRUE(w->look.closable);
     EXPECT_TRUE(w->look.visible);
-    EXPECT_EQ(w->look.init_script, framed_window("sites", "sites.html", 1, 1).init_script);
+    EXPECT_TRUE(
+        w->look.init_script.ends_with(framed_window("sites", "sites.html", 1, 1).init_script));
     EXPECT_TRUE(static_cast<bool>(w->on_event));
+}
+
+// The tour's live cats, in frames of its page, move at the cadence the desk cat will: the page
+// is told how the pages are painted, as the cat window is, before the bridge.
+TEST_F(Tour, ThePageIsToldHowThePagesArePaintedBeforeTheBridge) {
+    for (bool cpu : {false, true}) {
+        ScopedEnv painting(shell::cpu_painting_variable, cpu ? "1" : nullptr);
+        EXPECT_EQ(onboarding_window().init_script,
+                  std::string(cpu ? "window.__WT_PAINT = 'software';\n"
+                                  : "window.__WT_PAINT = 'gpu';\n") +
+                      framed_window("sites", "sites.html", 1, 1).init_script);
+    }
 }
 
 TEST_F(Tour, ClosingWithoutFinishingMarksItDoneChangesNothingElseAndStartsTheCompanion) {

@@ -7,7 +7,7 @@ import {drawClock} from './page/clock.js';
 import {setupClockInput, setupSpaceKey, winding} from './page/clock_input.js';
 import {fmt} from './page/countdown.js';
 import {markLook, setupForm} from './page/form.js';
-import {DESKTOP, native} from './page/host.js';
+import {DESKTOP, native, paintedByGpu} from './page/host.js';
 import {putOnCoat, wearStoredAccessories} from './page/look.js';
 import {overlayEl, setupOverlay} from './page/overlay.js';
 import {cycle, loadStore, pastDays, settings, today} from './page/store.js';
@@ -45,7 +45,7 @@ function startPage() {
         breakRunning,
         winding,
         // Only a host that says the page is painted by a graphics card gets the full frame rate.
-        softwarePaint: globalThis.__WT_PAINT !== 'gpu',
+        softwarePaint: !paintedByGpu(),
         now: timerNow,
     });
     keepCat(cat);

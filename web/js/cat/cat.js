@@ -15,8 +15,7 @@ import {
     swatchSecond,
     wear
 } from './coats.js';
-import {mountFigure, PAWS, walkKit} from './figure.js';
-import {frameTimerPending} from './frame_request.js';
+import {hop, mountFigure, PAWS, walkKit} from './figure.js';
 import {eyeOffset, gazeAtClock, swatLook} from './gaze.js';
 import {buildKeyboard, homeOf, keys, pawCursors, splitLayers} from './keyboard.js';
 import {catIs, idleFlick, lastActivity, oneShot, poke, setCat, startBlinks, wake} from './moods.js';
@@ -103,12 +102,13 @@ const cat = {
     // The eyes go to the clock for `ms`; a minute step also lifts the right paw by `lift`.
     gazeAtClock(ms, lift) {
         gazeAtClock(performance.now() + ms);
-        if (lift) PAWS.R.lift = lift;
+        if (lift) hop('R', lift);
         poke();
     },
     // The clock fell over: the right paw reaches after it.
     reachForClock() {
-        Object.assign(PAWS.R, {tx: 276, ty: 262, lift: 14, last: performance.now()});
+        Object.assign(PAWS.R, {tx: 276, ty: 262, last: performance.now()});
+        hop('R', 14);
         poke();
     },
 
@@ -134,5 +134,4 @@ export const catHooks =
                                 lastTyping: {get: typedAt, enumerable: true},
                                 swatLook: {get: swatLook, enumerable: true},
                                 furReady: {get: () => furReady, enumerable: true},
-                                frameTimerPending: {get: frameTimerPending, enumerable: true},
                             });

@@ -1,11 +1,18 @@
 // The cat's drawing: the desk cat `cat` and the sleeping cat `lyingCat`, mounted first in the
 // cat's start so the rest finds every part by id.
 
-// The paw state, eased by the frame loop; walkKit reports it as it stands.
+// The paw state, eased by the frame loop; walkKit reports it as it stands. `hopAt` is when the
+// paw was last raised (the page's monotonic clock).
 export const PAWS = {
-    L: {x: 0, y: 0, tx: 0, ty: 0, lift: 0, last: -1e9, sx: 141, sy: 158},
-    R: {x: 0, y: 0, tx: 0, ty: 0, lift: 0, last: -1e9, sx: 179, sy: 158},
+    L: {x: 0, y: 0, tx: 0, ty: 0, lift: 0, last: -1e9, hopAt: -1e9, sx: 141, sy: 158},
+    R: {x: 0, y: 0, tx: 0, ty: 0, lift: 0, last: -1e9, hopAt: -1e9, sx: 179, sy: 158},
 };
+
+// Raises a paw `lift` units now; the frames lower it from this moment on.
+export function hop(side, lift) {
+    PAWS[side].lift = lift;
+    PAWS[side].hopAt = performance.now();
+}
 
 // A jagged ruff: spikes along the lower arc of an ellipse, closed through its centre.
 function ruffPath(cx, cy, rx, ry, fromDeg, toDeg, spikes, inset) {

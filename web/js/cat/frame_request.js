@@ -16,12 +16,8 @@ function onAnimationFrame() {
 export function askFrame(delay) {
     clearTimeout(frameTimer);
     frameTimer = setTimeout(() => {
-        frameTimer = 0;
         if (frameAsked) return;
         frameAsked = true;
         requestAnimationFrame(onAnimationFrame);
     }, Math.max(0, delay));
 }
-
-// Whether a frame's timer is pending, for the page tests only.
-export function frameTimerPending() { return frameTimer !== 0; }

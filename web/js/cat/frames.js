@@ -12,7 +12,7 @@
 //   in and out at their own lengths (140 and 220 ms); the breathing, the tail and the sleeping
 //   letters step once a second (pose.js), and never stop while the cat sleeps.
 
-import {clamp} from './easing.js';
+import {clamp, STEP_MS} from './easing.js';
 import {askFrame, drawFramesWith} from './frame_request.js';
 import {stepGaze, swatLook} from './gaze.js';
 import {busyUntil, catIs, lookUntil, setCat} from './moods.js';
@@ -21,8 +21,6 @@ import {stepLean, stepPaws} from './paws.js';
 import {posePerFrame, stepPose} from './pose.js';
 import {drawTyping, nextKeyLift} from './typing.js';
 
-// The easing is written per step of this length, whatever the frames' rhythm.
-const STEP_MS = 33;
 const FRAME_BUSY_MS = 33;
 // Painting in software: half a pressed key's 190 ms, so its lifting falls on a frame.
 export const FRAME_BUSY_SOFTWARE_MS = 95;
@@ -75,7 +73,7 @@ function onFrame() {
 
 function runFrame(now, slot, asleep, steps) {
     const awake = !asleep;
-    stepPaws(now, awake, steps);
+    stepPaws(now, slot, awake, steps);
     drawTyping(now, slot);
     stepLean(now, awake, steps);
     stepGaze(now, asleep, steps);

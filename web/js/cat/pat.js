@@ -1,7 +1,7 @@
 // Touching the cat: pats with hearts and a purr, lifting it to carry the window, the cat's
 // side of a swat, and the paw's tap on the desk clock.
 
-import {PAWS} from './figure.js';
+import {hop} from './figure.js';
 import {EYES_MID, forgetKeyGaze, gazeAtClock, setSwatLook} from './gaze.js';
 import {catWrapEl, napping, oneShot, poke, setCat, wake} from './moods.js';
 import {needs} from './needs.js';
@@ -193,7 +193,7 @@ export function catTapsTomato() {
     const now = performance.now();
     pawToClock(now + 650);
     gazeAtClock(now + 1000);
-    PAWS.R.lift = 10;
+    hop('R', 10);
     const g = document.getElementById('tomato');
     if (g) {
         g.classList.remove('tapped');

@@ -2,8 +2,8 @@
 // mouse while the user moves theirs, the arms reach from the shoulders to the paws, and the body
 // leans toward the mouse or the desk clock.
 
-import {clamp, ease, fixed} from './easing.js';
-import {PAWS} from './figure.js';
+import {clamp, ease, fixed, STEP_MS} from './easing.js';
+import {hop, PAWS} from './figure.js';
 import {byId, figureK, writeStyle} from './figure_space.js';
 import {askFrame} from './frame_request.js';
 import {ARM_LEN, homeOf, keys} from './keyboard.js';
@@ -52,7 +52,7 @@ export function restPaws() {
     Object.assign(M, {x: PAD.x, y: PAD.y, tx: PAD.x, ty: PAD.y});
 }
 
-function movePaw(side, p, now, awake, steps) {
+function movePaw(side, p, now, slot, awake, steps) {
     if (now - p.last > 800) {
         const home = homeOf(side);
         p.tx = home.x;
@@ -68,7 +68,10 @@ function movePaw(side, p, now, awake, steps) {
     const gy = onMouse ? M.y - 3 : p.ty;
     p.x = ease(p.x, gx, 0.38, steps, 0.05);
     p.y = ease(p.y, gy, 0.38, steps, 0.05);
-    p.lift = ease(p.lift, 0, 0.28, steps, 0.05);
+    // A hop that began within the frame's time is lowered only from its start, as frames every
+    // 33 ms would show it: the first frame after a press draws it as high as theirs, never higher.
+    const hopSteps = Math.min(steps, Math.max(1, (slot - p.hopAt) / STEP_MS));
+    p.lift = ease(p.lift, 0, 0.28, hopSteps, 0.05);
 }
 
 function drawLimb(side, p, k) {
@@ -108,11 +111,11 @@ function drawMouse(now, awake, steps) {
     }
 }
 
-// One frame's step of the paws, the arms and the mouse.
-export function stepPaws(now, awake, steps) {
+// One frame's step of the paws, the arms and the mouse; `slot` is the time the frame stands for.
+export function stepPaws(now, slot, awake, steps) {
     const k = figureK();
     for (const side of ['L', 'R'])
-        movePaw(side, PAWS[side], now, awake, steps);
+        movePaw(side, PAWS[side], now, slot, awake, steps);
     if (k) {
         for (const side of ['L', 'R'])
             drawLimb(side, PAWS[side], k);
@@ -152,7 +155,7 @@ export function catClick(btn) {
     if (!leftOnMouse(now)) return;
     M.click = 1;
     M.btn = Number(btn) ? 1 : 0;
-    PAWS.L.lift = 5;
+    hop('L', 5);
     // The frame after typing may still be a slow one: the click shows at the busy rhythm.
     askFrame(0);
 }

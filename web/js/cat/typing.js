@@ -2,7 +2,7 @@
 // the key shows pressed and its caption pops up over it.
 
 import {clamp, fixed} from './easing.js';
-import {PAWS} from './figure.js';
+import {hop, PAWS} from './figure.js';
 import {byId} from './figure_space.js';
 import {gazeAtKey} from './gaze.js';
 import {keyLabel, keys} from './keyboard.js';
@@ -49,9 +49,11 @@ for (let i = 0; i <= 9; i++)
 let lastTyping = -1e9;
 let popT = -1e9;
 // Pressed-key copies shown, by code: {copy, until, timer}. Painting in software, the presses and
-// the caption wait for the next frame, which puts them on the page with its other changes.
+// the caption wait for the next frame, which puts them on the page with its other changes: the
+// keys pressed since the last frame, each once (a later press of the same key shows the same
+// copy), and the last caption. A hidden window draws no frame, however many keys come.
 const keyCopies = {};
-let pressQueue = [];
+const pressQueue = new Map();
 let captionQueue = null;
 const keyTransforms = {};
 
@@ -106,9 +108,9 @@ export function nextKeyLift() {
 function drawKeys(now, slot) {
     for (const [code, shown] of Object.entries(keyCopies))
         if (!shown.timer && slot >= shown.until - 4) liftKey(code);
-    for (const key of pressQueue)
+    for (const key of pressQueue.values())
         showPressed(key, slot + KEY_DOWN_MS, false);
-    pressQueue = [];
+    pressQueue.clear();
     if (captionQueue) {
         showCaption(captionQueue);
         popT = now;
@@ -156,12 +158,13 @@ export function catKey(code) {
         lastTyping = now;
         paw.tx = key.x;
         paw.ty = key.y + 1.5;
-        paw.lift = 8 + Math.min(10, 0.25 * Math.hypot(paw.x - key.x, paw.y - key.y));
+        hop(side, 8 + Math.min(10, 0.25 * Math.hypot(paw.x - key.x, paw.y - key.y)));
         paw.last = now;
         gazeAtKey(key, now + 600);
         const shown = needs().keypop() ? {caption, key, side} : null;
         if (needs().softwarePaint) {
-            pressQueue.push(key);
+            pressQueue.delete(key.code); // the copies go on the page in the order last pressed
+            pressQueue.set(key.code, key);
             if (shown) captionQueue = shown;
         } else {
             showPressed(key, now + KEY_DOWN_MS, true);
