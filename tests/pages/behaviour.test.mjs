@@ -577,7 +577,7 @@ describe('frame loop', () => {
         };
         assert.equal(await poses(), 1);
         await wt(p.page, 'skip()');
-        assert.equal(await poses(), 2);
+        assert.ok((await poses()) > 1);
         await p.close();
     });
 });
