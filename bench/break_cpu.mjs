@@ -1,25 +1,29 @@
 // A running break's cost, for bench/idle_cpu.mjs: the cat asleep across the 1280 x 800 screen and
-// nobody touching anything, against a bare transparent full-screen WebKitGTK window whose 150 px
-// five-character text changes once a second, measured in the same run.
+// nobody touching anything, once alone and once with the settings panel open behind it, against a
+// bare transparent full-screen WebKitGTK window whose 150 px five-character text changes once a
+// second, measured in the same run.
 //
-// Quillory starts with a one-minute focus session and a fifteen-minute break; a click on the desk
-// clock starts the session and the break follows by itself. 15 s after the window lies across the
-// screen, the CPU time of the whole process tree is taken over N seconds, then how many times a
-// second the window's picture changes (bench/paint_watch) and the memory (PSS) of the tree and of
-// its web process, and the web process's own part of it (anonymous and shared memory, which does
-// not depend on what else on the machine maps the same libraries). With --shot FILE a picture of
-// the screen is kept from the middle of the break.
+// Quillory starts with a one-minute focus session and a fifteen-minute break (with
+// "--autostart", and then as a user starts it, the panel opening beside the cat); a click on the
+// desk clock starts the session and the break follows by itself. 15 s after the window lies across
+// the screen, the CPU time of the whole process tree is taken over N seconds, with the window's
+// new pictures counted over the same span (bench/paint_watch --damage), then the memory (PSS) of
+// the tree and of its web processes, and the web processes' own part of it (anonymous and shared
+// memory, which does not depend on what else on the machine maps the same libraries). With
+// --shot FILE a picture of the screen is kept from the middle of the break.
 import {spawn} from 'node:child_process';
 import {join} from 'node:path';
 
 import {geometry, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {table} from './headless.mjs';
-import {framesPerSecond} from './paint.mjs';
-import {cpuOver, killTree, memory} from './processes.mjs';
+import {cpuAndFrames} from './paint.mjs';
+import {killTree, memory} from './processes.mjs';
 import {clickClock, startQuillory} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
+// The screen the benchmarks' desktop has (headless.mjs): the window across it is this wide.
+const SCREEN_WIDTH = 1280;
 
 function shotPath() {
     const at = process.argv.indexOf('--shot');
@@ -27,17 +31,18 @@ function shotPath() {
 }
 
 // The tree's CPU by process kind over `seconds` of nothing (and the X server's and the
-// compositor's apart), its frames a second after, and its memory at the end.
+// compositor's apart), the new pictures a second of its full-screen window over the same span, and
+// its memory at the end.
 async function measureTree(build, root, title, hostName, seconds) {
-    const {used, seconds: spent} = await cpuOver(root, () => sleep(seconds * 1000), hostName);
-    const fps = framesPerSecond(build, title);
+    const {used, seconds: spent, fps} =
+        await cpuAndFrames(build, root, title, seconds, hostName, {width: SCREEN_WIDTH});
     const {pss, own} = memory(root, hostName);
     return {share: used.total / spent, used, spent, fps, pss, own};
 }
 
-async function measureQuillory(build, seconds, program) {
+async function measureQuillory(build, seconds, program, panel) {
     const store = {'wt-settings': JSON.stringify({focus: 1, short: 15, takeover: true})};
-    const quillory = await startQuillory(build, {store}, {program});
+    const quillory = await startQuillory(build, {store}, {program, panel});
     const {id} = quillory;
     try {
         await sleep(3000);
@@ -77,7 +82,8 @@ async function measureReference(build, seconds) {
 
 // `program`: another build's quillory to run instead of this build's, if given.
 export async function measureBreak(build, seconds, program) {
-    const ours = await measureQuillory(build, seconds, program);
+    const ours = await measureQuillory(build, seconds, program, false);
+    const withPanel = await measureQuillory(build, seconds, program, true);
     const theirs = await measureReference(build, seconds);
     const percent = (m) => `${(100 * m.share).toFixed(1)} %`;
     const mib = (kib) => (kib / 1024).toFixed(0);
@@ -100,7 +106,9 @@ export async function measureBreak(build, seconds, program) {
             'web own MiB', 'Xvfb', 'xcompmgr'
         ],
         row('Quillory, break', ours),
+        row('Quillory, break, panel open', withPanel),
         row('reference', theirs),
     ]));
-    console.log(`\nratio of CPU: ${(ours.share / theirs.share).toFixed(2)}`);
+    console.log(`\nratio of CPU: ${(ours.share / theirs.share).toFixed(2)}, with the panel open ` +
+                `behind it ${(withPanel.share / theirs.share).toFixed(2)}`);
 }

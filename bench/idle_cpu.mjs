@@ -13,17 +13,18 @@
 // system CPU time (/proc/PID/stat) of the whole process tree (host, WebKitWebProcess,
 // WebKitNetworkProcess, anything else under it) is taken over N seconds of nothing, then over N
 // seconds in which tests/e2e/press_keys types 10 keys a second on the X server's own keyboard
-// device. (xdotool's keys come through XTEST, which the program drops as injected.) After each of
-// the two it counts for 5 s how often the cat window's pixels change (bench/paint_watch), and it
-// checks from the window's pixels that the clock runs and that the keys reach the cat.
+// device. (xdotool's keys come through XTEST, which the program drops as injected.) Over the same
+// spans it counts the cat window's new pictures from the X server's damage reports
+// (bench/paint_watch --damage), and it checks from the window's pixels that the clock runs and
+// that the keys reach the cat.
 //
 // The reference runs in the same way right after: bench/minimal_webview --ticking, a bare
 // transparent WebKitGTK window of the cat window's size whose page changes a five-character text
-// once a second. The last table puts Quillory against it. A typing cat is held against what each
+// once a second. The last table puts Quillory against it. The cat is also held against what each
 // of its frames costs: `minimal_webview --paws`, a bare transparent window of the same size that
 // moves two paws every 33 ms, gives the CPU per new frame of a web view that only moves two small
-// shapes, and the typing cat's CPU per new frame (its tree's CPU over the frames a second the
-// window showed) is put against it.
+// shapes, and the resting and the typing cat's CPU per new frame (its tree's CPU over the frames
+// a second the window showed) are put against it.
 //
 // Then a running break (bench/break_cpu.mjs): the cat asleep across the screen, nobody touching
 // anything, against a bare transparent full-screen window whose 150 px text changes once a second
@@ -43,8 +44,8 @@ import {
     table,
     withDesktop
 } from './headless.mjs';
-import {FRAME_SECONDS, framesPerSecond} from './paint.mjs';
-import {cpuOver, killTree} from './processes.mjs';
+import {cpuAndFrames} from './paint.mjs';
+import {killTree} from './processes.mjs';
 import {clickClock, clickDesktop, startQuillory, typeFor} from './quillory_run.mjs';
 
 const SETTLE_MS = 15000;
@@ -106,8 +107,8 @@ async function measureReferenceWith(build, args, seconds, during = () => null) {
         clickDesktop();
         await sleep(SETTLE_MS);
         const done = during();
-        const used = await cpuOver(reference.pid, () => sleep(seconds * 1000), 'minimal_webview');
-        used.fps = framesPerSecond(build, 'Minimal web view');
+        const used = await cpuAndFrames(build, reference.pid, 'Minimal web view', seconds,
+                                        'minimal_webview');
         await done;
         return used;
     } finally {
@@ -117,7 +118,7 @@ async function measureReferenceWith(build, args, seconds, during = () => null) {
 
 // The ticking reference at rest and while the same keys arrive, and the moving paws.
 async function measureReference(build, seconds) {
-    const typeAlong = () => typeFor(build, KEYS_PER_SECOND, seconds + FRAME_SECONDS + 3);
+    const typeAlong = () => typeFor(build, KEYS_PER_SECOND, seconds + 3);
     return {
         idle: await measureReferenceWith(build, ['--ticking'], seconds),
         typing: await measureReferenceWith(build, ['--ticking'], seconds, typeAlong),
@@ -150,14 +151,12 @@ async function main() {
                         SETTLE_MS / 1000} s ` +
                     `(${clockTicks > 10 ? 'running' : 'NOT running'})`);
 
-        const idle = await cpuOver(quillory.pid, () => sleep(seconds * 1000));
-        idle.fps = framesPerSecond(build, 'Quillory');
+        const idle = await cpuAndFrames(build, quillory.pid, 'Quillory', seconds);
 
-        // The typist goes on after the measured span while the frames and the keyboard are watched.
+        // The typist goes on after the measured span while the keyboard is watched.
         const keyboardBefore = frame(id);
-        const typed = typeFor(build, KEYS_PER_SECOND, seconds + FRAME_SECONDS + 3);
-        const typing = await cpuOver(quillory.pid, () => sleep(seconds * 1000));
-        typing.fps = framesPerSecond(build, 'Quillory');
+        const typed = typeFor(build, KEYS_PER_SECOND, seconds + 3);
+        const typing = await cpuAndFrames(build, quillory.pid, 'Quillory', seconds);
         let keysSeen = 0;
         for (let i = 0; i < 10; i++) {
             keysSeen = Math.max(keysSeen, changed(keyboardBefore, frame(id), KEYBOARD));
@@ -168,20 +167,27 @@ async function main() {
                     `(${keysSeen > 40 ? 'keys reach the cat' : 'keys do NOT reach the cat'})\n`);
 
         const cpu = (v) => v.toFixed(2);
-        const row = (label, {used, seconds: s, fps}) => [label,
-                                                         cpu(used.host),
-                                                         cpu(used.web),
-                                                         cpu(used.network),
-                                                         cpu(used.other),
-                                                         cpu(used.total),
-                                                         `${((100 * used.total) / s).toFixed(1)} %`,
-                                                         fps.toFixed(1),
+        const row = (label, {used,
+                             seconds: s,
+                             fps,
+                             pixelsPerFrame}) => [label,
+                                                  cpu(used.host),
+                                                  cpu(used.web),
+                                                  cpu(used.network),
+                                                  cpu(used.other),
+                                                  cpu(used.total),
+                                                  `${((100 * used.total) / s).toFixed(1)} %`,
+                                                  fps.toFixed(1),
+                                                  pixelsPerFrame.toFixed(0),
         ];
-        console.log(
-            `CPU seconds used over ${seconds} s of a running focus session, and how often the ` +
-            `window's picture changed a second in the ${FRAME_SECONDS} s after:\n`);
+        console.log(`CPU seconds used over ${seconds} s of a running focus session, and how many ` +
+                    `new pictures a second the window got over the same span, with the pixels ` +
+                    `each covered:\n`);
         console.log(table([
-            ['', 'host', 'web', 'network', 'other', 'total', 'of one core', 'frames/s'],
+            [
+                '', 'host', 'web', 'network', 'other', 'total', 'of one core', 'frames/s',
+                'pixels/frame'
+            ],
             row('nothing happens', idle),
             row(`${KEYS_PER_SECOND} keys a second`, typing),
         ]));
@@ -204,19 +210,20 @@ async function main() {
             against('nothing happens', idle, reference.idle),
             against(`${KEYS_PER_SECOND} keys a second`, typing, reference.typing),
         ]));
-        console.log(`\nCPU per new frame while typing, against a bare transparent window of the ` +
-                    `cat's size moving two paws every 33 ms, measured in the same run:\n`);
+        console.log(`\nCPU per new frame, at rest and while typing, against a bare transparent ` +
+                    `window of the cat's size moving two paws every 33 ms, measured in the same ` +
+                    `run:\n`);
+        const perFrame = (label, m) => [label,
+                                        percent(m),
+                                        m.fps.toFixed(1),
+                                        msPerFrame(m).toFixed(2),
+                                        (msPerFrame(m) / msPerFrame(reference.paws)).toFixed(2),
+        ];
         console.log(table([
             ['', 'CPU', 'frames/s', 'CPU ms per frame', 'ratio'],
-            [
-                `Quillory, ${KEYS_PER_SECOND} keys a second`, percent(typing),
-                typing.fps.toFixed(1), msPerFrame(typing).toFixed(2),
-                (msPerFrame(typing) / msPerFrame(reference.paws)).toFixed(2)
-            ],
-            [
-                'two paws every 33 ms', percent(reference.paws), reference.paws.fps.toFixed(1),
-                msPerFrame(reference.paws).toFixed(2), '1.00'
-            ],
+            perFrame('Quillory, nothing happens', idle),
+            perFrame(`Quillory, ${KEYS_PER_SECOND} keys a second`, typing),
+            perFrame('two paws every 33 ms', reference.paws),
         ]));
         console.log(`\nApart from the above, the X server and the compositor drawing it:\n`);
         console.log(serversTable([

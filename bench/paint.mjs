@@ -3,6 +3,8 @@
 import {execFileSync, spawn} from 'node:child_process';
 import {join} from 'node:path';
 
+import {cpuOver} from './processes.mjs';
+
 // How long the frames are counted.
 export const FRAME_SECONDS = 5;
 
@@ -12,6 +14,37 @@ export function framesPerSecond(build, title) {
                              [title, '0', '--count', String(FRAME_SECONDS), '--timeout', '60'],
                              {encoding: 'utf8'});
     return Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
+}
+
+// How many new pictures a second the window titled `title` (and `width` pixels wide, when given)
+// gets over the next `seconds`, and how many pixels each covers on average, from the X server's
+// damage reports: nothing is read back from the window, so it can be counted while the CPU is
+// measured. Resolves to {fps, pixelsPerFrame}.
+export function framesDuring(build, title, seconds, {width} = {}) {
+    const args = [title, '0', '--damage', String(seconds), '--timeout', '60'];
+    if (width) args.push('--width', String(width));
+    return new Promise((resolve, reject) => {
+        const watch = spawn(join(build, 'bench/paint_watch'), args);
+        let out = '';
+        watch.stdout.on('data', (d) => { out += d; });
+        watch.on('exit', (code) => {
+            const frames = Number(out.match(/^frames (\d+)/m)?.[1]);
+            const pixels = Number(out.match(/^pixels (\d+)/m)?.[1]);
+            if (code === 0)
+                resolve({fps: frames / seconds, pixelsPerFrame: frames ? pixels / frames : 0});
+            else
+                reject(new Error(`${title}: its pictures could not be counted (${out.trim()})`));
+        });
+    });
+}
+
+// The CPU of the process tree under `root` (cpuOver) over `seconds` of nothing, with the new
+// pictures of its window titled `title` counted over the same span (framesDuring): the figures of
+// cpuOver with `fps` and `pixelsPerFrame` added.
+export async function cpuAndFrames(build, root, title, seconds, hostName, {width} = {}) {
+    const frames = framesDuring(build, title, seconds, {width});
+    const used = await cpuOver(root, () => frames, hostName);
+    return Object.assign(used, await frames);
 }
 
 // Watches for the window titled `title` (and `width` pixels wide, when given) to be mapped and

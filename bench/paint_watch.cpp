@@ -11,9 +11,15 @@
 // with at least PERCENT (5) of its pixels painted. --dump keeps every distinct frame as a PPM.
 // Prints "window MS" when the window is found and "paint MS" at the first paint. With --count,
 // it instead counts for S seconds how often the window's pixels change, and prints "frames N".
+// With --damage it counts the same from the X server's reports of what the program drew into the
+// window, without reading any pixel (so it can watch while the CPU is measured): for S seconds the
+// pictures (the drawings that come within a few milliseconds of each other count as one), and the
+// pixels they covered in all; it prints "frames N" and "pixels P".
 // --width picks, among windows of that title, the one that is that wide.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,8 +39,9 @@ struct Options {
     double share = 5.0;
     double timeout_s = 60.0;
     std::string dump;
-    double count_s = 0; // 0: wait for the first paint
-    int width = 0;      // 0: any width
+    double count_s = 0;  // 0: wait for the first paint
+    double damage_s = 0; // counts pictures from damage reports for this long instead
+    int width = 0;       // 0: any width
 };
 
 long long now_ns() {
@@ -133,6 +140,8 @@ std::optional<Options> parse(int argc, char** argv) {
             options.dump = argv[i + 1];
         else if (flag == "--count")
             options.count_s = std::atof(argv[i + 1]);
+        else if (flag == "--damage")
+            options.damage_s = std::atof(argv[i + 1]);
         else if (flag == "--width")
             options.width = std::atoi(argv[i + 1]);
         else
@@ -146,13 +155,45 @@ double since_start_ms(const Options& options) {
     return (now_ns() - options.start_ns) / 1e6;
 }
 
+// Drawings into the window less than this apart belong to one picture.
+constexpr long long same_picture_ns = 4000000;
+
+int count_damage(Display* display, Window window, double seconds) {
+    int event_base = 0, error_base = 0;
+    if (!XDamageQueryExtension(display, &event_base, &error_base)) {
+        std::fprintf(stderr, "paint_watch: the X server reports no damage\n");
+        return 2;
+    }
+    XDamageCreate(display, window, XDamageReportRawRectangles);
+    XSync(display, False);
+    const long long until = now_ns() + static_cast<long long>(seconds * 1e9);
+    long long last = 0;
+    long frames = 0, pixels = 0;
+    pollfd watch{ConnectionNumber(display), POLLIN, 0};
+    for (long long now = now_ns(); now < until; now = now_ns()) {
+        if (!XPending(display)) {
+            poll(&watch, 1, static_cast<int>((until - now) / 1000000) + 1);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != event_base + XDamageNotify) continue;
+        const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        pixels += static_cast<long>(damage.area.width) * damage.area.height;
+        if (now - last > same_picture_ns) ++frames;
+        last = now;
+    }
+    std::printf("frames %ld\npixels %ld\n", frames, pixels);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     auto options = parse(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: paint_watch TITLE START_NS [--share PERCENT] [--timeout S] "
-                             "[--dump DIR] [--count S] [--width PIXELS]\n");
+                             "[--dump DIR] [--count S | --damage S] [--width PIXELS]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -172,6 +213,7 @@ int main(int argc, char** argv) {
     }
     std::printf("window %.1f\n", since_start_ms(*options));
     std::fflush(stdout);
+    if (options->damage_s > 0) return count_damage(display, window, options->damage_s);
 
     const long long count_until = now_ns() + static_cast<long long>(options->count_s * 1e9);
     std::vector<unsigned long> last;

@@ -8,7 +8,8 @@
 // Quillory starts as a returning user without "--autostart", so the panel opens beside the cat; a
 // click on the desk clock starts a focus session (clicked again until the panel ticks). After 15 s
 // to settle, the user plus system CPU time of the whole process tree is taken over N seconds of
-// nothing, then how many times a second the panel's picture changes. The reference is
+// nothing, with the panel's new pictures counted over the same span from the X server's damage
+// reports (bench/paint_watch --damage). The reference is
 // bench/minimal_webview twice: `--ticking` (the cat window's size, transparent) and `--ticking
 // --panel` (a framed window of the panel's size), both measured over the same N seconds.
 // `--program` measures another build of Quillory (main's, say) against the references of BUILD_DIR.
@@ -25,7 +26,7 @@ import {
     table,
     withDesktop
 } from './headless.mjs';
-import {FRAME_SECONDS} from './paint.mjs';
+import {cpuAndFrames, FRAME_SECONDS, framesDuring} from './paint.mjs';
 import {cpuOver, killTree} from './processes.mjs';
 import {clickDesktop, CLOCK, launch} from './quillory_run.mjs';
 
@@ -64,12 +65,9 @@ async function measureQuillory(build, seconds) {
         await sleep(3000);
         await startSession(build, cat);
         await sleep(SETTLE_MS);
-        const {used, seconds: spent} = await cpuOver(quillory.pid, () => sleep(seconds * 1000));
-        return {
-            share: used.total / spent,
-            web: used.web / spent,
-            fps: panelFrames(build, 'Quillory')
-        };
+        const {used, seconds: spent, fps} =
+            await cpuAndFrames(build, quillory.pid, 'Quillory', seconds, 'quillory', {width: 780});
+        return {share: used.total / spent, web: used.web / spent, fps};
     } finally {
         quillory.kill();
         quillory.remove();
@@ -90,11 +88,12 @@ async function measureReference(build, seconds) {
                       .length === 2,
             30000, 'the two reference windows');
         await sleep(SETTLE_MS);
+        const frames = framesDuring(build, 'Minimal web view', seconds, {width: 780});
         const both = await Promise.all(
-            views.map((view) => cpuOver(view.pid, () => sleep(seconds * 1000), 'minimal_webview')));
+            views.map((view) => cpuOver(view.pid, () => frames, 'minimal_webview')));
         const share = both.reduce((sum, m) => sum + m.used.total / m.seconds, 0);
         const web = both.reduce((sum, m) => sum + m.used.web / m.seconds, 0);
-        return {share, web, fps: panelFrames(build, 'Minimal web view')};
+        return {share, web, fps: (await frames).fps};
     } finally {
         for (const view of views)
             killTree(view.pid);

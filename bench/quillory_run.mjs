@@ -40,10 +40,12 @@ export function launch(path, args, settings = {}, env = {}) {
 
 // Resolves to {pid, id, stop}: the program's process, its cat window, and what ends both and
 // removes the data folder. `env` is added to the program's environment; `program` is another
-// build's quillory to run instead of this build's.
+// build's quillory to run instead of this build's; `panel` starts it as a user does, without
+// "--autostart", so that the settings panel opens beside the cat.
 export async function startQuillory(build, settings = {},
-                                    {timeout = 30000, env = {}, program} = {}) {
-    const quillory = launch(program || join(build, 'quillory'), ['--autostart'], settings, env);
+                                    {timeout = 30000, env = {}, program, panel = false} = {}) {
+    const args = panel ? [] : ['--autostart'];
+    const quillory = launch(program || join(build, 'quillory'), args, settings, env);
     const stop = () => {
         quillory.kill();
         quillory.remove();

@@ -1,14 +1,17 @@
 #!/usr/bin/env node
 // Makes the program's pictures from its own cat page: the ten coat pictures (the desk cat in
-// each coat at its keyboard, the clock at 25:00), the brand mark and the program's icons at the
-// hicolor sizes (the black cat's head on a pale peach rounded square). The page runs in Debian's
-// chromium on a held clock, so every run draws the same pixels; ImageMagick and cwebp (Debian's
-// "imagemagick" and "webp") crop and encode. The results are committed; the build never runs this.
+// each coat at its keyboard, the clock at 25:00), the screenshots that software centres show (the
+// coat pictures that the metainfo names, as PNG with the same pixels), the brand mark and the
+// program's icons at the hicolor sizes (the black cat's head on a pale peach rounded square). The
+// page runs in Debian's chromium on a held clock, so every run draws the same pixels; ImageMagick
+// and cwebp (Debian's "imagemagick" and "webp") crop and encode. The results are committed; the
+// build never runs this.
 //
 // Usage: node tools/make_pictures.mjs [OUTPUT_ROOT [STEM]]   (default: this checkout; writes
-// web/coats/*.webp, web/mark.webp and icons/NxN.png under it; with STEM only that coat picture)
+// web/coats/*.webp, icons/screenshots/*.png, web/mark.webp and icons/NxN.png under it; with STEM
+// only that coat picture, and its screenshot when it has one)
 import {execFileSync} from 'node:child_process';
-import {mkdirSync, mkdtempSync, rmSync} from 'node:fs';
+import {mkdirSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -25,6 +28,11 @@ export const COAT_FILES = [
     ['tortoiseshell', 'tortoiseshell'], ['longhair', 'longhair']
 ];
 export const ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512];
+// The coat pictures published as screenshots: those the metainfo names.
+export const SCREENSHOTS = [
+    ...readFileSync(join(ROOT, 'icons', 'app.quillory.windows.metainfo.xml.in'), 'utf8')
+        .matchAll(/<image>[^<]*\/screenshots\/([a-z]+)\.png<\/image>/g)
+].map((m) => m[1]);
 const PEACH = '#F8DCC6';
 // The head in the figure's own units (eyes at 134 and 184, 96; ear tips above 30; chin near 138).
 const HEAD = {
@@ -71,10 +79,17 @@ async function coatPicture(coat, stem, tmp) {
     run('convert', [png, '-trim', '+repage', trimmed]);
     const dir = join(OUT, 'web', 'coats');
     mkdirSync(dir, {recursive: true});
+    const webp = join(dir, `${stem}.webp`);
     run('cwebp', [
         '-quiet', '-q', '82', '-m', '6', '-alpha_q', '100', '-alpha_filter', 'best', trimmed, '-o',
-        join(dir, `${stem}.webp`)
+        webp
     ]);
+    if (!SCREENSHOTS.includes(stem)) return;
+    // Decoded from the picture itself, so the screenshot shows what the pages show.
+    const shots = join(OUT, 'icons', 'screenshots');
+    mkdirSync(shots, {recursive: true});
+    run('convert',
+        [webp, '-define', 'png:exclude-chunks=date,time', `PNG32:${join(shots, `${stem}.png`)}`]);
 }
 
 // The black cat's head, square, `px` pixels a side, on a transparent ground.

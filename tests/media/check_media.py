@@ -119,6 +119,12 @@ COAT_STEMS = ["cat", "tuxedo", "ginger", "tabby", "white", "siamese", "blue", "c
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256, 512]
 
 
+def screenshot_stems():
+    """The coat pictures the metainfo publishes as screenshots, by stem."""
+    with open(os.path.join(ROOT, "icons", "app.quillory.windows.metainfo.xml.in")) as f:
+        return re.findall(r"<image>[^<]*/screenshots/([a-z]+)\.png</image>", f.read())
+
+
 def webp(path):
     """webpinfo's account of a file: its chunks in order, the canvas and the image format."""
     out = run("webpinfo", path)
@@ -161,6 +167,19 @@ class Pictures(unittest.TestCase):
             with self.subTest(path=path):
                 self.assertEqual(png_header(path), (size, size, 8, 6))
 
+    def test_screenshots_are_8_bit_rgba_pngs_of_the_coat_pictures_the_metainfo_names(self):
+        stems = screenshot_stems()
+        self.assertEqual(sorted(os.listdir(os.path.join(ROOT, "icons", "screenshots"))),
+                         sorted(f"{stem}.png" for stem in stems))
+        for stem in stems:
+            path = os.path.join(ROOT, "icons", "screenshots", f"{stem}.png")
+            with self.subTest(path=path):
+                width, height, depth, colour = png_header(path)
+                self.assertEqual((depth, colour), (8, 6))
+                self.assertEqual(f"{width} {height}",
+                                 run("identify", "-format", "%w %h",
+                                     os.path.join(WEB, "coats", f"{stem}.webp")))
+
     def test_regenerating_draws_the_same_pictures(self):
         # Chromium's rasteriser is not bit-exact from run to run (a few stray pixels differ by a
         # step or two, which the lossy encoder then spreads), so pictures are compared by their
@@ -170,6 +189,7 @@ class Pictures(unittest.TestCase):
                            check=True)
             made = [f"web/coats/{stem}.webp" for stem in COAT_STEMS] + ["web/mark.webp"]
             made += [f"icons/{n}x{n}.png" for n in ICON_SIZES]
+            made += [f"icons/screenshots/{stem}.png" for stem in screenshot_stems()]
             for rel in made:
                 with self.subTest(file=rel):
                     fresh, kept = os.path.join(tmp, rel), os.path.join(ROOT, rel)

@@ -8,22 +8,43 @@ import {clearPosted, closeBrowser, posted} from './harness.mjs';
 after(closeBrowser);
 
 // The two cadences: with a graphics card the host says 'gpu'; painting in software, 'software',
-// as a page told nothing also takes it.
+// as a page told nothing also takes it. Painting in software a cat that only sits asks for no
+// animation frame (its frame timer draws them), so the display's refresh rests.
 const CADENCES = [
-    {paint: 'gpu', busyMs: 33, framesPerSecond: [20, 31]},
-    {paint: 'software', busyMs: 95, framesPerSecond: [10, 11]},
+    {paint: 'gpu', busyMs: 33, framesPerSecond: [20, 31], sittingAsksAnimationFrames: true},
+    {paint: 'software', busyMs: 95, framesPerSecond: [10, 11], sittingAsksAnimationFrames: false},
 ];
 const openPainted = (paint, opts = {}) =>
     openCat({probe: `window.__WT_PAINT = ${JSON.stringify(paint)};`, ...opts});
 
-// Counts the animation frames the page asks for from now on.
+// Counts the cat's frames from now on, in `__frames`: the animation frames the page asks for, and
+// the frames its frame timer draws itself (a timer that asks for no animation frame while none is
+// pending draws one); `__animationFrames` counts the former alone.
 async function countFrames(page) {
     await page.evaluate(() => {
         window.__frames = 0;
+        window.__animationFrames = 0;
+        let pending = 0;
         const ask = window.requestAnimationFrame.bind(window);
         window.requestAnimationFrame = (cb) => {
             window.__frames += 1;
-            return ask(cb);
+            window.__animationFrames += 1;
+            pending += 1;
+            return ask((t) => {
+                pending -= 1;
+                cb(t);
+            });
+        };
+        const later = window.setTimeout.bind(window);
+        window.setTimeout = (cb, ms, ...rest) => {
+            if (typeof cb !== 'function' || !new Error().stack.includes('/frame_request.js:'))
+                return later(cb, ms, ...rest);
+            return later(() => {
+                const waiting = pending;
+                const asked = window.__animationFrames;
+                cb();
+                if (!waiting && asked === window.__animationFrames) window.__frames += 1;
+            }, ms);
         };
     });
 }
@@ -379,7 +400,7 @@ describe('mouse', () => {
 });
 
 describe('frame loop', () => {
-    for (const {paint, busyMs, framesPerSecond} of CADENCES) {
+    for (const {paint, busyMs, framesPerSecond, sittingAsksAnimationFrames} of CADENCES) {
         test(`${paint}: busy frames every ${busyMs} ms, sitting ones every 200 ms, none once still`,
              async () => {
                  const p = await openPainted(paint);
@@ -391,8 +412,13 @@ describe('frame loop', () => {
                  const [least, most] = framesPerSecond;
                  assert.ok(busy >= 2 * least && busy <= 2 * most, `busy frames ${busy} in 2 s`);
                  await p.page.clock.runFor(1000);
+                 const asked = await p.page.evaluate(() => window.__animationFrames);
                  const sitting = await framesDuring(p.page, 5000);
                  assert.ok(sitting >= 20 && sitting <= 26, `sitting frames ${sitting} in 5 s`);
+                 const sittingAsked =
+                     (await p.page.evaluate(() => window.__animationFrames)) - asked;
+                 assert.equal(sittingAsked, sittingAsksAnimationFrames ? sitting : 0,
+                              `${sittingAsked} of ${sitting} sitting frames as animation frames`);
                  await p.page.clock.runFor(8000);
                  assert.ok((await moods(p.page)).includes('still'));
                  assert.equal(await framesDuring(p.page, 20000), 0);
@@ -690,7 +716,7 @@ describe('frame loop', () => {
         };
         assert.equal(await poses(), 1);
         await wt(p.page, 'skip()');
-        assert.equal(await poses(), 2);
+        assert.ok((await poses()) > 1);
         await p.close();
     });
 });

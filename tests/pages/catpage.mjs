@@ -21,6 +21,13 @@ export async function openCat({at = '2025-03-10T10:00:00', store, raw = false, .
     return opened;
 }
 
+// The two ways the host tells the page how it is painted: with a graphics card ('gpu') or in
+// software ('software', as a page told nothing also takes it).
+export const PAINTS = ['gpu', 'software'];
+
+export const openPainted = (paint, {probe = '', ...opts} = {}) =>
+    openCat({probe: `window.__WT_PAINT = ${JSON.stringify(paint)};\n${probe}`, ...opts});
+
 export function state(page) {
     return page.evaluate(() => ({
                              mode: __hooks.S.mode,

@@ -1,7 +1,9 @@
+// The break overlay on the cat page, in both of its cadences: told it is painted by a graphics
+// card, and painting in software.
 import assert from 'node:assert/strict';
 import {after, test} from 'node:test';
 
-import {openCat, state, wt} from './catpage.mjs';
+import {openPainted, PAINTS, state, wt} from './catpage.mjs';
 import {clearPosted, closeBrowser, posted} from './harness.mjs';
 
 after(closeBrowser);
@@ -24,201 +26,319 @@ function overlay(page) {
 
 const clickEnd = (page) => page.evaluate(() => document.getElementById('endBreakBtn').click());
 
-test('opening: texts for short and long breaks, focus on the end button', async () => {
-    const p = await openCat({store: {'wt-settings': {every: 3}}});
-    await wt(p.page, 'skip()');
-    let o = await overlay(p.page);
-    assert.deepEqual([o.shown, o.expanded, o.title, o.button],
-                     [true, true, 'Break time', 'End break early']);
-    assert.equal(o.text, 'The cat is lying on your work. Stand up, stretch, drink some water.');
-    assert.notEqual(o.focused, 'endBreakBtn');
-    await p.page.clock.runFor(60);
-    assert.equal((await overlay(p.page)).focused, 'endBreakBtn');
-    await wt(p.page, 'mode("long")');
-    await wt(p.page, 'toggle()');
-    o = await overlay(p.page);
-    assert.deepEqual(
-        [o.title, o.text],
-        ['Long break', 'You finished 3 focus sessions. The cat says you get a real rest.']);
-    await p.close();
-});
+for (const paint of PAINTS) {
+    test(
+        `${paint}: opening, texts for short and long breaks, focus on the end button`, async () => {
+            const p = await openPainted(paint, {store: {'wt-settings': {every: 3}}});
+            await wt(p.page, 'skip()');
+            let o = await overlay(p.page);
+            assert.deepEqual([o.shown, o.expanded, o.title, o.button],
+                             [true, true, 'Break time', 'End break early']);
+            assert.equal(o.text,
+                         'The cat is lying on your work. Stand up, stretch, drink some water.');
+            assert.notEqual(o.focused, 'endBreakBtn');
+            await p.page.clock.runFor(60);
+            assert.equal((await overlay(p.page)).focused, 'endBreakBtn');
+            await wt(p.page, 'mode("long")');
+            await wt(p.page, 'toggle()');
+            o = await overlay(p.page);
+            assert.deepEqual(
+                [o.title, o.text],
+                ['Long break', 'You finished 3 focus sessions. The cat says you get a real rest.']);
+            await p.close();
+        });
 
-test('two presses end the break as a skip does; one press reverts after 6 s', async () => {
-    const p = await openCat({store: {'wt-cycle': 2}});
-    await wt(p.page, 'skip()');
-    await clickEnd(p.page);
-    let o = await overlay(p.page);
-    assert.deepEqual(
-        [o.oneeye, o.button, o.note],
-        [true, 'End break anyway', 'The cat opens one eye. Are you sure? You need this break.']);
-    await p.page.clock.runFor(5900);
-    assert.equal((await overlay(p.page)).button, 'End break anyway');
-    await p.page.clock.runFor(200);
-    o = await overlay(p.page);
-    assert.deepEqual([o.oneeye, o.button, o.note],
-                     [false, 'End break early', 'Press and hold the cat to pat it.']);
-    await clickEnd(p.page);
-    await clearPosted(p.page);
-    await clickEnd(p.page);
-    const s = await state(p.page);
-    assert.deepEqual([s.mode, s.running, s.cycle, (await overlay(p.page)).shown],
-                     ['focus', false, 2, false]);
-    assert.deepEqual((await posted(p.page)).map((m) => m.type),
-                     ['compact', 'state', 'save', 'save', 'save']);
-    await p.close();
-});
-
-test('reopening clears the pending revert of an earlier opening', async () => {
-    const p = await openCat();
-    await wt(p.page, 'skip()');
-    await clickEnd(p.page); // stage 1, reverts at +6 s
-    await p.page.clock.runFor(1000);
-    await wt(p.page, 'toggle()'); // pause: overlay closes
-    await wt(p.page, 'toggle()'); // resume: overlay reopens at stage 0
-    assert.equal((await overlay(p.page)).button, 'End break early');
-    await p.page.clock.runFor(3000);
-    await clickEnd(p.page);          // stage 1 again, reverts at +10 s
-    await p.page.clock.runFor(2500); // past the first opening's 6 s
-    assert.equal((await overlay(p.page)).button, 'End break anyway');
-    await p.page.clock.runFor(3600);
-    assert.equal((await overlay(p.page)).button, 'End break early');
-    await p.close();
-});
-
-test('pause and resume inside a break post compact and expand; takeover off shows nothing',
-     async () => {
-         const p = await openCat();
-         await wt(p.page, 'skip()');
-         await clearPosted(p.page);
-         await wt(p.page, 'toggle()');
-         await wt(p.page, 'toggle()');
-         assert.deepEqual((await posted(p.page)).map((m) => m.type),
-                          ['compact', 'state', 'expand', 'state']);
-         await clearPosted(p.page);
-         await wt(p.page, 'set("takeover", false)');
-         assert.equal((await overlay(p.page)).shown, false);
-         await wt(p.page, 'skip()');
-         await wt(p.page, 'skip()');
-         const types = (await posted(p.page)).map((m) => m.type);
-         assert.equal(types.filter((t) => t === 'expand').length, 0);
-         assert.equal(types.filter((t) => t === 'compact').length,
-                      1); // the close caused by takeover off
-         await p.close();
-     });
-
-test('a short tap on the sleeping cat meows; a long press purrs and restores the note',
-     async () => {
-         const p = await openCat();
-         await wt(p.page, 'skip()');
-         await p.page.evaluate(() => {
-             window.__sounds = [];
-             const sounds = window.__hooks.sounds;
-             sounds.meow = (s) => window.__sounds.push(s ? 'meow' : 'long meow');
-             sounds.purrStart = () => window.__sounds.push('purr');
-             sounds.purrStop = () => window.__sounds.push('stop');
+    test(`${paint}: two presses end the break as a skip does; one press reverts after 6 s`,
+         async () => {
+             const p = await openPainted(paint, {store: {'wt-cycle': 2}});
+             await wt(p.page, 'skip()');
+             await clickEnd(p.page);
+             let o = await overlay(p.page);
+             assert.deepEqual([o.oneeye, o.button, o.note], [
+                 true, 'End break anyway',
+                 'The cat opens one eye. Are you sure? You need this break.'
+             ]);
+             await p.page.clock.runFor(5900);
+             assert.equal((await overlay(p.page)).button, 'End break anyway');
+             await p.page.clock.runFor(200);
+             o = await overlay(p.page);
+             assert.deepEqual([o.oneeye, o.button, o.note],
+                              [false, 'End break early', 'Press and hold the cat to pat it.']);
+             await clickEnd(p.page);
+             await clearPosted(p.page);
+             await clickEnd(p.page);
+             const s = await state(p.page);
+             assert.deepEqual([s.mode, s.running, s.cycle, (await overlay(p.page)).shown],
+                              ['focus', false, 2, false]);
+             assert.deepEqual((await posted(p.page)).map((m) => m.type),
+                              ['compact', 'state', 'save', 'save', 'save']);
+             await p.close();
          });
-         const ev = (type) =>
-             p.page.evaluate((t) => document.getElementById('lyingWrap')
-                                        .dispatchEvent(new PointerEvent(
-                                            t, {pointerId: 3, bubbles: true, cancelable: true})),
-                             type);
-         await ev('pointerdown');
-         assert.equal((await overlay(p.page)).note, 'prrrr…');
-         await p.page.clock.runFor(200);
-         await ev('pointerup');
-         await ev('pointerdown');
-         await p.page.clock.runFor(800);
-         await ev('pointerup');
-         assert.equal((await overlay(p.page)).note, 'Press and hold the cat to pat it.');
-         const sounds = await p.page.evaluate(() => window.__sounds);
-         assert.deepEqual(sounds.filter((s) => s !== 'stop'), ['meow', 'purr', 'purr']);
-         await p.close();
-     });
 
-// What the overlay shows that moves, as one text: the sleeping cat's body and tail, the letters,
-// the chip's dot and the bar.
-function motion(page) {
-    return page.evaluate(() => {
-        const style = (el) => `${el.style.transform}|${el.style.opacity}`;
-        return {
-            time: document.getElementById('ovTime').textContent,
-            body: style(document.getElementById('lyBody')),
-            tail: style(document.getElementById('lyTail')),
-            letters: [...document.querySelectorAll('#zzz2 text')].map(style),
-            dot: style(document.querySelector('#overlay .ov-dot')),
-            bar: document.getElementById('ovBar').style.width,
-        };
+    test(`${paint}: reopening clears the pending revert of an earlier opening`, async () => {
+        const p = await openPainted(paint);
+        await wt(p.page, 'skip()');
+        await clickEnd(p.page); // stage 1, reverts at +6 s
+        await p.page.clock.runFor(1000);
+        await wt(p.page, 'toggle()'); // pause: overlay closes
+        await wt(p.page, 'toggle()'); // resume: overlay reopens at stage 0
+        assert.equal((await overlay(p.page)).button, 'End break early');
+        await p.page.clock.runFor(3000);
+        await clickEnd(p.page);          // stage 1 again, reverts at +10 s
+        await p.page.clock.runFor(2500); // past the first opening's 6 s
+        assert.equal((await overlay(p.page)).button, 'End break anyway');
+        await p.page.clock.runFor(3600);
+        assert.equal((await overlay(p.page)).button, 'End break early');
+        await p.close();
     });
+
+    test(
+        `${paint}: pause and resume inside a break post compact and expand; takeover off shows nothing`,
+        async () => {
+            const p = await openPainted(paint);
+            await wt(p.page, 'skip()');
+            await clearPosted(p.page);
+            await wt(p.page, 'toggle()');
+            await wt(p.page, 'toggle()');
+            assert.deepEqual((await posted(p.page)).map((m) => m.type),
+                             ['compact', 'state', 'expand', 'state']);
+            await clearPosted(p.page);
+            await wt(p.page, 'set("takeover", false)');
+            assert.equal((await overlay(p.page)).shown, false);
+            await wt(p.page, 'skip()');
+            await wt(p.page, 'skip()');
+            const types = (await posted(p.page)).map((m) => m.type);
+            assert.equal(types.filter((t) => t === 'expand').length, 0);
+            assert.equal(types.filter((t) => t === 'compact').length,
+                         1); // the close caused by takeover off
+            await p.close();
+        });
+
+    test(
+        `${paint}: a short tap on the sleeping cat meows; a long press purrs and restores the note`,
+        async () => {
+            const p = await openPainted(paint);
+            await wt(p.page, 'skip()');
+            await p.page.evaluate(() => {
+                window.__sounds = [];
+                const sounds = window.__hooks.sounds;
+                sounds.meow = (s) => window.__sounds.push(s ? 'meow' : 'long meow');
+                sounds.purrStart = () => window.__sounds.push('purr');
+                sounds.purrStop = () => window.__sounds.push('stop');
+            });
+            const ev = (type) =>
+                p.page.evaluate((t) => document.getElementById('lyingWrap')
+                                           .dispatchEvent(new PointerEvent(
+                                               t, {pointerId: 3, bubbles: true, cancelable: true})),
+                                type);
+            await ev('pointerdown');
+            assert.equal((await overlay(p.page)).note, 'prrrr…');
+            await p.page.clock.runFor(200);
+            await ev('pointerup');
+            await ev('pointerdown');
+            await p.page.clock.runFor(800);
+            await ev('pointerup');
+            assert.equal((await overlay(p.page)).note, 'Press and hold the cat to pat it.');
+            const sounds = await p.page.evaluate(() => window.__sounds);
+            assert.deepEqual(sounds.filter((s) => s !== 'stop'), ['meow', 'purr', 'purr']);
+            await p.close();
+        });
 }
 
-// Samples every 250 ms of the fake clock over `ms`.
-async function samples(page, ms) {
-    const seen = [];
-    for (let t = 0; t < ms; t += 250) {
-        seen.push(await motion(page));
-        await page.clock.runFor(250);
-    }
-    return seen;
+// The parts of the overlay that move by themselves: the sleeping cat's body and tail, its three
+// letters and the chip's dot.
+const MOVING = `() => [document.getElementById('lyBody'), document.getElementById('lyTail'),
+                       ...document.querySelectorAll('#zzz2 text'),
+                       document.querySelector('#overlay .ov-dot')]`;
+const PART_NAMES = ['body', 'tail', 'letter 1', 'letter 2', 'letter 3', 'dot'];
+
+// A part's look as numbers: the transform's matrix (identity for none) and the opacity.
+const LOOK = `(el) => {
+    const s = getComputedStyle(el);
+    const m = s.transform === 'none' ? [1, 0, 0, 1, 0, 0]
+                                     : s.transform.slice(7, -1).split(',').map(Number);
+    return [...m, Number(s.opacity)];
+}`;
+
+// Painting in software: each change of a moving part's look, with the time since the overlay
+// opened (the break starts at `opened` on the page's clock) and the countdown shown then.
+async function watchSteps(page, opened) {
+    await page.evaluate(([moving, look, t0]) => {
+        const parts = eval(moving)(), lookOf = eval(look);
+        window.__steps = [];
+        new MutationObserver((records) => {
+            for (const el of new Set(records.map((r) => r.target))) {
+                const part = parts.indexOf(el);
+                if (part >= 0) {
+                    __steps.push({
+                        part,
+                        ms: performance.now() - t0,
+                        look: lookOf(el),
+                        time: document.getElementById('ovTime').textContent,
+                    });
+                }
+            }
+        })
+            .observe(document.getElementById('overlay'),
+                     {subtree: true, attributes: true, attributeFilter: ['style']});
+    }, [MOVING, LOOK, opened]);
 }
 
-const distinct = (values) => new Set(values).size;
+const looksNow = (page) =>
+    page.evaluate(([moving, look]) => eval(moving)().map(eval(look)), [MOVING, LOOK]);
 
-test('a break moves in steps with its countdown: nothing changes between two shown seconds',
+// With a graphics card: the looks of the moving parts when their style animations have run for
+// each of `times` (ms since they started), read from the animations themselves, paused there.
+function animatedLooks(page, times) {
+    return page.evaluate(([moving, look, ts]) => {
+        const parts = eval(moving)(), lookOf = eval(look);
+        const animations = parts.flatMap((el) => el.getAnimations());
+        animations.forEach((a) => a.pause());
+        return ts.map((t) => {
+            animations.forEach((a) => { a.currentTime = t; });
+            return parts.map(lookOf);
+        });
+    }, [MOVING, LOOK, times]);
+}
+
+// Whether two looks are the same but for the rounding of the texts the page writes: the matrix's
+// scale and turn and the opacity to 0.02, its translation to 0.06 px.
+const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= (i === 4 || i === 5 ? 0.06 : 0.02));
+const turn = (look) => (Math.atan2(look[1], look[0]) * 180) / Math.PI;
+
+// With a graphics card the sleeping cat, its letters and the dot run the style animations, which
+// the card composes; the page writes none of their steps.
+test('gpu: the sleeping cat breathes, flicks its tail and floats its letters by style animations',
      async () => {
-         const p = await openCat();
+         const p = await openPainted('gpu');
          await wt(p.page, 'skip()');
-         await p.page.clock.runFor(2000);
-         const seen = await samples(p.page, 12000);
-         for (let i = 1; i < seen.length; i++) {
-             const {time, ...now} = seen[i];
-             const {time: before, ...then} = seen[i - 1];
-             if (time === before) assert.deepEqual(now, then, `between ${before} and ${time}`);
-         }
-         for (let letter = 0; letter < 3; letter++)
-             assert.equal(distinct(seen.map((s) => s.letters[letter])), 3, `letter ${letter}`);
-         assert.equal(distinct(seen.map((s) => s.body)), 2, 'the cat breathes in and out');
-         assert.equal(distinct(seen.map((s) => s.tail)), 2, 'the tail flicks');
-         assert.equal(distinct(seen.map((s) => s.dot)), 2, 'the dot pulses');
-         assert.ok(distinct(seen.map((s) => s.bar)) > 5, 'the bar shortens');
-         // Nothing the engine would animate by itself on every frame.
-         const endless = await p.page.evaluate(
-             () => document.getElementById('overlay')
-                       .getAnimations({subtree: true})
-                       .filter((a) => a.effect.getComputedTiming().iterations === Infinity)
-                       .map((a) => a.animationName));
-         assert.deepEqual(endless, []);
+         const running = () => p.page.evaluate(
+             (moving) => eval(moving)().map(
+                 (el) => el.getAnimations()
+                             .filter((a) => a.playState === 'running')
+                             .map((a) => {
+                                 const t = a.effect.getComputedTiming();
+                                 return `${a.animationName} ${t.duration} ${t.delay} ${
+                                     t.iterations} ${a.effect.getKeyframes()[0].easing}`;
+                             })
+                             .join()),
+             MOVING);
+         assert.deepEqual(await running(), [
+             'ly-breathe 4200 0 Infinity ease-in-out', 'ly-flick 5000 0 Infinity ease',
+             'zzz-float 2400 0 Infinity ease-in', 'zzz-float 2400 800 Infinity ease-in',
+             'zzz-float 2400 1600 Infinity ease-in', 'ov-pulse 2400 0 Infinity ease-in-out'
+         ]);
+         await p.page.clock.runFor(7000);
+         const inline = await p.page.evaluate(
+             (moving) => eval(moving)().map((el) => el.getAttribute('style') ?? ''), MOVING);
+         assert.deepEqual(inline, ['', '', '', '', '', '']);
          await p.close();
      });
 
-test('with reduced motion the sleeping cat rests and shows all its letters', async () => {
-    const p = await openCat();
-    await p.page.emulateMedia({reducedMotion: 'reduce'});
-    await wt(p.page, 'skip()');
-    const seen = await samples(p.page, 6000);
-    assert.equal(distinct(seen.map((s) => JSON.stringify([s.body, s.tail, s.letters, s.dot]))), 1);
-    const opacities = await p.page.evaluate(
-        () => [...document.querySelectorAll('#zzz2 text')].map((t) => getComputedStyle(t).opacity));
-    assert.deepEqual(opacities, ['1', '1', '1']);
-    await p.close();
+// Painting in software nothing runs by itself: each part steps, at least once a second, and each
+// step is the look its style animation would have at that moment since the overlay opened.
+test('software: the sleeping cat steps the curves of its style animations', async () => {
+    const p = await openPainted('software');
+    const gpu = await openPainted('gpu');
+    try {
+        await wt(gpu.page, 'skip()');
+        await wt(p.page, 'skip()');
+        const opened = await p.page.evaluate(() => performance.now());
+        await watchSteps(p.page, opened);
+        const SPAN_MS = 15000;
+        const EVERY_MS = 100;
+        const seen = [];
+        for (let ms = EVERY_MS; ms <= SPAN_MS; ms += EVERY_MS) {
+            await p.page.clock.runFor(EVERY_MS);
+            seen.push({ms, looks: await looksNow(p.page)});
+        }
+        // Each step shows the look of that very moment.
+        const steps = await p.page.evaluate(() => __steps);
+        const wanted = await animatedLooks(gpu.page, steps.map((s) => s.ms));
+        steps.forEach((s, i) => {
+            assert.ok(
+                near(s.look, wanted[i][s.part]),
+                `${PART_NAMES[s.part]} at ${s.ms} ms: ${s.look} instead of ${wanted[i][s.part]}`);
+        });
+        // At every moment each part shows a look its animation had within the last second.
+        const grid = Array.from({length: SPAN_MS / 10 + 1}, (_, i) => i * 10);
+        const along = await animatedLooks(gpu.page, grid);
+        for (const {ms, looks} of seen) {
+            looks.forEach((look, part) => {
+                const recent = grid.flatMap((g, i) => (g <= ms && g > ms - 1100 ? [i] : []));
+                assert.ok(recent.some((i) => near(look, along[i][part])),
+                          `${PART_NAMES[part]} at ${ms} ms: ${look}`);
+            });
+        }
+        const of = (part) => steps.filter((s) => s.part === part);
+        // The shape as written: the tail flicks to both sides, the letters come and go whole,
+        // the cat breathes in and out.
+        const tail = of(1).map((s) => turn(s.look));
+        assert.ok(Math.min(...tail) < -7.5 && Math.max(...tail) > 3.5, `tail ${tail}`);
+        for (const letter of [2, 3, 4]) {
+            const opacity = of(letter).map((s) => s.look[6]);
+            assert.ok(Math.min(...opacity) < 0.2 && Math.max(...opacity) > 0.85,
+                      `${PART_NAMES[letter]} ${opacity}`);
+        }
+        const breath = of(0).map((s) => s.look[3]);
+        assert.ok(Math.max(...breath) > 1.02 && Math.min(...breath) < 1.002, `breath ${breath}`);
+        // Only the tail's flick, which is over within a second, steps between two shown seconds.
+        const beats = steps.filter((s) => s.part !== 1);
+        assert.ok(beats.every((s, i) => i === 0 || s.time !== beats[i - 1].time ||
+                                        s.ms === beats[i - 1].ms),
+                  'a step between two shown seconds');
+        const endless = await p.page.evaluate(
+            () => document.getElementById('overlay')
+                      .getAnimations({subtree: true})
+                      .filter((a) => a.effect.getComputedTiming().iterations === Infinity)
+                      .map((a) => a.animationName));
+        assert.deepEqual(endless, []);
+        assert.deepEqual([...p.errors, ...gpu.errors], []);
+    } finally {
+        await p.close();
+        await gpu.close();
+    }
 });
 
-test('the sleeping cat gets its fur pictures when the first break shows it', async () => {
-    const p = await openCat();
-    const fur = () =>
-        p.page.evaluate(() => ({
-                            copies: document.querySelectorAll('#lyingCat .furClone').length,
-                            pictures: document.querySelectorAll('#lyingCat .furPicture').length,
-                        }));
-    assert.deepEqual(await fur(), {copies: 6, pictures: 0});
-    await wt(p.page, 'skip()');
-    await p.page.waitForFunction(() => !document.querySelector('#lyingCat .furClone'));
-    const {pictures} = await fur();
-    assert.ok(pictures >= 3, `${pictures} pictures`);
-    await wt(p.page, 'skip()');
-    await wt(p.page, 'skip()');
-    assert.equal((await fur()).pictures, pictures, 'later breaks paint none again');
-    await p.close();
-});
+for (const paint of PAINTS) {
+    test(`${paint}: with reduced motion the sleeping cat rests and shows all its letters`,
+         async () => {
+             const p = await openPainted(paint);
+             await p.page.emulateMedia({reducedMotion: 'reduce'});
+             await wt(p.page, 'skip()');
+             const looks = new Set();
+             for (let t = 0; t < 6000; t += 250) {
+                 looks.add(JSON.stringify(await p.page.evaluate(
+                     ([moving, look]) => eval(moving)().map(eval(look)), [MOVING, LOOK])));
+                 await p.page.clock.runFor(250);
+             }
+             assert.equal(looks.size, 1);
+             const opacities =
+                 await p.page.evaluate(() => [...document.querySelectorAll('#zzz2 text')].map(
+                                           (t) => getComputedStyle(t).opacity));
+             assert.deepEqual(opacities, ['1', '1', '1']);
+             await p.close();
+         });
+
+    test(`${paint}: the sleeping cat gets its fur pictures when the first break shows it`,
+         async () => {
+             const p = await openPainted(paint);
+             const fur = () => p.page.evaluate(
+                 () => ({
+                     copies: document.querySelectorAll('#lyingCat .furClone').length,
+                     pictures: document.querySelectorAll('#lyingCat .furPicture').length,
+                 }));
+             assert.deepEqual(await fur(), {copies: 6, pictures: 0});
+             await wt(p.page, 'skip()');
+             await p.page.waitForFunction(() => !document.querySelector('#lyingCat .furClone'));
+             const {pictures} = await fur();
+             assert.ok(pictures >= 3, `${pictures} pictures`);
+             await wt(p.page, 'skip()');
+             await wt(p.page, 'skip()');
+             assert.equal((await fur()).pictures, pictures, 'later breaks paint none again');
+             await p.close();
+         });
+}
 
 // Counts what the page keeps alive: timers not yet run or cleared, object URLs not revoked and
 // workers not ended. The frame loop's one timer is pending or not as its frames come (an idle
@@ -250,87 +370,90 @@ const PROBE = `(() => {
   };
 })();`;
 
-test('breaks leave nothing behind: nodes, listeners, timers, object URLs and workers',
-     {timeout: 120000}, async () => {
-         const p = await openCat({probe: PROBE});
-         const cdp = await p.context.newCDPSession(p.page);
-         const lying = (type) =>
-             p.page.evaluate((t) => document.getElementById('lyingWrap')
-                                        .dispatchEvent(new PointerEvent(
-                                            t, {pointerId: 5, bubbles: true, cancelable: true})),
-                             type);
-         const hide = (hidden) => p.page.evaluate((h) => {
-             Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
-             document.dispatchEvent(new Event('visibilitychange'));
-         }, hidden);
-         // One break as a user lives it: patted, the end button pressed once, the window hidden
-         // and shown again, then skipped.
-         const oneBreak = async () => {
-             await wt(p.page, 'skip()');
-             await p.page.clock.runFor(3000);
-             await lying('pointerdown');
-             await p.page.clock.runFor(900);
-             await lying('pointerup');
-             await p.page.evaluate(() => document.getElementById('endBreakBtn').click());
-             await hide(true);
-             await p.page.clock.runFor(2000);
-             await hide(false);
-             await p.page.clock.runFor(7000);
-             await wt(p.page, 'skip()');
-             await p.page.clock.runFor(3000);
-         };
-         // Once the cat has calmed, the fewest of a few looks, so a blink in flight does not
-         // count.
-         const counts = async () => {
-             await p.page.clock.runFor(16000);
-             const looks = [];
-             for (let i = 0; i < 4; i++) {
-                 await cdp.send('HeapProfiler.collectGarbage');
-                 const dom = await cdp.send('Memory.getDOMCounters');
-                 looks.push({
-                     nodes: dom.nodes,
-                     listeners: dom.jsEventListeners,
-                     ...(await p.page.evaluate(() => window.__live())),
-                 });
-                 await p.page.clock.runFor(700);
-             }
-             return Object.fromEntries(
-                 Object.keys(looks[0]).map((k) => [k, Math.min(...looks.map((l) => l[k]))]));
-         };
-         await oneBreak();
-         const first = await counts();
-         for (let i = 0; i < 5; i++)
+for (const paint of PAINTS) {
+    test(`${paint}: breaks leave nothing behind: nodes, listeners, timers, object URLs and workers`,
+         {timeout: 120000}, async () => {
+             const p = await openPainted(paint, {probe: PROBE});
+             const cdp = await p.context.newCDPSession(p.page);
+             const lying = (type) => p.page.evaluate(
+                 (t) => document.getElementById('lyingWrap')
+                            .dispatchEvent(new PointerEvent(
+                                t, {pointerId: 5, bubbles: true, cancelable: true})),
+                 type);
+             const hide = (hidden) => p.page.evaluate((h) => {
+                 Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+                 document.dispatchEvent(new Event('visibilitychange'));
+             }, hidden);
+             // One break as a user lives it: patted, the end button pressed once, the window hidden
+             // and shown again, then skipped.
+             const oneBreak = async () => {
+                 await wt(p.page, 'skip()');
+                 await p.page.clock.runFor(3000);
+                 await lying('pointerdown');
+                 await p.page.clock.runFor(900);
+                 await lying('pointerup');
+                 await p.page.evaluate(() => document.getElementById('endBreakBtn').click());
+                 await hide(true);
+                 await p.page.clock.runFor(2000);
+                 await hide(false);
+                 await p.page.clock.runFor(7000);
+                 await wt(p.page, 'skip()');
+                 await p.page.clock.runFor(3000);
+             };
+             // Once the cat has calmed, the fewest of a few looks, so a blink in flight does not
+             // count.
+             const counts = async () => {
+                 await p.page.clock.runFor(16000);
+                 const looks = [];
+                 for (let i = 0; i < 4; i++) {
+                     await cdp.send('HeapProfiler.collectGarbage');
+                     const dom = await cdp.send('Memory.getDOMCounters');
+                     looks.push({
+                         nodes: dom.nodes,
+                         listeners: dom.jsEventListeners,
+                         ...(await p.page.evaluate(() => window.__live())),
+                     });
+                     await p.page.clock.runFor(700);
+                 }
+                 return Object.fromEntries(
+                     Object.keys(looks[0]).map((k) => [k, Math.min(...looks.map((l) => l[k]))]));
+             };
              await oneBreak();
-         assert.deepEqual(await counts(), first);
-         // The hidden window's worker ends when the page shows; its script's address is one for
-         // the page's life.
-         assert.equal(first.workers, 0);
-         assert.ok(first.urls <= 1, `${first.urls} object URLs`);
-         await p.close();
-     });
+             const first = await counts();
+             for (let i = 0; i < 5; i++)
+                 await oneBreak();
+             assert.deepEqual(await counts(), first);
+             // The hidden window's worker ends when the page shows; its script's address is one for
+             // the page's life.
+             assert.equal(first.workers, 0);
+             assert.ok(first.urls <= 1, `${first.urls} object URLs`);
+             await p.close();
+         });
 
-test('the overlay tells the host the size of its first drawing at each size of the window',
-     async () => {
-         const p = await openCat();
-         const painted = async () =>
-             (await posted(p.page, 'overlayPainted')).map((m) => `${m.width}x${m.height}`);
-         const viewport = p.page.viewportSize();
-         await wt(p.page, 'skip()');
-         await p.page.clock.runFor(100);
-         const first = `${viewport.width}x${viewport.height}`;
-         assert.deepEqual(await painted(), [first]);
-         // The host stretches the window: the drawing at the new size is told once.
-         await p.page.setViewportSize({width: 900, height: 600});
-         await p.page.clock.runFor(100);
-         await p.page.clock.runFor(1000);
-         assert.deepEqual(await painted(), [first, '900x600']);
-         // Closed, the overlay tells nothing; opened again, it tells its size anew.
-         await wt(p.page, 'skip()');
-         await p.page.setViewportSize({width: 700, height: 500});
-         await p.page.clock.runFor(100);
-         assert.deepEqual(await painted(), [first, '900x600']);
-         await wt(p.page, 'skip()'); // the focus session: the next break
-         await p.page.clock.runFor(100);
-         assert.deepEqual(await painted(), [first, '900x600', '700x500']);
-         await p.close();
-     });
+    test(
+        `${paint}: the overlay tells the host the size of its first drawing at each size of the window`,
+        async () => {
+            const p = await openPainted(paint);
+            const painted = async () =>
+                (await posted(p.page, 'overlayPainted')).map((m) => `${m.width}x${m.height}`);
+            const viewport = p.page.viewportSize();
+            await wt(p.page, 'skip()');
+            await p.page.clock.runFor(100);
+            const first = `${viewport.width}x${viewport.height}`;
+            assert.deepEqual(await painted(), [first]);
+            // The host stretches the window: the drawing at the new size is told once.
+            await p.page.setViewportSize({width: 900, height: 600});
+            await p.page.clock.runFor(100);
+            await p.page.clock.runFor(1000);
+            assert.deepEqual(await painted(), [first, '900x600']);
+            // Closed, the overlay tells nothing; opened again, it tells its size anew.
+            await wt(p.page, 'skip()');
+            await p.page.setViewportSize({width: 700, height: 500});
+            await p.page.clock.runFor(100);
+            assert.deepEqual(await painted(), [first, '900x600']);
+            await wt(p.page, 'skip()'); // the focus session: the next break
+            await p.page.clock.runFor(100);
+            assert.deepEqual(await painted(), [first, '900x600', '700x500']);
+            await p.close();
+        });
+}

@@ -328,6 +328,39 @@ test('coats, and the wardrobe tab kept across pages and pushes', async () => {
     await p.close();
 });
 
+// The system draws a tooltip under the pointer, which on an accessory tile is over the tile's own
+// label: the tile's tooltip is the page's own, shown above the tile a moment after the pointer.
+test('an accessory tile\u2019s tooltip names it above the tile, clear of its label', async () => {
+    const p = await openPanel(panelModel(), {}, AFTERNOON, 'cat');
+    const tip = (selector) => p.page.$eval(selector, (el) => {
+        el.getAnimations({subtree: true}).forEach((a) => a.finish());
+        const after = getComputedStyle(el, '::after');
+        const tile = el.getBoundingClientRect();
+        return {
+            text: after.content,
+            shown: after.visibility === 'visible' && after.opacity === '1',
+            clear: tile.bottom - parseFloat(getComputedStyle(el).borderBottomWidth) -
+                           parseFloat(after.bottom) <=
+                       tile.top,
+            title: el.getAttribute('title'),
+        };
+    });
+    for (const [tab, name] of [['Hats', 'Headwear Berry beret'],
+                               ['Glasses', 'Eyewear Brass monocle'], ['Neck', 'Neckwear None']]) {
+        await p.page.click(`[role="tab"]:has-text("${tab}")`);
+        const tile = `[aria-label="${name}"]`;
+        assert.equal((await tip(tile)).shown, false, `${name} before the pointer comes`);
+        await p.page.hover(tile);
+        assert.deepEqual(await tip(tile), {
+            text: `"${name.split(' ').slice(1).join(' ')}"`,
+            shown: true,
+            clear: true,
+            title: null
+        });
+    }
+    await p.close();
+});
+
 test('an empty coat list draws an empty grid; missing entries drop their controls', async () => {
     const model = panelModel().filter(
         (e) => !['Move cat', 'Keyboard Sound', 'Quit'].some((pre) => (e.t || '').startsWith(pre)));

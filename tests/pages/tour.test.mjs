@@ -225,6 +225,43 @@ test('the coats come in the tour\u2019s own order', async () => {
     await p.close();
 });
 
+// The coats step as it first shows: each picture on white, with no swatch left behind it (the
+// swatch's split would show as a jagged diagonal edge), and a grid that stays where it is whatever
+// the chosen coat's line, one line long or two.
+test('the coat pictures take their swatches\u2019 place, and the grid stays put', async () => {
+    const p = await openTour({});
+    await p.page.click('#next');
+    // Loaded, and their load events handled: a picture takes its swatch's place only then.
+    await p.page.waitForFunction(
+        () => [...document.querySelectorAll('#coatGrid img, #coatBig')].every(
+            (img) => img.complete && img.naturalWidth > 0 &&
+                     img.parentElement.classList.contains('pictured')));
+    const behind = await p.page.$$eval(
+        '#coatGrid button, .coat-swatch',
+        (els) => els.filter((el) => getComputedStyle(el).backgroundImage !== 'none')
+                     .map((el) => el.dataset.coat ?? el.className));
+    assert.deepEqual(behind, []);
+    const places = [];
+    for (const coat of ['black', 'ginger', 'white', 'siamese', 'calico', 'longhair']) {
+        await p.page.click(`#coatGrid [data-coat="${coat}"]`);
+        places.push(await p.page.evaluate(() => {
+            const box = (el) => JSON.stringify(el.getBoundingClientRect());
+            const text = document.createRange();
+            text.selectNodeContents(document.getElementById('coatLine'));
+            return {
+                lines: new Set([...text.getClientRects()].map((r) => Math.round(r.top))).size,
+                grid: box(document.getElementById('coatGrid')),
+                card: box(document.querySelector('.coat-show')),
+            };
+        }));
+    }
+    assert.deepEqual([...new Set(places.map((v) => v.lines))].sort(), [1, 2]);
+    assert.equal(new Set(places.map((v) => v.grid)).size, 1, 'the grid moved');
+    assert.equal(new Set(places.map((v) => v.card)).size, 1, 'the card changed');
+    assert.deepEqual(p.errors, []);
+    await p.close();
+});
+
 test('the last step\u2019s cat shows the focus length chosen, and a stored one', async () => {
     const clockOf = async (p) => {
         const frame = await (await p.page.$('#catReady')).contentFrame();

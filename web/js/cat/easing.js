@@ -14,18 +14,3 @@ export function ease(value, goal, rate, steps, near) {
     const next = goal + (value - goal) * Math.pow(1 - rate, steps);
     return Math.abs(next - goal) < near ? goal : next;
 }
-
-// The style timing function `ease-in`, cubic-bezier(0.42, 0, 1, 1), at `t` (0..1).
-export function easeIn(t) {
-    const x = (s) => 3 * (1 - s) * (1 - s) * s * 0.42 + 3 * (1 - s) * s * s + s * s * s;
-    let lo = 0, hi = 1;
-    for (let i = 0; i < 20; i++) {
-        const mid = (lo + hi) / 2;
-        if (x(mid) < t)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    const s = (lo + hi) / 2;
-    return 3 * (1 - s) * s * s + s * s * s;
-}

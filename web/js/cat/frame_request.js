@@ -12,11 +12,18 @@ function onAnimationFrame() {
     drawFrame();
 }
 
-// Only the latest request's timer stays pending; it asks for one animation frame.
-export function askFrame(delay) {
+// Only the latest request's timer stays pending; it asks for one animation frame, or draws the
+// frame itself when `fromTimer`: each animation frame keeps the display's refresh running (and the
+// program waking 60 times a second) for some 400 ms after it, so frames that only keep a sitting
+// cat company, 200 ms apart, would keep it running for good.
+export function askFrame(delay, fromTimer = false) {
     clearTimeout(frameTimer);
     frameTimer = setTimeout(() => {
         if (frameAsked) return;
+        if (fromTimer) {
+            drawFrame();
+            return;
+        }
         frameAsked = true;
         requestAnimationFrame(onAnimationFrame);
     }, Math.max(0, delay));

@@ -10,7 +10,8 @@
 //   as far as the 33 ms steps it stands for, so a paw reaches its key in the same time; a pressed
 //   key is drawn in the next frame and lifted two frames (190 ms) later; blinks and twitches snap
 //   in and out at their own lengths (140 and 220 ms); the breathing, the tail and the sleeping
-//   letters step once a second (pose.js), and never stop while the cat sleeps.
+//   letters step once a second (pose.js), and never stop while the cat sleeps; the frames of a cat
+//   that only sits come from their timer, not as animation frames.
 
 import {clamp, STEP_MS} from './easing.js';
 import {askFrame, drawFramesWith} from './frame_request.js';
@@ -50,8 +51,9 @@ function onFrame() {
                              : FRAME_SLOW_MS;
     const onGrid = software && busy && lastSlot !== null;
     const due = onGrid ? lastSlot + interval : lastFrame + interval;
+    const fromTimer = software && !busy;
     if (now < due - EARLY_MS) {
-        askFrame(due - now);
+        askFrame(due - now, fromTimer);
         return;
     }
     // Busy frames in software keep to a grid, so a late frame does not put the next one off; the
@@ -68,7 +70,7 @@ function onFrame() {
     lastSlot = software && busy ? slot : null;
     if (still || (asleep && now > busyUntil() + SLEEP_STOP_MS)) return;
     // A pressed key waiting to be lifted has its frame.
-    askFrame(Math.min(slot + interval, nextKeyLift()) - now);
+    askFrame(Math.min(slot + interval, nextKeyLift()) - now, fromTimer);
 }
 
 function runFrame(now, slot, asleep, steps) {

@@ -5,7 +5,7 @@
 // frame for an angry tail, which swings faster than that. They rest while the cat is still, and
 // never while it sleeps.
 
-import {easeIn} from './easing.js';
+import {breathAt, letterAt, swayAt} from './curves.js';
 import {catIs} from './moods.js';
 import {needs} from './needs.js';
 
@@ -13,8 +13,6 @@ const BREATH_MS = 3800;
 const SWAY_MS = 3400;
 const SWAY_ASLEEP_MS = 8000;
 const SWAY_ANGRY_MS = 700;
-const LETTER_MS = 2400;
-const LETTER_DELAY_MS = 800;
 // Steps at least this often; one that the beat misses comes a little later on a timer.
 export const POSE_STEP_MS = 1000;
 const MISSED_BEAT_MS = 100;
@@ -26,9 +24,6 @@ let breathPhase = 0;
 let swayPhase = 0;
 let letterMs = 0;
 const shown = {};
-
-// 0 at rest, 1 at the top, easing in and out like the keyframes.
-const wave = (phase) => (1 - Math.cos(2 * Math.PI * phase)) / 2;
 
 function writeStyle(el, key, property, text) {
     if (!el || shown[key] === text) return;
@@ -42,26 +37,12 @@ function reducedMotion() {
     return reduced.matches;
 }
 
-// A floating letter `ms` into the float of `LETTER_MS`: rising from 6 units below to 14 right and
-// 26 up, shown by a quarter of the way and gone at the end, eased in as the keyframes are.
-export function letterAt(ms) {
-    const p = (((ms % LETTER_MS) + LETTER_MS) % LETTER_MS) / LETTER_MS;
-    const rise = easeIn(p);
-    const opacity = p < 0.25 ? easeIn(p / 0.25) : 1 - easeIn((p - 0.25) / 0.75);
-    return {
-        transform: `translate(${(14 * rise).toFixed(1)}px, ${(6 - 32 * rise).toFixed(1)}px)`,
-        opacity: opacity.toFixed(2),
-    };
-}
-
-// Places the letters `ms` into their float, each one LETTER_DELAY_MS behind the one before; with
-// reduced motion they rest, fully shown.
-export function floatLetters(letters, ms, keyPrefix = '') {
+// Places the letters `ms` into their float; with reduced motion they rest, fully shown.
+function floatLetters(letters, ms) {
     letters.forEach((letter, i) => {
-        const at =
-            reducedMotion() ? {transform: '', opacity: '1'} : letterAt(ms - i * LETTER_DELAY_MS);
-        writeStyle(letter, `${keyPrefix}t${i}`, 'transform', at.transform);
-        writeStyle(letter, `${keyPrefix}o${i}`, 'opacity', at.opacity);
+        const at = reducedMotion() ? {transform: '', opacity: '1'} : letterAt(ms, i);
+        writeStyle(letter, `t${i}`, 'transform', at.transform);
+        writeStyle(letter, `o${i}`, 'opacity', at.opacity);
     });
 }
 
@@ -96,10 +77,8 @@ export function stepPose(now) {
         writeStyle(tail, 'sway', 'transform', '');
         return;
     }
-    const b = wave(breathPhase);
-    writeStyle(cat, 'breath', 'transform',
-               `scale(${(1 + 0.01 * b).toFixed(4)}, ${(1 + 0.022 * b).toFixed(4)})`);
-    writeStyle(tail, 'sway', 'transform', `rotate(${(-6 + 13 * wave(swayPhase)).toFixed(1)}deg)`);
+    writeStyle(cat, 'breath', 'transform', breathAt(breathPhase));
+    writeStyle(tail, 'sway', 'transform', swayAt(swayPhase));
 }
 
 // The page's beat: the picture changes anyway, and the motion steps with it.

@@ -1,6 +1,7 @@
 // The break overlay: the sleeping cat in its basket, the time left, ideas for the break and
 // the two-step early end.
 
+import {breathAt, EASE_IN_OUT, FLICK_TURNS, flickAt, keyframes, letterAt} from '../cat/curves.js';
 import {paintFurOf} from '../cat/rough.js';
 import {sounds} from '../cat/sounds.js';
 import {setText} from '../cat/svg.js';
@@ -12,23 +13,20 @@ import {complete, dur, left, S} from './timer.js';
 
 const END_REVERT_MS = 6000;
 const NOTE_IDLE = 'Press and hold the cat to pat it.';
-// With a graphics card the sleeping cat, the chip's dot and the bar move by style animations.
-// Painting in software they move in steps with the countdown, so that a break redraws a few small
-// areas once a second instead of animating across the screen: the letters rise and fade through
-// three places, one place behind the other, and the chip's dot dims, every second; the cat
-// breathes in and out every other second (the body is the largest area to redraw) and flicks its
-// tail for one second in five; the bar moves with the time.
-const BREATH_BEATS = 2;
-const FLICK_EVERY = 5;
-const LETTER_STEPS = [
-    {x: 3.5, y: -2, opacity: 1},
-    {x: 7.7, y: -11.6, opacity: 0.6},
-    {x: 11.9, y: -21.2, opacity: 0.2},
-];
+// With a graphics card the sleeping cat, the chip's dot and the bar move by style animations
+// (cat.css, page.css). Painting in software they step instead, so that a break redraws a few
+// small areas once a second rather than animating across the screen: each step samples the
+// animations' own curves as they stand since the overlay opened, with the countdown's beat, and the
+// tail also at each turn of its flick, which is over within one beat; the bar moves with the time.
+const BREATH_MS = 4200;
+const FLICK_MS = 5000;
+const PULSE_MS = 2400;
+const pulse = keyframes([[0, 1], [0.5, 0.35], [1, 1]], EASE_IN_OUT);
 
 let endStage = 0;
 let endStageTimer = 0;
-let beat = 0;
+let openedAt = 0;
+let turnTimer = 0;
 let shownTime = '';
 let paintedSize = '';
 
@@ -53,20 +51,33 @@ function setStyle(el, property, value) {
 
 const reducedMotion = () => matchMedia('(prefers-reduced-motion: reduce)').matches;
 
-// The sleeping cat's pose at beat `n`; with reduced motion it rests, its letters all shown.
-export function stepSleepingCat(n) {
+// The sleeping cat's tail `ms` after the overlay opened; the next turn of its flick steps it again.
+function stepTail(ms) {
+    clearTimeout(turnTimer);
+    turnTimer = 0;
+    if (reducedMotion()) {
+        setStyle(document.getElementById('lyTail'), 'transform', '');
+        return;
+    }
+    setStyle(document.getElementById('lyTail'), 'transform', flickAt(ms / FLICK_MS));
+    const round = Math.floor(ms / FLICK_MS) * FLICK_MS;
+    const turn = FLICK_TURNS.map((at) => round + at * FLICK_MS).find((at) => at > ms);
+    turnTimer = setTimeout(() => stepTail(performance.now() - openedAt), turn - ms);
+}
+
+// The sleeping cat, its letters and the chip's dot as their animations stand `ms` after the
+// overlay opened; with reduced motion they rest, the letters all shown.
+function stepSleepingCat(ms) {
     const moving = !reducedMotion();
-    const breathIn = moving && Math.floor(n / BREATH_BEATS) % 2 === 1;
-    setStyle(document.getElementById('lyBody'), 'transform', breathIn ? 'scale(1.01, 1.022)' : '');
-    setStyle(document.getElementById('lyTail'), 'transform',
-             moving && n % FLICK_EVERY === FLICK_EVERY - 1 ? 'rotate(-8deg)' : '');
-    const dot = document.querySelector('#overlay .ov-dot');
-    setStyle(dot, 'opacity', moving && n % 2 ? '0.35' : '');
-    const letters = document.querySelectorAll('#zzz2 text');
-    letters.forEach((letter, i) => {
-        const step = LETTER_STEPS[(((n - i) % 3) + 3) % 3];
-        setStyle(letter, 'transform', moving ? `translate(${step.x}px, ${step.y}px)` : '');
-        setStyle(letter, 'opacity', moving ? String(step.opacity) : '');
+    setStyle(document.getElementById('lyBody'), 'transform',
+             moving ? breathAt(ms / BREATH_MS) : '');
+    stepTail(ms);
+    setStyle(document.querySelector('#overlay .ov-dot'), 'opacity',
+             moving ? pulse(ms / PULSE_MS).toFixed(2) : '');
+    document.querySelectorAll('#zzz2 text').forEach((letter, i) => {
+        const at = moving ? letterAt(ms, i) : {transform: '', opacity: ''};
+        setStyle(letter, 'transform', at.transform);
+        setStyle(letter, 'opacity', at.opacity);
     });
 }
 
@@ -76,7 +87,7 @@ export function overlayTick(frac, time) {
     if (time === shownTime) return;
     shownTime = time;
     setOverlayBar(frac);
-    if (cat.paintsInSoftware()) stepSleepingCat(++beat);
+    if (cat.paintsInSoftware()) stepSleepingCat(performance.now() - openedAt);
 }
 
 function setEndStage(stage) {
@@ -104,7 +115,8 @@ export function openOverlay() {
     ov.hidden = false;
     shownTime = document.getElementById('ovTime').textContent;
     setOverlayBar(Math.min(1, Math.max(0, left() / dur(S.mode))));
-    if (cat.paintsInSoftware()) stepSleepingCat(beat);
+    openedAt = performance.now();
+    if (cat.paintsInSoftware()) stepSleepingCat(0);
     paintFurOf(document.getElementById('lyingCat'));
     const basket = document.getElementById('lyingWrap');
     basket.classList.remove('settle');
@@ -136,6 +148,8 @@ export function closeOverlay() {
     if (!ov) return;
     clearTimeout(endStageTimer);
     endStageTimer = 0;
+    clearTimeout(turnTimer);
+    turnTimer = 0;
     ov.hidden = true;
 }
 

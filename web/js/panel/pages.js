@@ -243,7 +243,7 @@ function accessoryTile(slot, c) {
             : `<svg class="acc" data-acc="${
                   esc(id)}" viewBox="0 0 64 46" aria-hidden="true"><use href="#${esc(id)}"/></svg>`;
     return `<button class="tile${c.e.on ? ' on' : ''}" aria-pressed="${!!c.e.on}" aria-label="${
-        esc(slot + ' ' + c.e.t)}" title="${esc(c.e.t)}"${pathAttr(c.path)}>${picture}<span>${
+        esc(slot + ' ' + c.e.t)}" data-tip="${esc(c.e.t)}"${pathAttr(c.path)}>${picture}<span>${
         esc(c.e.t)}</span></button>`;
 }
 

@@ -195,11 +195,14 @@ function takeStartData(answer) {
     redraw();
 }
 
-// A picture that cannot be had leaves its swatch to show; one that loads takes its place.
-addEventListener('error', (e) => {
-    if (e.target instanceof HTMLImageElement) e.target.style.visibility = 'hidden';
+// A picture that cannot be had leaves its swatch to show; one that loads takes its place. A
+// picture's load and error events reach the document, never the window.
+document.addEventListener('error', (e) => {
+    if (!(e.target instanceof HTMLImageElement)) return;
+    e.target.style.visibility = 'hidden';
+    e.target.parentElement.classList.remove('pictured');
 }, true);
-addEventListener('load', (e) => {
+document.addEventListener('load', (e) => {
     if (!(e.target instanceof HTMLImageElement)) return;
     e.target.style.visibility = '';
     e.target.parentElement.classList.add('pictured');
