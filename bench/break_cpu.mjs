@@ -14,7 +14,14 @@
 import {spawn} from 'node:child_process';
 import {join} from 'node:path';
 
-import {geometry, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
+import {
+    geometry,
+    panelWindows,
+    quilloryWindows,
+    run,
+    sleep,
+    waitFor
+} from '../tests/e2e/desktop.mjs';
 
 import {table} from './headless.mjs';
 import {cpuAndFrames} from './paint.mjs';
@@ -59,6 +66,9 @@ async function measureQuillory(build, seconds, program, panel) {
         return measured;
     } finally {
         quillory.stop();
+        // The next run's windows can be given the same X ids as these: they must be gone first.
+        await waitFor(() => quilloryWindows().length + panelWindows().length === 0, 30000,
+                      'the program gone');
     }
 }
 

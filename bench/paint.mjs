@@ -16,26 +16,28 @@ export function framesPerSecond(build, title) {
     return Number(out.match(/^frames (\d+)/m)[1]) / FRAME_SECONDS;
 }
 
+// Runs bench/paint_watch with `args`; resolves to its exit code and what it printed.
+function paintWatch(build, args) {
+    return new Promise((resolve) => {
+        const watch = spawn(join(build, 'bench/paint_watch'), args);
+        let out = '';
+        watch.stdout.on('data', (d) => { out += d; });
+        watch.on('exit', (code) => resolve({code, out}));
+    });
+}
+
 // How many new pictures a second the window titled `title` (and `width` pixels wide, when given)
 // gets over the next `seconds`, and how many pixels each covers on average, from the X server's
 // damage reports: nothing is read back from the window, so it can be counted while the CPU is
 // measured. Resolves to {fps, pixelsPerFrame}.
-export function framesDuring(build, title, seconds, {width} = {}) {
+export async function framesDuring(build, title, seconds, {width} = {}) {
     const args = [title, '0', '--damage', String(seconds), '--timeout', '60'];
     if (width) args.push('--width', String(width));
-    return new Promise((resolve, reject) => {
-        const watch = spawn(join(build, 'bench/paint_watch'), args);
-        let out = '';
-        watch.stdout.on('data', (d) => { out += d; });
-        watch.on('exit', (code) => {
-            const frames = Number(out.match(/^frames (\d+)/m)?.[1]);
-            const pixels = Number(out.match(/^pixels (\d+)/m)?.[1]);
-            if (code === 0)
-                resolve({fps: frames / seconds, pixelsPerFrame: frames ? pixels / frames : 0});
-            else
-                reject(new Error(`${title}: its pictures could not be counted (${out.trim()})`));
-        });
-    });
+    const {code, out} = await paintWatch(build, args);
+    if (code !== 0) throw new Error(`${title}: its pictures could not be counted (${out.trim()})`);
+    const frames = Number(out.match(/^frames (\d+)/m)?.[1]);
+    const pixels = Number(out.match(/^pixels (\d+)/m)?.[1]);
+    return {fps: frames / seconds, pixelsPerFrame: frames ? pixels / frames : 0};
 }
 
 // The CPU of the process tree under `root` (cpuOver) over `seconds` of nothing, with the new
@@ -49,20 +51,13 @@ export async function cpuAndFrames(build, root, title, seconds, hostName, {width
 
 // Watches for the window titled `title` (and `width` pixels wide, when given) to be mapped and
 // first painted; resolves to {mapped, painted}, in ms since `startNs` (process.hrtime.bigint()).
-export function watchPaint(build, title, startNs, {width} = {}) {
+export async function watchPaint(build, title, startNs, {width} = {}) {
     const args = [title, String(startNs), '--timeout', '60'];
     if (width) args.push('--width', String(width));
-    return new Promise((resolve, reject) => {
-        const watch = spawn(join(build, 'bench/paint_watch'), args);
-        let out = '';
-        watch.stdout.on('data', (d) => { out += d; });
-        watch.on('exit', (code) => {
-            const at = (what) => Number(out.match(new RegExp(`^${what} ([\\d.]+)`, 'm'))?.[1]);
-            if (code === 0)
-                resolve({mapped: at('window'), painted: at('paint')});
-            else
-                reject(new Error(`${title}${width ? ` (${width} px wide)` : ''}: no first paint ` +
-                                 `seen (${out.trim()})`));
-        });
-    });
+    const {code, out} = await paintWatch(build, args);
+    if (code !== 0)
+        throw new Error(
+            `${title}${width ? ` (${width} px wide)` : ''}: no first paint seen (${out.trim()})`);
+    const at = (what) => Number(out.match(new RegExp(`^${what} ([\\d.]+)`, 'm'))?.[1]);
+    return {mapped: at('window'), painted: at('paint')};
 }
