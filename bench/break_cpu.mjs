@@ -14,14 +14,7 @@
 import {spawn} from 'node:child_process';
 import {join} from 'node:path';
 
-import {
-    geometry,
-    panelWindows,
-    quilloryWindows,
-    run,
-    sleep,
-    waitFor
-} from '../tests/e2e/desktop.mjs';
+import {geometry, run, sleep, waitFor} from '../tests/e2e/desktop.mjs';
 
 import {table} from './headless.mjs';
 import {cpuAndFrames} from './paint.mjs';
@@ -65,10 +58,7 @@ async function measureQuillory(build, seconds, program, panel) {
         measured.size = `${across.width} x ${across.height}`;
         return measured;
     } finally {
-        quillory.stop();
-        // The next run's windows can be given the same X ids as these: they must be gone first.
-        await waitFor(() => quilloryWindows().length + panelWindows().length === 0, 30000,
-                      'the program gone');
+        await quillory.stop();
     }
 }
 

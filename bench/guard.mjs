@@ -118,7 +118,7 @@ async function main() {
             if (guardOn)
                 polls = JSON.parse(execFileSync(join(build, 'bench/guard_poll'), ['50'],
                                                 {encoding: 'utf8', timeout: 120000}));
-            quillory.stop();
+            await quillory.stop();
             await browser.stop();
         }
         console.log(table(runRows));

@@ -191,7 +191,7 @@ async function main() {
             row('nothing happens', idle),
             row(`${KEYS_PER_SECOND} keys a second`, typing),
         ]));
-        quillory.stop();
+        await quillory.stop();
 
         const reference = await measureReference(build, seconds);
         const percent = (m) => `${(100 * coreShare(m)).toFixed(1)} %`;
@@ -234,7 +234,7 @@ async function main() {
             ['two paws every 33 ms', reference.paws],
         ]));
     } finally {
-        quillory.stop();
+        await quillory.stop();
     }
     if (!process.argv.includes('--no-break')) await measureBreak(build, seconds, programOption());
 }

@@ -5,7 +5,14 @@ import {mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 
-import {catWindow, geometry, run} from '../tests/e2e/desktop.mjs';
+import {
+    catWindow,
+    geometry,
+    panelWindows,
+    quilloryWindows,
+    run,
+    waitFor
+} from '../tests/e2e/desktop.mjs';
 
 import {watchPaint} from './paint.mjs';
 import {killTree} from './processes.mjs';
@@ -39,15 +46,20 @@ export function launch(path, args, settings = {}, env = {}) {
 }
 
 // Resolves to {pid, id, stop}: the program's process, its cat window, and what ends both and
-// removes the data folder. `env` is added to the program's environment; `program` is another
-// build's quillory to run instead of this build's; `panel` starts it as a user does, without
+// removes the data folder, resolving once the program and its windows are gone (the next run's
+// program would hand over to a dying one, and its windows may be given the same X ids). `env` is
+// added to the program's environment; `program` is another build's quillory to run instead of this
+// build's; `panel` starts it as a user does, without
 // "--autostart", so that the settings panel opens beside the cat.
 export async function startQuillory(build, settings = {},
                                     {timeout = 30000, env = {}, program, panel = false} = {}) {
     const args = panel ? [] : ['--autostart'];
     const quillory = launch(program || join(build, 'quillory'), args, settings, env);
-    const stop = () => {
+    const stop = async () => {
         quillory.kill();
+        await quillory.exited;
+        await waitFor(() => quilloryWindows().length + panelWindows().length === 0, 30000,
+                      'the program gone');
         quillory.remove();
     };
     try {
@@ -57,7 +69,7 @@ export async function startQuillory(build, settings = {},
         await watchPaint(build, 'Quillory', process.hrtime.bigint(), {width: geometry(id).width});
         return {pid: quillory.pid, id, stop};
     } catch (error) {
-        stop();
+        await stop().catch(() => {});
         throw error;
     }
 }

@@ -61,7 +61,7 @@ async function main() {
                 mib(m.pss.host)} MiB, tree ${mib(m.pss.total)} MiB`);
         }
     } finally {
-        quillory.stop();
+        await quillory.stop();
     }
     const keys = typing ? `with ${KEYS_PER_SECOND} keys a second` : 'without keys';
     console.log(`\nMemory (PSS) ${AFTER_BREAK_MS / 1000} s after each break, one-minute focus ` +

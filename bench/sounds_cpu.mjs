@@ -44,7 +44,7 @@ async function measure(build, pulse, {keyboard, sound, typing}, seconds) {
         await typed;
         return {...used, heard, streams};
     } finally {
-        quillory.stop();
+        await quillory.stop();
     }
 }
 

@@ -129,7 +129,7 @@ async function main() {
     } finally {
         for (const w of windows)
             w.stop();
-        quillory.stop();
+        await quillory.stop();
         await watcher.stop();
         bus.kill();
         rmSync(browserDir, {recursive: true, force: true});

@@ -62,7 +62,7 @@ async function measureCat(build, seconds) {
         await sleep(SETTLE_MS);
         return await measure(build, quillory.pid, seconds);
     } finally {
-        quillory.stop();
+        await quillory.stop();
     }
 }
 
