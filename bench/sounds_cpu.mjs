@@ -12,7 +12,8 @@
 // X server's own keyboard device (tests/e2e/press_keys). Each row also says
 // what the sink heard (its loudest sample over the last 2 s of the span) and how many of the
 // program's streams were open on the sound server at the end of the span, and how many of them
-// were corked (paused): a silent page should leave none running.
+// were corked (paused): a silent page should leave none running. The ratios at the end hold each
+// sound against the same case without it.
 import {sleep} from '../tests/e2e/desktop.mjs';
 import {startPulse} from '../tests/e2e/pulse.mjs';
 
@@ -65,9 +66,11 @@ async function main() {
         ],
     ];
     const rows = [];
+    const shares = [];
     try {
         for (const [label, c] of cases) {
             const m = await measure(build, pulse, c, seconds);
+            shares.push(m.used.total / m.seconds);
             rows.push([
                 label,
                 m.used.host.toFixed(2),
@@ -87,6 +90,10 @@ async function main() {
         ['', 'host', 'web', 'total', 'of one core', 'loudest sample', 'sound streams'],
         ...rows,
     ]));
+    // Each sound against the same work without it, measured in the same run.
+    console.log(`\nratio of CPU, typing with the Classic sound to without: ${
+        (shares[1] / shares[0]).toFixed(2)}; nothing happening, sounds on to off: ${
+        (shares[3] / shares[2]).toFixed(2)}`);
 }
 
 if (onHeadlessDesktop(import.meta.url)) await withDesktop(main);
