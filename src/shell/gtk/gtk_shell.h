@@ -28,7 +28,8 @@ struct WindowRecord {
     std::optional<Point> last_position;
     bool transparent = false;
     bool resizable = true;
-    int page_width = 0; // the size the page is laid out for, logical pixels
+    bool placed = false; // the program has put the window somewhere (set_outer_position)
+    int page_width = 0;  // the size the page is laid out for, logical pixels
     int page_height = 0;
     bool closable = true;
     PageCallQueue calls{{}, {}}; // the page's calls, waiting until it is ready
@@ -66,6 +67,8 @@ class GtkShell final : public Shell {
     MonitorAnswer monitor_nearest(Point physical) override;
     void set_monitors_handler(std::function<void()> changed) override;
     std::optional<std::string> focus_window(const std::string& label) override;
+    bool has_focus(const std::string& label) override;
+    std::optional<std::string> release_focus(const std::string& label) override;
     std::optional<std::string> set_visible_area(const std::string& label,
                                                 const std::vector<Rect>& area) override;
     std::optional<std::string> set_backdrop(const std::string& label, bool on) override;
