@@ -38,7 +38,7 @@ struct CatDesk {
     shell::Point
         place; // where the cat stands at its desk, as the program put it or the user moved it
     // Until when the window may still be on its way to `place`, where the program sent it: the
-    // moves it reports meanwhile are not the user's. None once it has been seen there.
+    // moves it reports meanwhile are not the user's. None once the user lifts it.
     std::optional<std::chrono::steady_clock::time_point> arriving_until;
 };
 

@@ -20,8 +20,9 @@ constexpr double cat_height = 236;
 // How long a stretched window stays veiled when the page does not say that it has drawn there
 // (its process is busy or gone): the user then sees the window as it is.
 constexpr std::chrono::milliseconds unveil_at_last{1500};
-// How long the cat window counts as on its way to a place the program sent it to, at the most: a
-// window manager that keeps it elsewhere leaves it there, and the user's next move counts.
+// How long the cat window counts as on its way to a place the program sent it to: a window shown
+// again may be moved more than once by the desktop before it settles, and a window manager that
+// keeps it elsewhere leaves it there. A drag the user starts ends it at once.
 constexpr std::chrono::milliseconds arrival_at_last{3000};
 
 shell::Point test_point(shell::Point place) {
@@ -67,8 +68,8 @@ void keep_at_desk(Shared& shared, shell::Point place, std::optional<double> scal
     save_prefs(shared, host.prefs);
 }
 
-// The program sends the window to its desk place: what the window reports until it is seen there
-// (or for a moment at the most) is its way, not the user's move. Lock held.
+// The program sends the window to its desk place: what the window reports for a moment after is
+// its way there, not the user's move. Lock held.
 void begin_arrival(App& app) {
     std::optional<CatDesk>& desk = app.shared->host.cat_desk;
     if (desk) desk->arriving_until = app.clock.now() + arrival_at_last;
@@ -205,7 +206,7 @@ void on_monitors_changed(App& app) {
 void on_cat_window_event(App& app, const shell::WindowEvent& event) {
     switch (event.kind) {
     case shell::WindowEventKind::Moved:
-        return save_cat_position(app, event.position);
+        return save_cat_position(app, event.position, event.size);
     case shell::WindowEventKind::CloseRequested:
         // The cat window is never destroyed: closing it is hiding it, as the tray's item does.
         return set_cat_visible(app, false);
@@ -220,19 +221,22 @@ void on_cat_window_event(App& app, const shell::WindowEvent& event) {
     }
 }
 
-void save_cat_position(App& app, shell::Point position) {
+void save_cat_position(App& app, shell::Point position, std::optional<shell::Size> size) {
     Shared& shared = *app.shared;
     // Asked before the lock: the window's handler runs on the main thread, which answers at once.
     std::optional<double> scale = app.shell.scale_factor(cat_label);
     std::lock_guard lock(shared.host_lock);
     HostState& host = shared.host;
-    // Only the user moves the cat at its desk; across the screen, or hidden, it is not there.
+    // Only the user moves the cat at its desk; across the screen, or hidden, it is not there. Nor
+    // is a window of another size: it is on its way to or from a stretch, whatever the program
+    // asked for last, since the desktop carries requests out later.
     if (host.takeover || host.prefs.cat_hidden) return;
+    if (size && scale && *size != desk_size(*scale)) return;
     if (host.cat_desk && host.cat_desk->arriving_until) {
-        const bool arrived = position == host.cat_desk->place;
-        if (arrived || app.clock.now() >= *host.cat_desk->arriving_until)
-            host.cat_desk->arriving_until.reset();
-        if (arrived || host.cat_desk->arriving_until) return; // on its way there
+        // Seen at its place is not yet settled there: a window manager that frames a window
+        // shown again may still move it once more.
+        if (app.clock.now() < *host.cat_desk->arriving_until) return;
+        host.cat_desk->arriving_until.reset();
     }
     if (host.cat_desk && position == host.cat_desk->place) return;
     keep_at_desk(shared, position, scale);
@@ -263,6 +267,8 @@ void enter_takeover(App& app) {
     if (!app.shell.has_focus(cat_label) && app.desktop)
         if (auto foreground = app.desktop->foreground_window()) keyboard_from = foreground->id;
     shell::Monitor monitor;
+    std::optional<shell::Point> place;
+    bool hidden;
     unsigned number;
     {
         // Runs on the main thread, so the shell answers these queries directly.
@@ -271,8 +277,8 @@ void enter_takeover(App& app) {
         if (host.takeover) return;
         // The place to return to is the program's own record: the window may be on its way
         // somewhere (back from a stretch, or shown again after a hide) and read as anywhere.
-        auto place = host.cat_desk ? std::optional(host.cat_desk->place)
-                                   : app.shell.outer_position(cat_label);
+        place = host.cat_desk ? std::optional(host.cat_desk->place)
+                              : app.shell.outer_position(cat_label);
         auto scale = app.shell.scale_factor(cat_label);
         auto answer = app.shell.current_monitor(cat_label);
         if (!place || !scale || !answer || !*answer) return;
@@ -280,14 +286,17 @@ void enter_takeover(App& app) {
         if (!host.cat_desk) host.cat_desk = CatDesk{*place, std::nullopt};
         host.cat_desk->arriving_until.reset();
         number = ++host.takeovers;
+        hidden = host.prefs.cat_hidden;
         host.takeover =
             Takeover{*place, desk_size(*scale), monitor.size, true, number, keyboard_from};
     }
     // Each step goes as far as the window lets it; the page's overlay shows whatever the window
     // manages, and leaving restores the geometry saved above. Veiled until the page has drawn its
-    // overlay across the screen: until then the new size shows a blank window.
+    // overlay across the screen: until then the new size shows a blank window. A hidden cat is
+    // shown at its place before it goes across, or a window manager would put it anywhere.
     (void)app.shell.set_veiled(cat_label, true);
     (void)app.shell.set_backdrop(cat_label, true);
+    if (hidden) (void)app.shell.set_outer_position(cat_label, *place);
     (void)app.shell.show_window(cat_label);
     (void)app.shell.set_outer_bounds(cat_label, monitor.position, monitor.size);
     (void)app.shell.focus_window(cat_label);

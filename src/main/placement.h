@@ -41,9 +41,11 @@ void on_monitors_changed(App& app);
 // The cat window's events: a move is saved, a close request hides the cat, a page whose process
 // ended is brought back, and a window that went away leaves no takeover or timer state behind.
 void on_cat_window_event(App& app, const shell::WindowEvent& event);
-// A move of the cat window: the user's, saved as its place at its desk, unless it lies across the
-// screen, is hidden, or is still on its way to where the program sent it.
-void save_cat_position(App& app, shell::Point position);
+// A move of the cat window (to `position`, at `size` where known): the user's, saved as its place
+// at its desk, unless it lies across the screen, is hidden, or is still on its way to where the
+// program sent it.
+void save_cat_position(App& app, shell::Point position,
+                       std::optional<shell::Size> size = std::nullopt);
 // The user lifts the cat to carry it: false while it lies across the screen, where it stays.
 bool begin_cat_drag(App& app);
 // The cat window is gone: nothing lies across the screen and the tray forgets the timer, so the

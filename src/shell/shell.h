@@ -92,6 +92,10 @@ enum class WindowEventKind { Moved, CloseRequested, Destroyed, PageProcessEnded,
 struct WindowEvent {
     WindowEventKind kind;
     Point position; // for Moved: the new outer position in physical pixels
+    // For Moved: the outer size read together with the position, where the shell knows it. A
+    // position and a size asked for one after the other may each come from another of the moves
+    // the desktop is carrying out.
+    std::optional<Size> size = std::nullopt;
 };
 
 using WindowEventHandler = std::function<void(const WindowEvent&)>;

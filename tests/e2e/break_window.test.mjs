@@ -15,7 +15,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {pageDrawn} from './frames.mjs';
+import {carry, pageDrawn} from './frames.mjs';
 import {clickItem, menu, startCatWithTray} from './tray_host.mjs';
 
 before(startDesktop);
@@ -32,14 +32,19 @@ const atPlace = (g, place = DESK) =>
     g.viewable && g.x === place.x && g.y === place.y && g.width === 240 && g.height === 236;
 const show = (g) => `${g.width}x${g.height}+${g.x}+${g.y}${g.viewable ? '' : ' hidden'}`;
 
-// The cat at 600, 300 with its tray; `click(label)` chooses a tray item, `until(test, what)` waits
-// for the cat window's geometry to pass `test`.
+// The cat at 600, 300 with its tray; `click(label)` chooses a tray item once the menu offers it,
+// `until(test, what)` waits for the cat window's geometry to pass `test`.
 async function startCat() {
     const cat = await startCatWithTray({cat_pos: [DESK.x, DESK.y]});
     await pageDrawn(cat.id); // the page is up: the timer answers the tray
-    cat.click = (label) => clickItem(cat.watcher, cat.service, label);
-    cat.until = (accept, what) => waitFor(() => accept(geometry(cat.id)), 30000, what);
     cat.menu = () => menu(cat.watcher, cat.service);
+    // The menu follows the page's state messages, which may come a moment after the window moved.
+    cat.click = async (label) => {
+        await waitFor(async () => (await cat.menu()).includes(label), 10000,
+                      `${label} in the tray's menu`);
+        await clickItem(cat.watcher, cat.service, label);
+    };
+    cat.until = (accept, what) => waitFor(() => accept(geometry(cat.id)), 30000, what);
     return cat;
 }
 
@@ -170,11 +175,14 @@ test('after a break, Hide cat and Show cat keep the cat at its place, and only t
                                `shown at ${show(g)}, its place is ${place.x}, ${place.y}`);
                  }
                  assert.deepEqual(readSettings(cat.home).cat_pos, [place.x, place.y]);
-                 // The user moves it: that place is saved, and is the one it keeps from then on.
-                 place = {x: 320, y: 150};
-                 run('xdotool', ['windowmove', cat.id, String(place.x), String(place.y)]);
-                 await waitFor(() => `${readSettings(cat.home)?.cat_pos}` === '320,150', 10000,
-                               'the user\'s place in settings.json');
+                 // The user carries it, at once: that place is saved, and is the one it keeps
+                 // from then on.
+                 await carry(cat.id, round ? 120 : -280, round ? 100 : -150);
+                 const carried = geometry(cat.id);
+                 place = {x: carried.x, y: carried.y};
+                 await waitFor(() =>
+                                   `${readSettings(cat.home)?.cat_pos}` === `${place.x},${place.y}`,
+                               10000, 'the user\'s place in settings.json');
              }
          } finally {
              await cat.stop();

@@ -162,10 +162,11 @@ function seeded(seed) {
     };
 }
 
-// Storms of 40 clicks within 0.6 s on the tray's Start (Pause, Resume), Hide cat (Show cat) and
-// Skip, as a user who clicks fast: whatever the order, once the clicks have taken effect the window
-// lies across the screen exactly while a running break shows its overlay, stands at its own place
-// otherwise (when shown), and the place saved is still the one the user left it at.
+// Twenty storms of 40 clicks within 0.6 s on the tray's Start (Pause, Resume), Hide cat (Show cat)
+// and Skip, as a user who clicks fast: whatever the order, once the clicks have taken effect the
+// tray agrees with itself and with the settings, the window lies across the screen exactly while
+// a running break shows its overlay, stands at its own place otherwise (when shown), the place
+// saved is still the one the user left it at, and the program has reported no error.
 test('storms of tray clicks leave the cat window where the timer and the menu say, and its place ' +
          'the user\'s',
      {timeout: 400000}, async (t) => {
@@ -204,7 +205,7 @@ test('storms of tray clicks leave the cat window where the timer and the menu sa
                  return r > 180 && g > 180 && b > 180;
              };
              const place = (g) => `${g.width}x${g.height}+${g.x}+${g.y}`;
-             for (let storm = 1; storm <= 12; storm++) {
+             for (let storm = 1; storm <= 20; storm++) {
                  const random = seeded(storm);
                  const clicks = [];
                  const began = Date.now();
@@ -241,6 +242,9 @@ test('storms of tray clicks leave the cat window where the timer and the menu sa
                      assert.equal(place(shown), '240x236+600+300', `shown after ${what}`);
                  }
              }
+             // The program's own lines and the toolkit's warnings name the program.
+             const said = cat.q.output().stderr.split('\n').filter((l) => /quillory/i.test(l));
+             assert.deepEqual(said, []);
          } finally {
              await cat.stop();
          }

@@ -32,9 +32,9 @@ struct FakeWindow {
     bool veiled = false;
     bool backdrop = false;
     bool focused = false;
-    // Asked for and not yet carried out by the window manager (FakeShell::desktop_lags).
-    std::optional<shell::Point> asked_position;
-    std::optional<shell::Size> asked_size;
+    // Moves and resizes asked for and not yet carried out by the window manager, in order
+    // (FakeShell::desktop_lags).
+    std::vector<std::pair<std::optional<shell::Point>, std::optional<shell::Size>>> asked;
     bool placed_since_hidden = false;
     std::optional<std::vector<shell::Rect>> visible_area; // the whole window when not set
     int loads = 1;                                        // the page's loads, the first at creation
@@ -56,7 +56,7 @@ class FakeShell final : public shell::Shell {
     std::vector<PageCall> page_calls;
     std::optional<std::string> build_error;
     bool monitor_queries_fail = false;
-    // Set to stand in for a real desktop: a move or resize takes effect, and is reported, only
+    // Set to stand in for a real desktop: each move or resize takes effect, and is reported, only
     // once the window manager gets to it (apply_geometry); until then the window reads as it
     // stands. A hidden window reads as standing at the origin, as the toolkit forgets where it
     // stood, and one shown again with no place asked for since it was hidden is put at `wm_place`
@@ -148,7 +148,8 @@ class FakeShell final : public shell::Shell {
     }
     std::optional<std::string> show_window(const std::string& label) override {
         return act(label, "show", [this](FakeWindow& w) {
-            if (desktop_lags && !w.shown && !w.placed_since_hidden) w.asked_position = wm_place;
+            if (desktop_lags && !w.shown && !w.placed_since_hidden)
+                w.asked.push_back({wm_place, std::nullopt});
             w.shown = true;
         });
     }
@@ -158,29 +159,33 @@ class FakeShell final : public shell::Shell {
             w.placed_since_hidden = false;
         });
     }
-    // The window manager carries out what was asked of the window, which reports its new place.
-    void apply_geometry(const std::string& label) {
+    // The window manager carries out what was asked of the window (the next `count` requests),
+    // one after the other, and the window reports each new place.
+    void apply_geometry(const std::string& label, std::size_t count = SIZE_MAX) {
         FakeWindow* w = find(label);
-        if (!w || (!w->asked_position && !w->asked_size)) return;
-        w->position = w->asked_position.value_or(w->position);
-        w->size = w->asked_size.value_or(w->size);
-        w->asked_position.reset();
-        w->asked_size.reset();
-        if (w->shown && w->on_event) w->on_event({shell::WindowEventKind::Moved, w->position});
+        for (; count > 0 && w && !w->asked.empty(); --count) {
+            auto [position, size] = w->asked.front();
+            w->asked.erase(w->asked.begin());
+            w->position = position.value_or(w->position);
+            w->size = size.value_or(w->size);
+            if (w->shown && w->on_event)
+                w->on_event({shell::WindowEventKind::Moved, w->position, w->size});
+            w = find(label); // the handler may have changed the windows
+        }
     }
     std::optional<std::string> set_outer_position(const std::string& label,
                                                   shell::Point p) override {
         if (desktop_lags)
             return act(label, "move " + std::to_string(p.x) + "," + std::to_string(p.y),
                        [p](FakeWindow& w) {
-                           w.asked_position = p;
+                           w.asked.push_back({p, std::nullopt});
                            w.placed_since_hidden = true;
                        });
         auto error = act(label, "move " + std::to_string(p.x) + "," + std::to_string(p.y),
                          [p](FakeWindow& w) { w.position = p; });
         // As the desktop does: a move is reported to whoever listens at the time.
         if (auto* w = find(label); w && w->on_event)
-            w->on_event({shell::WindowEventKind::Moved, p});
+            w->on_event({shell::WindowEventKind::Moved, p, w->size});
         return error;
     }
     std::optional<shell::Point> outer_position(const std::string& label) override {
@@ -195,7 +200,7 @@ class FakeShell final : public shell::Shell {
         return act(label, "resize " + std::to_string(s.width) + "x" + std::to_string(s.height),
                    [this, s](FakeWindow& w) {
                        if (desktop_lags)
-                           w.asked_size = s;
+                           w.asked.push_back({std::nullopt, s});
                        else
                            w.size = s;
                    });
@@ -206,8 +211,7 @@ class FakeShell final : public shell::Shell {
                                  std::to_string(s.width) + "x" + std::to_string(s.height);
         if (desktop_lags)
             return act(label, call, [p, s](FakeWindow& w) {
-                w.asked_position = p;
-                w.asked_size = s;
+                w.asked.push_back({p, s});
                 w.placed_since_hidden = true;
             });
         auto error = act(label, call, [p, s](FakeWindow& w) {
@@ -215,7 +219,7 @@ class FakeShell final : public shell::Shell {
             w.size = s;
         });
         if (auto* w = find(label); w && w->on_event)
-            w->on_event({shell::WindowEventKind::Moved, p});
+            w->on_event({shell::WindowEventKind::Moved, p, s});
         return error;
     }
     std::optional<std::string> set_veiled(const std::string& label, bool veiled) override {

@@ -301,7 +301,8 @@ TEST(MonitorChanges, ACatLeftOnNoMonitorGoesToTheCornerOfTheNearestOne) {
     };
     for (const Case& c : cases) {
         WatchedCat t;
-        (void)t.shell.set_outer_position("cat", c.at);
+        ASSERT_TRUE(begin_cat_drag(t.app));
+        (void)t.shell.set_outer_position("cat", c.at); // where the user carried it
         t.shell.change_monitors(c.now);
         EXPECT_EQ(t.shell.windows["cat"].position, c.expected) << c.name;
         EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{c.expected.x, c.expected.y})) << c.name;
@@ -311,7 +312,8 @@ TEST(MonitorChanges, ACatLeftOnNoMonitorGoesToTheCornerOfTheNearestOne) {
 TEST(MonitorChanges, ABreakInProgressCoversTheMonitorAsItNowIsAndReturnsToAPlaceOnIt) {
     WatchedCat t;
     t.shell.monitors = {make_monitor(0, 0, 1920, 1080)};
-    (void)t.shell.set_outer_position("cat", {1660, 834});
+    ASSERT_TRUE(begin_cat_drag(t.app));
+    (void)t.shell.set_outer_position("cat", {1660, 834}); // where the user carried it
     enter_takeover(t.app);
     on_overlay_painted(t.app, 1920, 1080);
     t.shell.change_monitors({make_monitor(0, 0, 1280, 800)});
@@ -422,15 +424,18 @@ TEST(CatWindowStates, OnlyTheUsersMovesAreSaved) {
     move({600, 0});
     EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{600, 300}));
     t.shell.apply_geometry("cat"); // there
-    move({320, 150});              // the user carries it
+    ASSERT_TRUE(begin_cat_drag(t.app));
+    move({320, 150}); // the user carries it
     EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{320, 150}));
 
-    // Shown again, it may be placed before it goes where it is sent.
+    // Shown again, it may be placed before it goes where it is sent, or after.
     toggle_cat_visible(t.app);
     toggle_cat_visible(t.app);
     move({t.shell.wm_place});
     EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{320, 150}));
     EXPECT_EQ(t.seen(), "240x236+320+150");
+    move({t.shell.wm_place});
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{320, 150}));
     // A window manager that never puts it there: a while later, where it stands is the user's.
     toggle_cat_visible(t.app);
     toggle_cat_visible(t.app);
@@ -445,35 +450,30 @@ TEST(CatWindowStates, OnlyTheUsersMovesAreSaved) {
 // moment or not yet: once it has caught up, the window lies across the screen exactly while the
 // page asks for it, stands at its place otherwise, and nothing but the place stays saved.
 TEST(CatWindowStates, NoOrderOfCommandsLeavesTheWindowStretchedOrSavesAPlaceOnTheWay) {
-    for (unsigned seed = 1; seed <= 200; ++seed) {
+    // The window manager gets to one request at a time, as often as the host acts.
+    const std::vector<std::pair<const char*, std::function<void(LaggingCat&)>>> actions = {
+        {"expand", [](LaggingCat& t) { enter_takeover(t.app); }},
+        {"compact", [](LaggingCat& t) { exit_takeover(t.app); }},
+        {"toggle", [](LaggingCat& t) { toggle_cat_visible(t.app); }},
+        {"painted", [](LaggingCat& t) { on_overlay_painted(t.app, 1280, 800); }},
+        {"timers", [](LaggingCat& t) { t.shell.fire_timers(); }},
+        {"wm", [](LaggingCat& t) { t.shell.apply_geometry("cat", 1); }},
+        {"wm", [](LaggingCat& t) { t.shell.apply_geometry("cat", 1); }},
+        {"wm", [](LaggingCat& t) { t.shell.apply_geometry("cat", 1); }},
+        {"wm", [](LaggingCat& t) { t.shell.apply_geometry("cat", 1); }},
+    };
+    for (unsigned seed = 1; seed <= 500; ++seed) {
         LaggingCat t;
         unsigned state = seed;
-        auto next = [&state](unsigned n) {
+        auto next = [&state](std::size_t n) {
             state = state * 1103515245u + 12345u;
             return (state >> 16) % n;
         };
         std::string steps;
         for (int step = 0; step < 40; ++step) {
-            switch (next(7)) {
-            case 0:
-                enter_takeover(t.app), steps += " expand";
-                break;
-            case 1:
-                exit_takeover(t.app), steps += " compact";
-                break;
-            case 2:
-                toggle_cat_visible(t.app), steps += " toggle";
-                break;
-            case 3:
-                on_overlay_painted(t.app, 1280, 800), steps += " painted";
-                break;
-            case 4:
-                t.shell.fire_timers(), steps += " timers";
-                break;
-            default:
-                t.shell.apply_geometry("cat"), steps += " wm";
-                break;
-            }
+            const auto& [name, act] = actions[next(actions.size())];
+            act(t);
+            steps += std::string(" ") + name;
         }
         const bool across = t.app.shared->host.takeover.has_value();
         const bool hidden = t.app.shared->host.prefs.cat_hidden;

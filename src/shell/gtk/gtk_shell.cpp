@@ -88,15 +88,22 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) record->calls.committed();
 }
 
-// Configure events also come for resizes and restacking: only a new position is a move. Until a
-// handler listens nothing is recorded, so the first position it hears of is reported to it.
+// Configure events also come for restacking: only a new position or size is a move. Until a
+// handler listens nothing is recorded, so the first place it hears of is reported to it. Position
+// and size are one reading of the display server's, as it stands when the event is handled.
 void report_position(WindowRecord& record) {
-    if (!record.on_event) return;
-    auto position = record.shell->outer_position(record.label);
-    if (position && position != record.last_position) {
-        record.last_position = position;
-        if (record.on_event) record.on_event({WindowEventKind::Moved, *position});
-    }
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(record.window));
+    if (!record.on_event || !window) return;
+    int scale = window_scale(record.window);
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    Point position{frame.x * scale, frame.y * scale};
+    Size size{static_cast<unsigned>(frame.width * scale),
+              static_cast<unsigned>(frame.height * scale)};
+    if (position == record.last_position && size == record.last_size) return;
+    record.last_position = position;
+    record.last_size = size;
+    if (record.on_event) record.on_event({WindowEventKind::Moved, position, size});
 }
 
 // While a window manager frames a window, the frame may stand anywhere for a moment (often at
@@ -510,6 +517,7 @@ std::optional<std::string> GtkShell::hide_window(const std::string& label) {
     return with_window(label, [](WindowRecord& r) {
         gtk_widget_hide(GTK_WIDGET(r.window));
         r.last_position.reset(); // shown again, it is reported where it shows
+        r.last_size.reset();
     });
 }
 

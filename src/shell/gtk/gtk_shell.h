@@ -25,7 +25,8 @@ struct WindowRecord {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     WindowEventHandler on_event;
-    std::optional<Point> last_position;
+    std::optional<Point> last_position; // as last reported, with the size read with it
+    std::optional<Size> last_size;
     bool transparent = false;
     bool resizable = true;
     bool placed = false; // the program has put the window somewhere (set_outer_position)
