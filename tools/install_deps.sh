@@ -3,7 +3,7 @@
 # Packages already installed are left alone.
 set -e
 packages="build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libegl-dev libgles-dev
-  libx11-dev libxi-dev libxtst-dev libxrandr-dev libxdamage-dev libatspi2.0-dev libdbusmenu-glib-dev libcurl4-openssl-dev libssl-dev libbrotli-dev
+  libx11-dev libxext-dev libxi-dev libxtst-dev libxrandr-dev libxdamage-dev libatspi2.0-dev libdbusmenu-glib-dev libcurl4-openssl-dev libssl-dev libbrotli-dev
   libgdk-pixbuf-2.0-dev nlohmann-json3-dev libgtest-dev gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-pulseaudio dbus-x11 at-spi2-core fonts-noto-color-emoji"
 if [ "$1" = "--tests" ]; then

@@ -6,6 +6,7 @@
 #include "core/prefs_writer.h"
 #include "core/release.h"
 #include "core/swat_state.h"
+#include "shell/desktop.h"
 #include "shell/shell.h"
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,20 @@ struct Takeover {
     shell::Size size;
     shell::Size across{}; // the size it was stretched to
     bool veiled = false;  // until the page has drawn its overlay at that size
+    unsigned number = 0;  // which of the run's stretches this is
+    // The window that had the keyboard when the stretch took it, to have it back afterwards;
+    // none when the cat itself had it, or no window had.
+    std::optional<shell::WindowId> keyboard_from{};
+};
+
+// The cat window at its desk, as the program knows it: never read back from the window, which
+// may be on its way somewhere when asked.
+struct CatDesk {
+    shell::Point
+        place; // where the cat stands at its desk, as the program put it or the user moved it
+    // Until when the window may still be on its way to `place`, where the program sent it: the
+    // moves it reports meanwhile are not the user's. None once the user lifts it.
+    std::optional<std::chrono::steady_clock::time_point> arriving_until;
 };
 
 struct HostState {
@@ -34,6 +49,8 @@ struct HostState {
     std::optional<std::chrono::steady_clock::time_point> last_wheel;
     nlohmann::json last_state; // null until the cat page's first `state`
     std::optional<Takeover> takeover;
+    std::optional<CatDesk> cat_desk; // none until the cat window is first placed
+    unsigned takeovers = 0;          // how many stretches the run has had
     // When the cat page was, or is to be, loaded again after its process ended (ascending).
     std::vector<std::chrono::steady_clock::time_point> page_reloads;
     UpdateStatus update_status;

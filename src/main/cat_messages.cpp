@@ -57,13 +57,8 @@ void on_coats(App& app, const json& msg) {
 void on_drag(App& app, const json& msg, const std::string& window) {
     auto on = msg.find("on");
     if (on == msg.end() || *on != json(true)) return;
-    bool in_takeover;
-    {
-        std::lock_guard lock(app.shared->host_lock);
-        in_takeover = app.shared->host.takeover.has_value();
-    }
     // A drag the window manager refuses leaves the cat where it is.
-    if (!in_takeover) (void)app.shell.start_dragging(window);
+    if (begin_cat_drag(app)) (void)app.shell.start_dragging(window);
 }
 
 void on_overlay_painted_message(App& app, const json& msg) {

@@ -20,6 +20,10 @@ constexpr double cat_height = 236;
 // How long a stretched window stays veiled when the page does not say that it has drawn there
 // (its process is busy or gone): the user then sees the window as it is.
 constexpr std::chrono::milliseconds unveil_at_last{1500};
+// How long the cat window counts as on its way to a place the program sent it to: a window shown
+// again may be moved more than once by the desktop before it settles, and a window manager that
+// keeps it elsewhere leaves it there. A drag the user starts ends it at once.
+constexpr std::chrono::milliseconds arrival_at_last{3000};
 
 shell::Point test_point(shell::Point place) {
     return {truncate_to_pixels(place.x + test_offset_x),
@@ -37,13 +41,57 @@ std::optional<shell::Point> kept_on_a_monitor(App& app, shell::Point place) {
     return corner_position(**nearest);
 }
 
-void unveil(App& app) {
+// Unveils the stretched window, when it is still the stretch numbered `number` (any, without).
+void unveil(App& app, std::optional<unsigned> number = std::nullopt) {
     {
         std::lock_guard lock(app.shared->host_lock);
-        if (!app.shared->host.takeover || !app.shared->host.takeover->veiled) return;
-        app.shared->host.takeover->veiled = false;
+        std::optional<Takeover>& takeover = app.shared->host.takeover;
+        if (!takeover || !takeover->veiled || (number && takeover->number != *number)) return;
+        takeover->veiled = false;
     }
     (void)app.shell.set_veiled(cat_label, false);
+}
+
+// The cat's size at its desk, in physical pixels.
+shell::Size desk_size(double scale) {
+    return {static_cast<unsigned>(truncate_to_pixels(cat_width * scale)),
+            static_cast<unsigned>(truncate_to_pixels(cat_height * scale))};
+}
+
+// The cat's place at its desk becomes `place`, saved with the scale it stands at. Lock held.
+void keep_at_desk(Shared& shared, shell::Point place, std::optional<double> scale) {
+    HostState& host = shared.host;
+    if (!host.cat_desk) host.cat_desk = CatDesk{place, std::nullopt};
+    host.cat_desk->place = place;
+    host.prefs.cat_pos = std::array<int32_t, 2>{place.x, place.y};
+    host.prefs.cat_scale = scale;
+    save_prefs(shared, host.prefs);
+}
+
+// The program sends the window to its desk place: what the window reports for a moment after is
+// its way there, not the user's move. Lock held.
+void begin_arrival(App& app) {
+    std::optional<CatDesk>& desk = app.shared->host.cat_desk;
+    if (desk) desk->arriving_until = app.clock.now() + arrival_at_last;
+}
+
+// Sends the window to a new desk place of the program's choosing, which is saved. No lock held.
+std::optional<std::string> move_to_desk(App& app, const std::string& label, shell::Point place) {
+    std::optional<double> scale = app.shell.scale_factor(label);
+    {
+        std::lock_guard lock(app.shared->host_lock);
+        keep_at_desk(*app.shared, place, scale);
+        begin_arrival(app);
+    }
+    return app.shell.set_outer_position(label, place);
+}
+
+// The stretched window leaves the keyboard where it found it: with the window that had it, or,
+// where that is gone or it was the cat's own, with no window of the cat's.
+void give_keyboard_back(App& app, std::optional<shell::WindowId> keyboard_from) {
+    if (!app.shell.has_focus(cat_label)) return; // the user took it elsewhere meanwhile
+    if (keyboard_from && app.desktop && !app.desktop->activate_window(*keyboard_from)) return;
+    (void)app.shell.release_focus(cat_label);
 }
 
 // One axis of rescaled_position. Near an edge: the same logical distance to it. Further in, where
@@ -95,7 +143,7 @@ void snap_cat_to_corner(App& app, const std::string& label) {
     if (!answer) answer = app.shell.primary_monitor();
     if (!answer || !*answer) return;
     // A window that cannot be moved stays where the window manager put it.
-    (void)app.shell.set_outer_position(label, corner_position(**answer));
+    (void)move_to_desk(app, label, corner_position(**answer));
 }
 
 std::optional<std::string> place_cat_window(App& app,
@@ -110,7 +158,7 @@ std::optional<std::string> place_cat_window(App& app,
             shell::Point place{x, y};
             if (cat_scale && *cat_scale != monitor.scale)
                 place = rescaled_position(place, *cat_scale, monitor);
-            return app.shell.set_outer_position(cat_label, place);
+            return move_to_desk(app, cat_label, place);
         }
     }
     snap_cat_to_corner(app, cat_label);
@@ -125,16 +173,17 @@ void on_monitors_changed(App& app) {
     if (!app.shell.window_exists(cat_label)) return;
     Shared& shared = *app.shared;
     std::optional<Takeover> takeover;
+    std::optional<CatDesk> desk;
     {
         std::lock_guard lock(shared.host_lock);
         takeover = shared.host.takeover;
+        desk = shared.host.cat_desk;
     }
     if (!takeover) {
-        auto position = app.shell.outer_position(cat_label);
+        auto position = desk ? std::optional(desk->place) : app.shell.outer_position(cat_label);
         if (!position) return;
         auto place = kept_on_a_monitor(app, *position);
-        // The move is saved like any other.
-        if (place && *place != *position) (void)app.shell.set_outer_position(cat_label, *place);
+        if (place && *place != *position) (void)move_to_desk(app, cat_label, *place);
         return;
     }
     // A break in progress covers its monitor as it now is, and the place to return to afterwards
@@ -149,7 +198,7 @@ void on_monitors_changed(App& app) {
         std::lock_guard lock(shared.host_lock);
         if (!shared.host.takeover) return; // the break ended meanwhile
         shared.host.takeover->across = monitor.size;
-        if (back_to) shared.host.takeover->position = *back_to;
+        if (back_to) shared.host.takeover->position = *back_to; // saved once it is back
     }
     (void)app.shell.set_outer_bounds(cat_label, monitor.position, monitor.size);
 }
@@ -157,7 +206,7 @@ void on_monitors_changed(App& app) {
 void on_cat_window_event(App& app, const shell::WindowEvent& event) {
     switch (event.kind) {
     case shell::WindowEventKind::Moved:
-        return save_cat_position(app, event.position);
+        return save_cat_position(app, event.position, event.size);
     case shell::WindowEventKind::CloseRequested:
         // The cat window is never destroyed: closing it is hiding it, as the tray's item does.
         return set_cat_visible(app, false);
@@ -172,15 +221,33 @@ void on_cat_window_event(App& app, const shell::WindowEvent& event) {
     }
 }
 
-void save_cat_position(App& app, shell::Point position) {
+void save_cat_position(App& app, shell::Point position, std::optional<shell::Size> size) {
     Shared& shared = *app.shared;
     // Asked before the lock: the window's handler runs on the main thread, which answers at once.
     std::optional<double> scale = app.shell.scale_factor(cat_label);
     std::lock_guard lock(shared.host_lock);
-    if (shared.host.takeover) return;
-    shared.host.prefs.cat_pos = std::array<int32_t, 2>{position.x, position.y};
-    shared.host.prefs.cat_scale = scale;
-    save_prefs(shared, shared.host.prefs);
+    HostState& host = shared.host;
+    // Only the user moves the cat at its desk; across the screen, or hidden, it is not there. Nor
+    // is a window of another size: it is on its way to or from a stretch, whatever the program
+    // asked for last, since the desktop carries requests out later.
+    if (host.takeover || host.prefs.cat_hidden) return;
+    if (size && scale && *size != desk_size(*scale)) return;
+    if (host.cat_desk && host.cat_desk->arriving_until) {
+        // Seen at its place is not yet settled there: a window manager that frames a window
+        // shown again may still move it once more.
+        if (app.clock.now() < *host.cat_desk->arriving_until) return;
+        host.cat_desk->arriving_until.reset();
+    }
+    if (host.cat_desk && position == host.cat_desk->place) return;
+    keep_at_desk(shared, position, scale);
+}
+
+bool begin_cat_drag(App& app) {
+    std::lock_guard lock(app.shared->host_lock);
+    HostState& host = app.shared->host;
+    if (host.takeover) return false;
+    if (host.cat_desk) host.cat_desk->arriving_until.reset(); // the user moves it from here on
+    return true;
 }
 
 void forget_cat_window(App& app) {
@@ -195,30 +262,51 @@ void forget_cat_window(App& app) {
 void enter_takeover(App& app) {
     if (!app.shell.window_exists(cat_label)) return;
     Shared& shared = *app.shared;
+    // Asked before the lock: the other program's window is on another connection.
+    std::optional<shell::WindowId> keyboard_from;
+    if (!app.shell.has_focus(cat_label) && app.desktop)
+        if (auto foreground = app.desktop->foreground_window()) keyboard_from = foreground->id;
     shell::Monitor monitor;
+    std::optional<shell::Point> place;
+    bool hidden;
+    unsigned number;
     {
         // Runs on the main thread, so the shell answers these queries directly.
         std::lock_guard lock(shared.host_lock);
-        if (shared.host.takeover) return;
-        auto position = app.shell.outer_position(cat_label);
-        auto size = app.shell.outer_size(cat_label);
+        HostState& host = shared.host;
+        if (host.takeover) return;
+        // The place to return to is the program's own record: the window may be on its way
+        // somewhere (back from a stretch, or shown again after a hide) and read as anywhere.
+        place = host.cat_desk ? std::optional(host.cat_desk->place)
+                              : app.shell.outer_position(cat_label);
+        auto scale = app.shell.scale_factor(cat_label);
         auto answer = app.shell.current_monitor(cat_label);
-        if (!position || !size || !answer || !*answer) return;
+        if (!place || !scale || !answer || !*answer) return;
         monitor = **answer;
-        shared.host.takeover = Takeover{*position, *size, monitor.size, true};
+        if (!host.cat_desk) host.cat_desk = CatDesk{*place, std::nullopt};
+        host.cat_desk->arriving_until.reset();
+        number = ++host.takeovers;
+        hidden = host.prefs.cat_hidden;
+        host.takeover =
+            Takeover{*place, desk_size(*scale), monitor.size, true, number, keyboard_from};
     }
     // Each step goes as far as the window lets it; the page's overlay shows whatever the window
     // manages, and leaving restores the geometry saved above. Veiled until the page has drawn its
-    // overlay across the screen: until then the new size shows a blank window.
+    // overlay across the screen: until then the new size shows a blank window. A hidden cat is
+    // shown at its place before it goes across, or a window manager would put it anywhere.
     (void)app.shell.set_veiled(cat_label, true);
     (void)app.shell.set_backdrop(cat_label, true);
+    if (hidden) (void)app.shell.set_outer_position(cat_label, *place);
     (void)app.shell.show_window(cat_label);
     (void)app.shell.set_outer_bounds(cat_label, monitor.position, monitor.size);
     (void)app.shell.focus_window(cat_label);
-    app.shell.start_timer(unveil_at_last, [&app]() -> std::optional<std::chrono::milliseconds> {
-        unveil(app);
-        return std::nullopt;
-    });
+    // The last resort of this stretch only: a break that ends and another that starts within it
+    // has a moment of its own.
+    app.shell.start_timer(unveil_at_last,
+                          [&app, number]() -> std::optional<std::chrono::milliseconds> {
+                              unveil(app, number);
+                              return std::nullopt;
+                          });
 }
 
 void on_overlay_painted(App& app, double width, double height) {
@@ -241,16 +329,25 @@ void exit_takeover(App& app) {
     Shared& shared = *app.shared;
     std::optional<Takeover> saved;
     bool cat_hidden = false;
+    std::optional<double> scale = app.shell.scale_factor(cat_label);
     {
         std::lock_guard lock(shared.host_lock);
-        saved = std::exchange(shared.host.takeover, std::nullopt);
-        if (saved) cat_hidden = shared.host.prefs.cat_hidden;
+        HostState& host = shared.host;
+        saved = std::exchange(host.takeover, std::nullopt);
+        if (saved) {
+            cat_hidden = host.prefs.cat_hidden;
+            // A change of monitors during the stretch found the cat another place.
+            if (!host.cat_desk || host.cat_desk->place != saved->position)
+                keep_at_desk(shared, saved->position, scale);
+            begin_arrival(app);
+        }
     }
     if (!saved) return;
     // As on entering: a step the window refuses leaves it as it is, and nothing is retried.
     (void)app.shell.set_backdrop(cat_label, false);
     (void)app.shell.set_outer_bounds(cat_label, saved->position, saved->size);
     if (saved->veiled) (void)app.shell.set_veiled(cat_label, false);
+    give_keyboard_back(app, saved->keyboard_from);
     if (cat_hidden)
         (void)app.shell.hide_window(cat_label);
     else
@@ -260,14 +357,23 @@ void exit_takeover(App& app) {
 void set_cat_visible(App& app, bool show) {
     Shared& shared = *app.shared;
     bool in_takeover;
+    std::optional<shell::Point> place;
     {
         std::lock_guard lock(shared.host_lock);
-        shared.host.prefs.cat_hidden = !show;
-        save_prefs(shared, shared.host.prefs);
-        in_takeover = shared.host.takeover.has_value();
+        HostState& host = shared.host;
+        host.prefs.cat_hidden = !show;
+        save_prefs(shared, host.prefs);
+        in_takeover = host.takeover.has_value();
+        if (show && !in_takeover && host.cat_desk) {
+            place = host.cat_desk->place;
+            begin_arrival(app);
+        }
     }
     if (app.shell.window_exists(cat_label)) {
         // The choice is saved either way; a window that refuses shows it at the next start.
+        // Shown, it stands at its desk place, wherever a window manager would put a window
+        // that comes back.
+        if (place) (void)app.shell.set_outer_position(cat_label, *place);
         if (show || in_takeover)
             (void)app.shell.show_window(cat_label);
         else

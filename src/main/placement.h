@@ -41,17 +41,25 @@ void on_monitors_changed(App& app);
 // The cat window's events: a move is saved, a close request hides the cat, a page whose process
 // ended is brought back, and a window that went away leaves no takeover or timer state behind.
 void on_cat_window_event(App& app, const shell::WindowEvent& event);
-// Saves the window's new place unless it lies across the screen.
-void save_cat_position(App& app, shell::Point position);
+// A move of the cat window (to `position`, at `size` where known): the user's, saved as its place
+// at its desk, unless it lies across the screen, is hidden, or is still on its way to where the
+// program sent it.
+void save_cat_position(App& app, shell::Point position,
+                       std::optional<shell::Size> size = std::nullopt);
+// The user lifts the cat to carry it: false while it lies across the screen, where it stays.
+bool begin_cat_drag(App& app);
 // The cat window is gone: nothing lies across the screen and the tray forgets the timer, so the
 // input relay, the pointer watch and the tray do not wait for a page that will never report.
 void forget_cat_window(App& app);
 // Stretches the cat window over its monitor in one step, veiled until the page has drawn its
-// overlay there (on_overlay_painted) or, at the latest, for a moment.
+// overlay there (on_overlay_painted) or, at the latest, for a moment, and gives it the keyboard.
+// The place to return to is the cat's desk place as the program knows it.
 void enter_takeover(App& app);
 // The page drew its overlay in a viewport of `width` x `height` CSS pixels: at the stretched size,
 // the window shows.
 void on_overlay_painted(App& app, double width, double height);
+// Puts the stretched window back at the cat's desk place and size, and hands the keyboard back to
+// the window that had it before (or, where that is gone, to none of the cat's).
 void exit_takeover(App& app);
 
 // Shows the cat when `show` is true, else hides it (a window in takeover stays up until the break

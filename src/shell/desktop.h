@@ -1,5 +1,6 @@
 // What the host needs of other programs' windows: which one has the focus and whose it is, where
-// a window is, minimising one, and Ctrl+W for one that has the focus (a browser closes its tab).
+// a window is, minimising one, giving one the focus back, and Ctrl+W for one that has the focus (a
+// browser closes its tab).
 #pragma once
 
 #include "shell/shell.h"
@@ -34,6 +35,8 @@ class Desktop {
     [[nodiscard]] virtual std::optional<Rect> window_rect(WindowId window) = 0;
     // Each returns the error text on failure.
     [[nodiscard]] virtual std::optional<std::string> minimise_window(WindowId window) = 0;
+    // Gives the keyboard focus to `window`, as a task bar does; fails when it is gone or hidden.
+    [[nodiscard]] virtual std::optional<std::string> activate_window(WindowId window) = 0;
     // Presses and releases Control and W for `window`, only while it is the active window with
     // the keyboard focus and no key that changes a shortcut (Shift, Control, Alt, Super, AltGr;
     // not Caps Lock or Num Lock) is held. The checks and the keys are one step that no change of

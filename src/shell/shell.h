@@ -92,6 +92,10 @@ enum class WindowEventKind { Moved, CloseRequested, Destroyed, PageProcessEnded,
 struct WindowEvent {
     WindowEventKind kind;
     Point position; // for Moved: the new outer position in physical pixels
+    // For Moved: the outer size read together with the position, where the shell knows it. A
+    // position and a size asked for one after the other may each come from another of the moves
+    // the desktop is carrying out.
+    std::optional<Size> size = std::nullopt;
 };
 
 using WindowEventHandler = std::function<void(const WindowEvent&)>;
@@ -150,7 +154,8 @@ class Shell {
     // its old size, or the other way round.
     [[nodiscard]] virtual std::optional<std::string> set_outer_bounds(const std::string& label,
                                                                       Point p, Size s) = 0;
-    // A veiled window stays on screen and its page goes on drawing, but nothing of it shows.
+    // A veiled window stays on screen and its page goes on drawing, but nothing of it shows. The
+    // veil is in place before any geometry change asked for after it reaches the screen.
     [[nodiscard]] virtual std::optional<std::string> set_veiled(const std::string& label,
                                                                 bool veiled) = 0;
     virtual std::optional<double> scale_factor(const std::string& label) = 0;
@@ -163,6 +168,11 @@ class Shell {
     // burst of changes. A later call replaces the earlier handler.
     virtual void set_monitors_handler(std::function<void()> changed) = 0;
     [[nodiscard]] virtual std::optional<std::string> focus_window(const std::string& label) = 0;
+    // Whether the window has the keyboard focus.
+    virtual bool has_focus(const std::string& label) = 0;
+    // The window gives up the keyboard focus when it has it, to no window of its own choosing:
+    // the desktop decides where it goes.
+    [[nodiscard]] virtual std::optional<std::string> release_focus(const std::string& label) = 0;
     // Limits the window to the union of `area` (physical pixels from its top-left corner): outside
     // it the window neither shows nor costs anything to draw. For a large transparent window that
     // draws in a small part of itself.

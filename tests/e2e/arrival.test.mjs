@@ -1,7 +1,8 @@
 // What the cat window shows while it arrives: at start, only the cat over the desktop, never the
 // page's plain layout; when a break takes the screen over, the window goes from its place to the
-// whole screen in one step and shows there only once the overlay is drawn. Pictures are taken as
-// fast as the tools allow, from the moment the window maps.
+// whole screen in one step and shows there only once the overlay is drawn: never a white or black
+// screen, never the cat away from its place, with a compositing manager or without one. Pictures
+// are taken as fast as the tools allow, from the moment the window maps.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {after, before, test} from 'node:test';
@@ -15,7 +16,9 @@ import {
     sleep,
     startDesktop,
     startQuillory,
+    stopCompositor,
     stopDesktop,
+    titledQuillory,
     waitFor,
 } from './desktop.mjs';
 import {streamFrames} from './frame_stream.mjs';
@@ -56,22 +59,10 @@ const pagePaper = (r, g, b) =>
     Math.abs(r - 0xED) < 8 && Math.abs(g - 0xF1) < 8 && Math.abs(b - 0xEA) < 8;
 const white = (r, g, b) => r > 240 && g > 240 && b > 240;
 
-// The visible windows titled "Quillory", asked without waiting between tries.
-function shownWindows() {
-    try {
-        return run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory$'])
-            .trim()
-            .split('\n')
-            .filter(Boolean);
-    } catch {
-        return [];
-    }
-}
-
 async function firstShown(ms) {
     const end = Date.now() + ms;
     while (Date.now() < end) {
-        const [id] = shownWindows();
+        const [id] = titledQuillory();
         if (id) return id;
         await sleep(5);
     }
@@ -175,4 +166,137 @@ test('a break takes the screen over with no white screen, and shows once its ove
              await watcher.stop();
              cleanup(home);
          }
+     });
+
+const DESK = {
+    x: 600,
+    y: 300,
+    width: 240,
+    height: 236
+};
+const black = (r, g, b) => r < 24 && g < 24 && b < 24;
+const brightWhite = (r, g, b) => r > 248 && g > 248 && b > 248;
+// The plain desktop: the compositing manager's grey, or the root window set to the same grey.
+const desktopGrey = (r, g, b) =>
+    Math.abs(r - 128) < 8 && Math.abs(g - 128) < 8 && Math.abs(b - 128) < 8;
+// The overlay's pale paper, which covers most of the screen once it shows.
+const overlayPaper = (r, g, b) => r > 200 && g > 200 && b > 200 && r < 246 && b < 246;
+
+// Copies the part `box` of a screen picture (RGB bytes, `width` wide).
+function crop(bytes, width, box) {
+    const out = Buffer.alloc(box.width * box.height * 3);
+    for (let y = 0; y < box.height; y++)
+        bytes.copy(out, y * box.width * 3, ((box.y + y) * width + box.x) * 3,
+                   ((box.y + y) * width + box.x + box.width) * 3);
+    return out;
+}
+
+// The share of the cat's own pixels (those of `cat` that are not the plain desktop) that `part`
+// shows alike: near 1 where `part` shows the cat as it stood at its desk.
+function likeTheCat(cat, part) {
+    let own = 0;
+    let alike = 0;
+    for (let i = 0; i < cat.length; i += 3) {
+        if (desktopGrey(cat[i], cat[i + 1], cat[i + 2])) continue;
+        own++;
+        const d = Math.abs(cat[i] - part[i]) + Math.abs(cat[i + 1] - part[i + 1]) +
+                  Math.abs(cat[i + 2] - part[i + 2]);
+        if (d < 40) alike++;
+    }
+    return own ? alike / own : 0;
+}
+
+// One start with --test-break: pictures of the whole screen from the moment the cat window maps
+// until the overlay has shown for a moment. Each picture's share of white and of black, and
+// whether the screen's top-left corner shows the cat as it stood at its desk.
+async function watchBreakArrival() {
+    const home = freshConfigHome();
+    seedSettings(
+        home,
+        {cat_pos: [DESK.x, DESK.y], store: {'wt-settings': JSON.stringify({takeover: true})}});
+    const q = startQuillory({configHome: home, args: ['--autostart', '--test-break']});
+    let frames;
+    try {
+        await firstShown(60000);
+        const pictures = [];
+        let overlayAt = null;
+        frames = streamFrames('root', null, ({ms, width, bytes}) => {
+            const step = 3 * 7; // every seventh pixel
+            let whites = 0, blacks = 0, paper = 0, n = 0;
+            for (let i = 0; i < bytes.length; i += step, n++) {
+                const [r, g, b] = [bytes[i], bytes[i + 1], bytes[i + 2]];
+                if (brightWhite(r, g, b)) whites++;
+                if (black(r, g, b)) blacks++;
+                if (overlayPaper(r, g, b)) paper++;
+            }
+            // Before the break, the screen is the desktop with the cat at its desk.
+            let plain = 0, outside = 0;
+            for (let y = 0; y < 800; y += 16) {
+                for (let x = 0; x < width; x += 16) {
+                    if (x >= DESK.x && x < DESK.x + DESK.width && y >= DESK.y &&
+                        y < DESK.y + DESK.height)
+                        continue;
+                    const i = (y * width + x) * 3;
+                    outside++;
+                    if (desktopGrey(bytes[i], bytes[i + 1], bytes[i + 2])) plain++;
+                }
+            }
+            pictures.push({
+                ms,
+                white: whites / n,
+                black: blacks / n,
+                desk: plain === outside ? crop(bytes, width, DESK) : null,
+                corner: crop(bytes, width, {...DESK, x: 0, y: 0}),
+            });
+            if (overlayAt === null && paper / n > 0.5) overlayAt = ms;
+        });
+        await waitFor(() => overlayAt !== null && pictures.at(-1).ms > overlayAt + 800, 60000,
+                      'the break\'s overlay on the screen');
+        await frames.stop();
+        // The cat as it stood at its desk: the last picture before the break that shows it.
+        const drawn = (desk) => {
+            let own = 0;
+            for (let i = 0; i < desk.length; i += 3)
+                if (!desktopGrey(desk[i], desk[i + 1], desk[i + 2])) own++;
+            return own > 0.04 * DESK.width * DESK.height;
+        };
+        const cat = pictures.filter((p) => p.desk && drawn(p.desk)).at(-1);
+        assert.ok(cat, 'the cat showed at its desk before the break');
+        return pictures.map((p) => ({
+                                ms: p.ms,
+                                white: p.white,
+                                black: p.black,
+                                catAtCorner: likeTheCat(cat.desk, p.corner) > 0.6
+                            }));
+    } finally {
+        if (frames) await frames.stop();
+        await q.stop();
+        cleanup(home);
+    }
+}
+
+// Ten starts: in each, every picture from the window's mapping to the overlay is checked.
+async function tenArrivals(t) {
+    for (let start = 1; start <= 10; start++) {
+        const pictures = await watchBreakArrival();
+        const bad = pictures.filter((p) => p.white > 0.5 || p.black > 0.5 || p.catAtCorner);
+        t.diagnostic(`start ${start}: ${pictures.length} pictures, ${bad.length} wrong`);
+        assert.deepEqual(bad.map((p) => `${p.ms} ms: ${Math.round(100 * p.white)} % white, ${
+                                     Math.round(100 * p.black)} % black${
+                                     p.catAtCorner ? ', the cat at the top-left corner' : ''}`),
+                         [], `start ${start}`);
+    }
+}
+
+test('a break arrives with no white or black screen and the cat never away from its place, ten ' +
+         'starts of ten',
+     {timeout: 300000}, tenArrivals);
+
+test('without a compositing manager too, a break arrives with no white or black screen and the ' +
+         'cat never away from its place, ten starts of ten',
+     {timeout: 300000}, async (t) => {
+         await stopCompositor();
+         // The bare root window is black: grey, as a desktop's background is, shows black frames.
+         run('xsetroot', ['-solid', '#808080']);
+         await tenArrivals(t);
      });

@@ -16,35 +16,10 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {frame, pageDrawn, W} from './frames.mjs';
+import {carry, eyes, forehead, frame, pageDrawn} from './frames.mjs';
 
 before(startDesktop);
 after(stopDesktop);
-
-// The cat's open eyes: their yellow-green pixels, with where they lie.
-function eyes(bytes) {
-    let n = 0;
-    let sx = 0;
-    let sy = 0;
-    for (let i = 0; i < bytes.length; i += 3) {
-        const [r, g, b] = [bytes[i], bytes[i + 1], bytes[i + 2]];
-        if (g > 150 && g >= r && g - b > 80) {
-            n++;
-            sx += (i / 3) % W;
-            sy += Math.floor(i / 3 / W);
-        }
-    }
-    return {n, x: sx / n, y: sy / n};
-}
-
-// Where a press pats the head: above the eyes, between them, once the eyes are open.
-async function forehead(id) {
-    const open = await waitFor(() => {
-        const e = eyes(frame(id));
-        return e.n > 30 && e;
-    }, 30000, 'the cat\'s eyes open');
-    return {x: Math.round(open.x), y: Math.round(open.y) - 24, open: open.n};
-}
 
 const mouse = (...args) => run('xdotool', args);
 
@@ -70,23 +45,6 @@ async function patSquints(id) {
     mouse('mouseup', '1');
     await sleep(600);
     return squinted;
-}
-
-// Presses the head and drags the window away by (dx, dy), then lets go.
-async function carry(id, dx, dy) {
-    const g = geometry(id);
-    const head = await forehead(id);
-    const [x, y] = [g.x + head.x, g.y + head.y];
-    mouse('mousemove', String(x), String(y));
-    await sleep(200);
-    mouse('mousedown', '1');
-    for (let step = 1; step <= 10; step++) {
-        mouse('mousemove', String(x + (dx * step) / 10), String(y + (dy * step) / 10));
-        await sleep(60);
-    }
-    await waitFor(() => geometry(id).x !== g.x, 10000, 'the window carried');
-    mouse('mouseup', '1');
-    await sleep(800);
 }
 
 test('after a carry, a held press on the head pats the cat', {timeout: 240000}, async () => {

@@ -71,21 +71,36 @@ export function setAccessibility(on) {
 }
 
 const helpers = [];
+let compositor = null;
 
 // Starts openbox and xcompmgr once per test file.
 export async function startDesktop() {
     if (helpers.length) return;
-    for (const [cmd, args] of [['openbox', []], ['xcompmgr', []]]) {
-        const p = spawn(cmd, args, {stdio: 'ignore'});
-        helpers.push(p);
-    }
+    helpers.push(spawn('openbox', [], {stdio: 'ignore'}));
+    startCompositor();
     await waitFor(() => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'),
                   10000, 'openbox');
+}
+
+export function startCompositor() {
+    if (!compositor) compositor = spawn('xcompmgr', [], {stdio: 'ignore'});
+}
+
+// Ends the compositing manager: from then on windows show without transparency, as on a desktop
+// that has none.
+export async function stopCompositor() {
+    if (!compositor) return;
+    const ended = new Promise((resolve) => compositor.on('exit', resolve));
+    compositor.kill();
+    compositor = null;
+    await ended;
 }
 
 export function stopDesktop() {
     for (const p of helpers.splice(0))
         p.kill();
+    compositor?.kill();
+    compositor = null;
 }
 
 export function freshConfigHome() { return mkdtempSync(join(tmpdir(), 'quillory-e2e-')); }
@@ -185,7 +200,8 @@ export function failingFolder(configHome) {
     };
 }
 
-function titledQuillory() {
+// The visible windows titled "Quillory", the settings panel among them, as X window ids.
+export function titledQuillory() {
     try {
         return run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory$'])
             .trim()

@@ -5,22 +5,17 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {
-    catWindow,
-    cleanup,
-    freshConfigHome,
     geometry,
     readSettings,
     run,
-    seedSettings,
     sleep,
     startDesktop,
-    startQuillory,
     stopDesktop,
     waitFor,
     webProcess,
 } from './desktop.mjs';
 import {changed, frame, jumpAfter, MOUSE, pageDrawn, settled} from './frames.mjs';
-import {clickItem, menu, registered, startWatcher, tooltip, watching} from './tray_host.mjs';
+import {clickItem, menu, startCatWithTray as startCat, tooltip} from './tray_host.mjs';
 
 before(startDesktop);
 after(stopDesktop);
@@ -34,23 +29,6 @@ const CLOCK = {
     x: 204,
     y: 200
 };
-
-// The program with a tray host watching, started as at login (no settings panel).
-async function startCat(prefs = {}, args = [], env = {}) {
-    const watcher = startWatcher();
-    await watching(watcher);
-    const home = freshConfigHome();
-    seedSettings(home, prefs);
-    const q = startQuillory({configHome: home, args: ['--autostart', ...args], env});
-    const {service} = await registered(watcher);
-    const id = await catWindow(30000);
-    const stop = async () => {
-        await q.stop();
-        await watcher.stop();
-        cleanup(home);
-    };
-    return {watcher, service, home, q, id, stop};
-}
 
 // Until the page has drawn itself, its script has not started: clicks on it go nowhere.
 const pageStarted = pageDrawn;

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 
-import {sleep, waitFor} from './desktop.mjs';
+import {geometry, run, sleep, waitFor} from './desktop.mjs';
 
 export const W = 240;
 export const H = 236;
@@ -103,3 +103,45 @@ export function drawn(id) {
 
 // Waits until the cat page has drawn its scene: a user then sees the cat, and the page has started.
 export const pageDrawn = (id, ms = 90000) => waitFor(() => drawn(id), ms, 'the cat page drawn');
+
+// The cat's open eyes: their yellow-green pixels, with where they lie.
+export function eyes(bytes) {
+    let n = 0;
+    let sx = 0;
+    let sy = 0;
+    for (let i = 0; i < bytes.length; i += 3) {
+        const [r, g, b] = [bytes[i], bytes[i + 1], bytes[i + 2]];
+        if (g > 150 && g >= r && g - b > 80) {
+            n++;
+            sx += (i / 3) % W;
+            sy += Math.floor(i / 3 / W);
+        }
+    }
+    return {n, x: sx / n, y: sy / n};
+}
+
+// Where a press pats the head: above the eyes, between them, once the eyes are open.
+export async function forehead(id) {
+    const open = await waitFor(() => {
+        const e = eyes(frame(id));
+        return e.n > 30 && e;
+    }, 30000, 'the cat\'s eyes open');
+    return {x: Math.round(open.x), y: Math.round(open.y) - 24, open: open.n};
+}
+
+// Presses the head and drags the window away by (dx, dy), then lets go.
+export async function carry(id, dx, dy) {
+    const g = geometry(id);
+    const head = await forehead(id);
+    const [x, y] = [g.x + head.x, g.y + head.y];
+    run('xdotool', ['mousemove', String(x), String(y)]);
+    await sleep(200);
+    run('xdotool', ['mousedown', '1']);
+    for (let step = 1; step <= 10; step++) {
+        run('xdotool', ['mousemove', String(x + (dx * step) / 10), String(y + (dy * step) / 10)]);
+        await sleep(60);
+    }
+    await waitFor(() => geometry(id).x !== g.x, 10000, 'the window carried');
+    run('xdotool', ['mouseup', '1']);
+    await sleep(800);
+}

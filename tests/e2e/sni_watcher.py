@@ -7,6 +7,7 @@ input, one JSON line a reply (or an event) on standard output. With "--later" it
 watcher's name only when asked, as a tray host that starts after the program.
 """
 import json
+import os
 import sys
 
 from gi.repository import Gio, GLib
@@ -102,16 +103,27 @@ def handle(request):
     raise ValueError("unknown op " + op)
 
 
-def on_input(channel, condition):
-    line = sys.stdin.readline()
-    if not line:
-        loop.quit()
-        return False
-    request = json.loads(line)
+def answer(request):
     try:
         emit({"id": request["id"], "value": handle(request)})
     except Exception as error:  # the test sees the error text
         emit({"id": request["id"], "error": str(error)})
+
+
+unread = [b""]
+
+
+def on_input(channel, condition):
+    # Every request that has come, however many came at once: the watch wakes only for new input,
+    # so a request left in a buffer would wait for the next one.
+    chunk = os.read(sys.stdin.fileno(), 65536)
+    if not chunk:
+        loop.quit()
+        return False
+    *lines, unread[0] = (unread[0] + chunk).split(b"\n")
+    for line in lines:
+        if line.strip():
+            answer(json.loads(line))
     return True
 
 

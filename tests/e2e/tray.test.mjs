@@ -9,6 +9,7 @@ import {
     freshConfigHome,
     geometry,
     readSettings,
+    run,
     seedSettings,
     sleep,
     startDesktop,
@@ -16,7 +17,16 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {clickItem, menu, registered, startWatcher, tooltip, watching} from './tray_host.mjs';
+import {pageDrawn} from './frames.mjs';
+import {
+    clickItem,
+    menu,
+    registered,
+    startCatWithTray,
+    startWatcher,
+    tooltip,
+    watching
+} from './tray_host.mjs';
 
 before(startDesktop);
 after(stopDesktop);
@@ -142,3 +152,100 @@ test('with no session bus the program cannot start', async () => {
         cleanup(home);
     }
 });
+
+// A numbered stream of numbers in [0, 1): the same storms at every run.
+function seeded(seed) {
+    let state = seed;
+    return () => {
+        state = (state * 1103515245 + 12345) % 2147483648;
+        return state / 2147483648;
+    };
+}
+
+// Twenty storms of 40 clicks within 0.6 s on the tray's Start (Pause, Resume), Hide cat (Show cat)
+// and Skip, as a user who clicks fast: whatever the order, once the clicks have taken effect the
+// tray agrees with itself and with the settings, the window lies across the screen exactly while
+// a running break shows its overlay, stands at its own place otherwise (when shown), the place
+// saved is still the one the user left it at, and the program has reported no error.
+test('storms of tray clicks leave the cat window where the timer and the menu say, and its place ' +
+         'the user\'s',
+     {timeout: 400000}, async (t) => {
+         const cat = await startCatWithTray({cat_pos: [600, 300]});
+         try {
+             await pageDrawn(cat.id);
+             const entries = await cat.watcher.request('layout', {service: cat.service});
+             const items = [entries[0].id, entries[1].id, entries[2].id]; // go, cat, skip
+             const read = async () => ({
+                 g: geometry(cat.id),
+                 menu: (await menu(cat.watcher, cat.service)).slice(0, 2),
+                 tip: await tooltip(cat.watcher, cat.service),
+             });
+             // The same window, menu and tooltip (its time aside) for 1.5 s: the clicks are done.
+             const settle = async () => {
+                 let last = '';
+                 let since = Date.now();
+                 let now;
+                 const end = Date.now() + 60000;
+                 while (Date.now() - since < 1500) {
+                     assert.ok(Date.now() < end, `never settled: ${JSON.stringify(now)}`);
+                     await sleep(100);
+                     now = await read();
+                     const key = JSON.stringify({...now, tip: now.tip.replace(/\d+:\d\d/, '')});
+                     if (key !== last) since = Date.now();
+                     last = key;
+                 }
+                 return now;
+             };
+             // The screen's bottom left corner, under the overlay while it shows.
+             const overlayDrawn = () => {
+                 const [r, g, b] = run('convert', ['x:root[1x1+20+780]', '-depth', '8', 'txt:-'])
+                                       .match(/\((\d+),(\d+),(\d+)/)
+                                       .slice(1)
+                                       .map(Number);
+                 return r > 180 && g > 180 && b > 180;
+             };
+             const place = (g) => `${g.width}x${g.height}+${g.x}+${g.y}`;
+             for (let storm = 1; storm <= 20; storm++) {
+                 const random = seeded(storm);
+                 const clicks = [];
+                 const began = Date.now();
+                 for (let i = 0; i < 40; i++) {
+                     const item = items[Math.floor(random() * 3)];
+                     clicks.push(cat.watcher.request('click', {service: cat.service, item}));
+                     await sleep(15);
+                 }
+                 await Promise.all(clicks);
+                 const took = Date.now() - began;
+                 const now = await settle();
+                 const [go, catItem] = now.menu;
+                 const running = go === 'Pause';
+                 const overlay = running && / break /.test(now.tip);
+                 const hidden = catItem === 'Show cat';
+                 const what = `storm ${storm} (${took} ms): ${go}, ${catItem}, "${now.tip}", ${
+                     place(now.g)}${now.g.viewable ? '' : ' hidden'}`;
+                 t.diagnostic(what);
+                 // The tray agrees with itself and with the settings.
+                 assert.equal(now.tip === 'Quillory', go === 'Start', what);
+                 assert.equal(now.tip.endsWith('(paused)'), go === 'Resume', what);
+                 assert.equal(readSettings(cat.home).cat_hidden, hidden, what);
+                 assert.deepEqual(readSettings(cat.home).cat_pos, [600, 300], what);
+                 if (overlay) {
+                     assert.ok(now.g.viewable && place(now.g) === '1280x800+0+0', what);
+                     await waitFor(overlayDrawn, 10000, `the overlay drawn, ${what}`);
+                 } else if (!hidden) {
+                     assert.ok(now.g.viewable && place(now.g) === '240x236+600+300', what);
+                 } else {
+                     assert.ok(!now.g.viewable, what);
+                     await clickItem(cat.watcher, cat.service, 'Show cat');
+                     await waitFor(() => geometry(cat.id).viewable, 10000, 'the cat shown');
+                     const shown = geometry(cat.id);
+                     assert.equal(place(shown), '240x236+600+300', `shown after ${what}`);
+                 }
+             }
+             // The program's own lines and the toolkit's warnings name the program.
+             const said = cat.q.output().stderr.split('\n').filter((l) => /quillory/i.test(l));
+             assert.deepEqual(said, []);
+         } finally {
+             await cat.stop();
+         }
+     });

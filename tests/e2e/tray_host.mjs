@@ -5,6 +5,8 @@ import {spawn} from 'node:child_process';
 import {createInterface} from 'node:readline';
 import {fileURLToPath} from 'node:url';
 
+import {catWindow, cleanup, freshConfigHome, seedSettings, startQuillory} from './desktop.mjs';
+
 const WATCHER = fileURLToPath(new URL('./sni_watcher.py', import.meta.url));
 
 // The watcher script: `request(op, fields)` answers one request; `events` collects what it reports,
@@ -91,3 +93,21 @@ export async function clickItem(watcher, service, label) {
 
 export const tooltip = async (watcher, service) =>
     (await watcher.request('get', {service, prop: 'ToolTip'}))[2];
+
+// The program with a tray host watching, started as at login (no settings panel), on settings.json
+// made of `prefs`; resolves once its cat window shows.
+export async function startCatWithTray(prefs = {}, args = [], env = {}) {
+    const watcher = startWatcher();
+    await watching(watcher);
+    const home = freshConfigHome();
+    seedSettings(home, prefs);
+    const q = startQuillory({configHome: home, args: ['--autostart', ...args], env});
+    const {service} = await registered(watcher);
+    const id = await catWindow(30000);
+    const stop = async () => {
+        await q.stop();
+        await watcher.stop();
+        cleanup(home);
+    };
+    return {watcher, service, home, q, id, stop};
+}

@@ -48,6 +48,16 @@ class FakeDesktop final : public shell::Desktop {
         calls_.push_back("minimise " + std::to_string(window));
         return minimise_error;
     }
+    // Fails for a window that is gone (missing from `rects`); the window then has the focus.
+    std::optional<std::string> activate_window(shell::WindowId window) override {
+        std::lock_guard guard(lock_);
+        calls_.push_back("activate " + std::to_string(window));
+        if (!rects.count(window)) return std::string("the window is gone");
+        shell::ForegroundWindow now;
+        now.id = window;
+        foreground = {now};
+        return std::nullopt;
+    }
     // Refused, as the desktop refuses, unless the window is the one in front (the answer the
     // next foreground query would give) and no modifier is known to be up: "ctrl+w <id>" when
     // the keys went out, "ctrl+w <id> refused" when not.

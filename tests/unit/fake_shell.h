@@ -31,6 +31,11 @@ struct FakeWindow {
     bool shown = false;
     bool veiled = false;
     bool backdrop = false;
+    bool focused = false;
+    // Moves and resizes asked for and not yet carried out by the window manager, in order
+    // (FakeShell::desktop_lags).
+    std::vector<std::pair<std::optional<shell::Point>, std::optional<shell::Size>>> asked;
+    bool placed_since_hidden = false;
     std::optional<std::vector<shell::Rect>> visible_area; // the whole window when not set
     int loads = 1;                                        // the page's loads, the first at creation
     shell::WindowEventHandler on_event;
@@ -51,6 +56,13 @@ class FakeShell final : public shell::Shell {
     std::vector<PageCall> page_calls;
     std::optional<std::string> build_error;
     bool monitor_queries_fail = false;
+    // Set to stand in for a real desktop: each move or resize takes effect, and is reported, only
+    // once the window manager gets to it (apply_geometry); until then the window reads as it
+    // stands. A hidden window reads as standing at the origin, as the toolkit forgets where it
+    // stood, and one shown again with no place asked for since it was hidden is put at `wm_place`
+    // by the window manager.
+    bool desktop_lags = false;
+    shell::Point wm_place{520, 544};
     double scale = 1.0; // of every window
     std::optional<int> exit_code;
     std::mutex messages_lock; // message boxes come from worker threads
@@ -135,22 +147,49 @@ class FakeShell final : public shell::Shell {
         if (auto* w = find(label)) w->on_event = std::move(handler);
     }
     std::optional<std::string> show_window(const std::string& label) override {
-        return act(label, "show", [](FakeWindow& w) { w.shown = true; });
+        return act(label, "show", [this](FakeWindow& w) {
+            if (desktop_lags && !w.shown && !w.placed_since_hidden)
+                w.asked.push_back({wm_place, std::nullopt});
+            w.shown = true;
+        });
     }
     std::optional<std::string> hide_window(const std::string& label) override {
-        return act(label, "hide", [](FakeWindow& w) { w.shown = false; });
+        return act(label, "hide", [](FakeWindow& w) {
+            w.shown = false;
+            w.placed_since_hidden = false;
+        });
+    }
+    // The window manager carries out what was asked of the window (the next `count` requests),
+    // one after the other, and the window reports each new place.
+    void apply_geometry(const std::string& label, std::size_t count = SIZE_MAX) {
+        FakeWindow* w = find(label);
+        for (; count > 0 && w && !w->asked.empty(); --count) {
+            auto [position, size] = w->asked.front();
+            w->asked.erase(w->asked.begin());
+            w->position = position.value_or(w->position);
+            w->size = size.value_or(w->size);
+            if (w->shown && w->on_event)
+                w->on_event({shell::WindowEventKind::Moved, w->position, w->size});
+            w = find(label); // the handler may have changed the windows
+        }
     }
     std::optional<std::string> set_outer_position(const std::string& label,
                                                   shell::Point p) override {
+        if (desktop_lags)
+            return act(label, "move " + std::to_string(p.x) + "," + std::to_string(p.y),
+                       [p](FakeWindow& w) {
+                           w.asked.push_back({p, std::nullopt});
+                           w.placed_since_hidden = true;
+                       });
         auto error = act(label, "move " + std::to_string(p.x) + "," + std::to_string(p.y),
                          [p](FakeWindow& w) { w.position = p; });
         // As the desktop does: a move is reported to whoever listens at the time.
         if (auto* w = find(label); w && w->on_event)
-            w->on_event({shell::WindowEventKind::Moved, p});
+            w->on_event({shell::WindowEventKind::Moved, p, w->size});
         return error;
     }
     std::optional<shell::Point> outer_position(const std::string& label) override {
-        if (auto* w = find(label)) return w->position;
+        if (auto* w = find(label)) return desktop_lags && !w->shown ? shell::Point{} : w->position;
         return std::nullopt;
     }
     std::optional<shell::Size> outer_size(const std::string& label) override {
@@ -159,19 +198,28 @@ class FakeShell final : public shell::Shell {
     }
     std::optional<std::string> set_outer_size(const std::string& label, shell::Size s) override {
         return act(label, "resize " + std::to_string(s.width) + "x" + std::to_string(s.height),
-                   [s](FakeWindow& w) { w.size = s; });
+                   [this, s](FakeWindow& w) {
+                       if (desktop_lags)
+                           w.asked.push_back({std::nullopt, s});
+                       else
+                           w.size = s;
+                   });
     }
     std::optional<std::string> set_outer_bounds(const std::string& label, shell::Point p,
                                                 shell::Size s) override {
-        auto error = act(label,
-                         "bounds " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
-                             std::to_string(s.width) + "x" + std::to_string(s.height),
-                         [p, s](FakeWindow& w) {
-                             w.position = p;
-                             w.size = s;
-                         });
+        const std::string call = "bounds " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
+                                 std::to_string(s.width) + "x" + std::to_string(s.height);
+        if (desktop_lags)
+            return act(label, call, [p, s](FakeWindow& w) {
+                w.asked.push_back({p, s});
+                w.placed_since_hidden = true;
+            });
+        auto error = act(label, call, [p, s](FakeWindow& w) {
+            w.position = p;
+            w.size = s;
+        });
         if (auto* w = find(label); w && w->on_event)
-            w->on_event({shell::WindowEventKind::Moved, p});
+            w->on_event({shell::WindowEventKind::Moved, p, s});
         return error;
     }
     std::optional<std::string> set_veiled(const std::string& label, bool veiled) override {
@@ -224,7 +272,16 @@ class FakeShell final : public shell::Shell {
             w->on_event({shell::WindowEventKind::DragEnded, {}});
     }
     std::optional<std::string> focus_window(const std::string& label) override {
-        return act(label, "focus", [](FakeWindow&) {});
+        for (auto& [name, window] : windows)
+            window.focused = false;
+        return act(label, "focus", [](FakeWindow& w) { w.focused = true; });
+    }
+    bool has_focus(const std::string& label) override {
+        FakeWindow* w = find(label);
+        return w && w->focused;
+    }
+    std::optional<std::string> release_focus(const std::string& label) override {
+        return act(label, "release focus", [](FakeWindow& w) { w.focused = false; });
     }
     std::optional<std::string> set_visible_area(const std::string& label,
                                                 const std::vector<shell::Rect>& area) override {

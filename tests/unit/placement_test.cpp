@@ -1,3 +1,4 @@
+#include "fake_desktop.h"
 #include "fake_shell.h"
 
 #include "core/windows.h"
@@ -300,7 +301,8 @@ TEST(MonitorChanges, ACatLeftOnNoMonitorGoesToTheCornerOfTheNearestOne) {
     };
     for (const Case& c : cases) {
         WatchedCat t;
-        (void)t.shell.set_outer_position("cat", c.at);
+        ASSERT_TRUE(begin_cat_drag(t.app));
+        (void)t.shell.set_outer_position("cat", c.at); // where the user carried it
         t.shell.change_monitors(c.now);
         EXPECT_EQ(t.shell.windows["cat"].position, c.expected) << c.name;
         EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{c.expected.x, c.expected.y})) << c.name;
@@ -310,7 +312,8 @@ TEST(MonitorChanges, ACatLeftOnNoMonitorGoesToTheCornerOfTheNearestOne) {
 TEST(MonitorChanges, ABreakInProgressCoversTheMonitorAsItNowIsAndReturnsToAPlaceOnIt) {
     WatchedCat t;
     t.shell.monitors = {make_monitor(0, 0, 1920, 1080)};
-    (void)t.shell.set_outer_position("cat", {1660, 834});
+    ASSERT_TRUE(begin_cat_drag(t.app));
+    (void)t.shell.set_outer_position("cat", {1660, 834}); // where the user carried it
     enter_takeover(t.app);
     on_overlay_painted(t.app, 1920, 1080);
     t.shell.change_monitors({make_monitor(0, 0, 1280, 800)});
@@ -348,4 +351,187 @@ TEST(CatWindowDrag, ItsEndEndsThePressThatLiftedTheCat) {
     ASSERT_EQ(t.shell.evals.size(), 1u);
     EXPECT_EQ(t.shell.evals[0].first, "cat");
     EXPECT_EQ(t.shell.evals[0].second, "window.WT && WT.dropped()");
+}
+
+namespace {
+// The cat at 600, 300 on one 1280 x 800 monitor of a desktop that carries out moves and resizes
+// late, as real ones do (FakeShell::desktop_lags), started as the program starts it.
+struct LaggingCat : TestApp {
+    LaggingCat() {
+        shell.desktop_lags = true;
+        shell.monitors = {make_monitor(0, 0, 1280, 800)};
+        shell.create_window(cat_window(""));
+        shell.set_window_event_handler(
+            "cat", [this](const shell::WindowEvent& event) { on_cat_window_event(app, event); });
+        EXPECT_EQ(place_cat_window(app, std::array<int32_t, 2>{600, 300}), std::nullopt);
+        EXPECT_EQ(shell.show_window("cat"), std::nullopt);
+        shell.apply_geometry("cat");
+        shell.calls.clear();
+    }
+    FakeWindow& cat() { return shell.windows["cat"]; }
+    std::optional<std::array<int32_t, 2>> saved() {
+        flush_prefs(*app.shared);
+        return load_prefs(dir).cat_pos;
+    }
+    // Where the window stands once the window manager has caught up, as the user sees it.
+    std::string seen() {
+        shell.apply_geometry("cat");
+        FakeWindow& w = cat();
+        return std::to_string(w.size.width) + "x" + std::to_string(w.size.height) + "+" +
+               std::to_string(w.position.x) + "+" + std::to_string(w.position.y) +
+               (w.shown ? "" : " hidden");
+    }
+};
+} // namespace
+
+TEST(CatWindowStates, ABreakThatStartsWhileTheCatIsHiddenBringsItBackToItsPlace) {
+    LaggingCat t;
+    set_cat_visible(t.app, false);
+    enter_takeover(t.app);
+    EXPECT_EQ(t.seen(), "1280x800+0+0");
+    exit_takeover(t.app);
+    EXPECT_EQ(t.seen(), "240x236+600+300 hidden");
+    set_cat_visible(t.app, true);
+    EXPECT_EQ(t.seen(), "240x236+600+300");
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{600, 300}));
+}
+
+TEST(CatWindowStates, HideAndShowAfterABreakKeepTheCatAtItsPlace) {
+    LaggingCat t;
+    enter_takeover(t.app);
+    EXPECT_EQ(t.seen(), "1280x800+0+0");
+    exit_takeover(t.app);
+    EXPECT_EQ(t.seen(), "240x236+600+300");
+    for (int round = 0; round < 2; ++round) {
+        toggle_cat_visible(t.app);
+        EXPECT_EQ(t.seen(), "240x236+600+300 hidden");
+        toggle_cat_visible(t.app);
+        EXPECT_EQ(t.seen(), "240x236+600+300") << "shown where the window manager would put it";
+    }
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{600, 300}));
+}
+
+TEST(CatWindowStates, OnlyTheUsersMovesAreSaved) {
+    LaggingCat t;
+    auto move = [&t](shell::Point at) {
+        on_cat_window_event(t.app, {shell::WindowEventKind::Moved, at});
+    };
+    // On its way back from a stretch, the window reports where it passes.
+    enter_takeover(t.app);
+    t.shell.apply_geometry("cat");
+    exit_takeover(t.app);
+    move({0, 0});
+    move({600, 0});
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{600, 300}));
+    t.shell.apply_geometry("cat"); // there
+    ASSERT_TRUE(begin_cat_drag(t.app));
+    move({320, 150}); // the user carries it
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{320, 150}));
+
+    // Shown again, it may be placed before it goes where it is sent, or after.
+    toggle_cat_visible(t.app);
+    toggle_cat_visible(t.app);
+    move({t.shell.wm_place});
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{320, 150}));
+    EXPECT_EQ(t.seen(), "240x236+320+150");
+    move({t.shell.wm_place});
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{320, 150}));
+    // A window manager that never puts it there: a while later, where it stands is the user's.
+    toggle_cat_visible(t.app);
+    toggle_cat_visible(t.app);
+    move({100, 100});
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{320, 150}));
+    t.app.clock.now = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(10); };
+    move({110, 100});
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{110, 100}));
+}
+
+// Every order of page messages and tray commands, each carried out by the window manager at any
+// moment or not yet: once it has caught up, the window lies across the screen exactly while the
+// page asks for it, stands at its place otherwise, and nothing but the place stays saved.
+TEST(CatWindowStates, NoOrderOfCommandsLeavesTheWindowStretchedOrSavesAPlaceOnTheWay) {
+    // The window manager gets to one request at a time, as often as the host acts.
+    const std::vector<std::pair<const char*, std::function<void(LaggingCat&)>>> actions = {
+        {"expand", [](LaggingCat& t) { enter_takeover(t.app); }},
+        {"compact", [](LaggingCat& t) { exit_takeover(t.app); }},
+        {"toggle", [](LaggingCat& t) { toggle_cat_visible(t.app); }},
+        {"painted", [](LaggingCat& t) { on_overlay_painted(t.app, 1280, 800); }},
+        {"timers", [](LaggingCat& t) { t.shell.fire_timers(); }},
+        {"wm", [](LaggingCat& t) { t.shell.apply_geometry("cat", 1); }},
+        {"wm", [](LaggingCat& t) { t.shell.apply_geometry("cat", 1); }},
+        {"wm", [](LaggingCat& t) { t.shell.apply_geometry("cat", 1); }},
+        {"wm", [](LaggingCat& t) { t.shell.apply_geometry("cat", 1); }},
+    };
+    for (unsigned seed = 1; seed <= 500; ++seed) {
+        LaggingCat t;
+        unsigned state = seed;
+        auto next = [&state](std::size_t n) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 16) % n;
+        };
+        std::string steps;
+        for (int step = 0; step < 40; ++step) {
+            const auto& [name, act] = actions[next(actions.size())];
+            act(t);
+            steps += std::string(" ") + name;
+        }
+        const bool across = t.app.shared->host.takeover.has_value();
+        const bool hidden = t.app.shared->host.prefs.cat_hidden;
+        const std::string expected = across   ? "1280x800+0+0"
+                                     : hidden ? "240x236+600+300 hidden"
+                                              : "240x236+600+300";
+        ASSERT_EQ(t.seen(), expected) << "seed " << seed << ":" << steps;
+        ASSERT_EQ(t.saved(), (std::array<int32_t, 2>{600, 300})) << "seed " << seed << ":" << steps;
+    }
+}
+
+TEST(CatWindowStates, TheLastResortUnveilsOnlyTheStretchThatStartedIt) {
+    LaggingCat t;
+    enter_takeover(t.app);
+    on_overlay_painted(t.app, 1280, 800);
+    exit_takeover(t.app);
+    enter_takeover(t.app); // within the first one's moment
+    std::vector<shell::TimerTick> last_resorts;
+    for (const FakeTimer& timer : t.shell.timers)
+        if (timer.due == std::chrono::milliseconds(1500)) last_resorts.push_back(timer.tick);
+    ASSERT_EQ(last_resorts.size(), 2u);
+    EXPECT_TRUE(t.cat().veiled);
+    last_resorts[0]();
+    EXPECT_TRUE(t.cat().veiled) << "unveiled by the earlier break's timer";
+    last_resorts[1]();
+    EXPECT_FALSE(t.cat().veiled);
+}
+
+TEST(CatWindowStates, ABreakGivesTheKeyboardBackToTheWindowThatHadIt) {
+    struct Case {
+        const char* name;
+        bool cat_had_it;    // the user had clicked the cat before the break
+        bool window_gone;   // the window that had it closed during the break
+        bool user_moved_on; // the user gave another window the keyboard during the break
+        std::vector<std::string> desktop_calls;
+        bool released;
+    };
+    const Case cases[] = {
+        {"back to the browser", false, false, false, {"foreground", "activate 77"}, false},
+        {"the browser closed meanwhile", false, true, false, {"foreground", "activate 77"}, true},
+        {"the cat had it", true, false, false, {}, true},
+        {"the user took it elsewhere", false, false, true, {"foreground"}, false},
+    };
+    for (const Case& c : cases) {
+        LaggingCat t;
+        FakeDesktop desktop;
+        t.app.desktop = &desktop;
+        shell::ForegroundWindow browser;
+        browser.id = 77;
+        desktop.foreground = {browser};
+        if (!c.window_gone) desktop.rects[77] = {0, 0, 640, 480};
+        if (c.cat_had_it) (void)t.shell.focus_window("cat");
+        enter_takeover(t.app);
+        EXPECT_TRUE(t.cat().focused) << c.name << ": the overlay's button takes the keys";
+        if (c.user_moved_on) t.cat().focused = false;
+        exit_takeover(t.app);
+        EXPECT_EQ(desktop.calls(), c.desktop_calls) << c.name;
+        auto released = std::find(t.shell.calls.begin(), t.shell.calls.end(), "release focus cat");
+        EXPECT_EQ(released != t.shell.calls.end(), c.released) << c.name;
+    }
 }

@@ -3,7 +3,10 @@
 #include "shell/gtk/window_fit.h"
 #include "shell/json_depth.h"
 
+#include <gdk/gdkx.h>
 #include <nlohmann/json.hpp>
+
+#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,15 +88,22 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) record->calls.committed();
 }
 
-// Configure events also come for resizes and restacking: only a new position is a move. Until a
-// handler listens nothing is recorded, so the first position it hears of is reported to it.
+// Configure events also come for restacking: only a new position or size is a move. Until a
+// handler listens nothing is recorded, so the first place it hears of is reported to it. Position
+// and size are one reading of the display server's, as it stands when the event is handled.
 void report_position(WindowRecord& record) {
-    if (!record.on_event) return;
-    auto position = record.shell->outer_position(record.label);
-    if (position && position != record.last_position) {
-        record.last_position = position;
-        if (record.on_event) record.on_event({WindowEventKind::Moved, *position});
-    }
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(record.window));
+    if (!record.on_event || !window) return;
+    int scale = window_scale(record.window);
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    Point position{frame.x * scale, frame.y * scale};
+    Size size{static_cast<unsigned>(frame.width * scale),
+              static_cast<unsigned>(frame.height * scale)};
+    if (position == record.last_position && size == record.last_size) return;
+    record.last_position = position;
+    record.last_size = size;
+    if (record.on_event) record.on_event({WindowEventKind::Moved, position, size});
 }
 
 // While a window manager frames a window, the frame may stand anywhere for a moment (often at
@@ -131,16 +141,24 @@ void on_destroy(GtkWidget* widget, gpointer data) {
 }
 
 // A fixed size is a minimum equal to the maximum: the window manager then offers neither resizing
-// nor maximising, and the program can still change the size itself.
-void size_window(GtkWindow* window, bool resizable, int width, int height) {
-    if (!resizable) {
-        GdkGeometry hints{};
-        hints.min_width = hints.max_width = width;
-        hints.min_height = hints.max_height = height;
-        gtk_window_set_geometry_hints(window, nullptr, &hints,
-                                      GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+// nor maximising, and the program can still change the size itself. A window the program places
+// says so in the same hints, or a window manager would place it anew each time it is shown.
+GdkWindowHints fixed_size_hints(const WindowRecord& record, int width, int height,
+                                GdkGeometry& hints) {
+    hints = GdkGeometry{};
+    hints.min_width = hints.max_width = width;
+    hints.min_height = hints.max_height = height;
+    return GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE |
+                          (record.placed ? GDK_HINT_USER_POS : 0));
+}
+
+void size_window(WindowRecord& record, int width, int height) {
+    if (!record.resizable) {
+        GdkGeometry hints;
+        GdkWindowHints mask = fixed_size_hints(record, width, height, hints);
+        gtk_window_set_geometry_hints(record.window, nullptr, &hints, mask);
     }
-    gtk_window_resize(window, width, height);
+    gtk_window_resize(record.window, width, height);
 }
 
 // The desktop holds the pointer while it moves a window and tells the window nothing when the move
@@ -373,12 +391,12 @@ std::optional<std::string> GtkShell::build_on_main(const WindowSpec& look) {
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 
     record->resizable = look.resizable;
-    size_window(GTK_WINDOW(window), look.resizable, look.width, look.height);
+    record->window = GTK_WINDOW(window);
+    record->view = view;
+    size_window(*record, look.width, look.height);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
 
-    record->window = GTK_WINDOW(window);
-    record->view = view;
     record->page_width = look.width;
     record->page_height = look.height;
     if (look.decorated && !look.resizable && !transparent) {
@@ -496,12 +514,22 @@ std::optional<std::string> GtkShell::show_window(const std::string& label) {
 }
 
 std::optional<std::string> GtkShell::hide_window(const std::string& label) {
-    return with_window(label, [](WindowRecord& r) { gtk_widget_hide(GTK_WIDGET(r.window)); });
+    return with_window(label, [](WindowRecord& r) {
+        gtk_widget_hide(GTK_WIDGET(r.window));
+        r.last_position.reset(); // shown again, it is reported where it shows
+        r.last_size.reset();
+    });
 }
 
 std::optional<std::string> GtkShell::set_outer_position(const std::string& label, Point p) {
     return with_window(label, [p](WindowRecord& r) {
         int scale = window_scale(r.window);
+        if (!r.placed) {
+            r.placed = true;
+            int width = 0, height = 0;
+            gtk_window_get_size(r.window, &width, &height);
+            size_window(r, width, height);
+        }
         gtk_window_move(r.window, p.x / scale, p.y / scale);
     });
 }
@@ -539,7 +567,7 @@ std::optional<std::string> GtkShell::set_outer_size(const std::string& label, Si
     return with_window(label, [s](WindowRecord& r) {
         int scale = window_scale(r.window);
         int width = static_cast<int>(s.width) / scale, height = static_cast<int>(s.height) / scale;
-        size_window(r.window, r.resizable, width, height);
+        size_window(r, width, height);
     });
 }
 
@@ -548,39 +576,48 @@ std::optional<std::string> GtkShell::set_outer_bounds(const std::string& label, 
         int scale = window_scale(r.window);
         int x = p.x / scale, y = p.y / scale;
         int width = static_cast<int>(s.width) / scale, height = static_cast<int>(s.height) / scale;
+        r.placed = true;
         GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(r.window));
         if (!gdk_window || !gtk_widget_get_mapped(GTK_WIDGET(r.window))) {
             // Unmapped, the toolkit sends both together when the window maps.
-            size_window(r.window, r.resizable, width, height);
+            size_window(r, width, height);
             gtk_window_move(r.window, x, y);
             return;
         }
         // A mapped window would be moved at once and resized later, in two pictures. The size
         // limits go to the window manager first, or it would hold the window to the old size.
         if (!r.resizable) {
-            GdkGeometry hints{};
-            hints.min_width = hints.max_width = width;
-            hints.min_height = hints.max_height = height;
-            gdk_window_set_geometry_hints(gdk_window, &hints,
-                                          GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+            GdkGeometry hints;
+            GdkWindowHints mask = fixed_size_hints(r, width, height, hints);
+            gdk_window_set_geometry_hints(gdk_window, &hints, mask);
         }
         gdk_window_move_resize(gdk_window, x, y, width, height);
-        // The toolkit's own record of the size, so that it asks for the same one.
-        size_window(r.window, r.resizable, width, height);
+        // The toolkit's own record of the size and hints, so that it asks for the same ones.
+        size_window(r, width, height);
     });
 }
 
 std::optional<std::string> GtkShell::set_veiled(const std::string& label, bool veiled) {
     // An empty shape: the display server shows nothing of the window, whatever the compositor,
     // while the window stays mapped and its page goes on drawing (an unmapped one would not).
+    // The toolkit would apply a shape only at the window's next paint, after a move or resize
+    // asked for meanwhile had shown the window, unveiled, at a size its page has not drawn: the
+    // shape goes to the display server at once, ahead of whatever is asked next.
     return with_window(label, [veiled](WindowRecord& r) {
-        if (!veiled) {
-            gtk_widget_shape_combine_region(GTK_WIDGET(r.window), nullptr);
+        gtk_widget_realize(GTK_WIDGET(r.window));
+        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(r.window));
+        if (!GDK_IS_X11_WINDOW(window)) {
+            cairo_region_t* nowhere = cairo_region_create();
+            gtk_widget_shape_combine_region(GTK_WIDGET(r.window), veiled ? nowhere : nullptr);
+            cairo_region_destroy(nowhere);
             return;
         }
-        cairo_region_t* nowhere = cairo_region_create();
-        gtk_widget_shape_combine_region(GTK_WIDGET(r.window), nowhere);
-        cairo_region_destroy(nowhere);
+        Display* display = GDK_WINDOW_XDISPLAY(window);
+        if (veiled)
+            XShapeCombineRectangles(display, GDK_WINDOW_XID(window), ShapeBounding, 0, 0, nullptr,
+                                    0, ShapeSet, YXBanded);
+        else
+            XShapeCombineMask(display, GDK_WINDOW_XID(window), ShapeBounding, 0, 0, None, ShapeSet);
     });
 }
 
@@ -700,6 +737,23 @@ void GtkShell::set_monitors_handler(std::function<void()> changed) {
 
 std::optional<std::string> GtkShell::focus_window(const std::string& label) {
     return with_window(label, [](WindowRecord& r) { gtk_window_present(r.window); });
+}
+
+bool GtkShell::has_focus(const std::string& label) {
+    return wait_on_main([this, &label] {
+        WindowRecord* r = find(label);
+        return r && gtk_window_is_active(r->window);
+    });
+}
+
+std::optional<std::string> GtkShell::release_focus(const std::string& label) {
+    return with_window(label, [](WindowRecord& r) {
+        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(r.window));
+        if (!gtk_window_is_active(r.window) || !GDK_IS_X11_WINDOW(window)) return;
+        // The keyboard goes to whatever lies under the pointer; a window manager takes that for
+        // a focus that left its window and gives it to a window of its choosing.
+        XSetInputFocus(GDK_WINDOW_XDISPLAY(window), PointerRoot, RevertToPointerRoot, CurrentTime);
+    });
 }
 
 std::optional<std::string> GtkShell::set_visible_area(const std::string& label,

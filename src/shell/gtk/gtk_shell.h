@@ -25,10 +25,12 @@ struct WindowRecord {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     WindowEventHandler on_event;
-    std::optional<Point> last_position;
+    std::optional<Point> last_position; // as last reported, with the size read with it
+    std::optional<Size> last_size;
     bool transparent = false;
     bool resizable = true;
-    int page_width = 0; // the size the page is laid out for, logical pixels
+    bool placed = false; // the program has put the window somewhere (set_outer_position)
+    int page_width = 0;  // the size the page is laid out for, logical pixels
     int page_height = 0;
     bool closable = true;
     // The part of the window that shows (set_visible_area), logical pixels; none: all of it.
@@ -68,6 +70,8 @@ class GtkShell final : public Shell {
     MonitorAnswer monitor_nearest(Point physical) override;
     void set_monitors_handler(std::function<void()> changed) override;
     std::optional<std::string> focus_window(const std::string& label) override;
+    bool has_focus(const std::string& label) override;
+    std::optional<std::string> release_focus(const std::string& label) override;
     std::optional<std::string> set_visible_area(const std::string& label,
                                                 const std::vector<Rect>& area) override;
     std::optional<std::string> set_backdrop(const std::string& label, bool on) override;

@@ -154,6 +154,31 @@ class X11Desktop final : public Desktop {
         return std::nullopt;
     }
 
+    std::optional<std::string> activate_window(WindowId id) override {
+        std::lock_guard lock(x_.lock);
+        Display* display = x_.get();
+        if (!display) return std::string("no X display");
+        Window window = static_cast<Window>(id);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return std::string("the window is gone");
+        if (attributes.map_state != IsViewable) return std::string("the window is not shown");
+        // The request a task bar or pager sends (source 2): the window manager carries it out
+        // whatever the window's owner did last.
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        if (!XSendEvent(display, DefaultRootWindow(display), False,
+                        SubstructureRedirectMask | SubstructureNotifyMask, &event))
+            return std::string("the window manager could not be asked");
+        XSync(display, False);
+        return std::nullopt;
+    }
+
     std::optional<std::string> send_ctrl_w_to(WindowId id) override {
         std::lock_guard lock(x_.lock);
         Display* display = x_.get();

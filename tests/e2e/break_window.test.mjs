@@ -1,0 +1,190 @@
+// The cat window through a break, driven from the tray as a user drives it: the stretch hands the
+// keyboard back to the window that had it, the cat comes back to its own place whether it was
+// shown or hidden, and only a move the user makes becomes its saved place.
+import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
+import {createInterface} from 'node:readline';
+import {after, before, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
+
+import {
+    geometry,
+    readSettings,
+    run,
+    startDesktop,
+    stopDesktop,
+    waitFor,
+} from './desktop.mjs';
+import {carry, pageDrawn} from './frames.mjs';
+import {clickItem, menu, startCatWithTray} from './tray_host.mjs';
+
+before(startDesktop);
+after(stopDesktop);
+
+const KEY_WINDOW = fileURLToPath(new URL('./key_window.py', import.meta.url));
+const DESK = {
+    x: 600,
+    y: 300
+};
+
+const across = (g) => g.viewable && g.x === 0 && g.y === 0 && g.width === 1280 && g.height === 800;
+const atPlace = (g, place = DESK) =>
+    g.viewable && g.x === place.x && g.y === place.y && g.width === 240 && g.height === 236;
+const show = (g) => `${g.width}x${g.height}+${g.x}+${g.y}${g.viewable ? '' : ' hidden'}`;
+
+// The cat at 600, 300 with its tray; `click(label)` chooses a tray item once the menu offers it,
+// `until(test, what)` waits for the cat window's geometry to pass `test`.
+async function startCat() {
+    const cat = await startCatWithTray({cat_pos: [DESK.x, DESK.y]});
+    await pageDrawn(cat.id); // the page is up: the timer answers the tray
+    cat.menu = () => menu(cat.watcher, cat.service);
+    // The menu follows the page's state messages, which may come a moment after the window moved.
+    cat.click = async (label) => {
+        await waitFor(async () => (await cat.menu()).includes(label), 10000,
+                      `${label} in the tray's menu`);
+        await clickItem(cat.watcher, cat.service, label);
+    };
+    cat.until = (accept, what) => waitFor(() => accept(geometry(cat.id)), 30000, what);
+    return cat;
+}
+
+// Another program's window that takes typing: `texts` gathers what reaches it.
+async function startKeyWindow() {
+    const proc = spawn('/usr/bin/python3', [KEY_WINDOW], {stdio: ['ignore', 'pipe', 'inherit']});
+    const messages = [];
+    createInterface({input: proc.stdout}).on('line', (line) => messages.push(JSON.parse(line)));
+    const {id} = await waitFor(() => messages.find((m) => m.ready), 15000, 'the typing window');
+    run('xdotool', ['windowactivate', '--sync', String(id)]);
+    const text = () => messages.filter((m) => 'text' in m).at(-1)?.text ?? '';
+    return {proc, id, text};
+}
+
+// The window that has the keyboard, or 0 when none has.
+function activeWindow() {
+    try {
+        return Number(run('xdotool', ['getactivewindow']).trim());
+    } catch {
+        return 0; // xdotool fails when no window is active
+    }
+}
+
+test('a break that ends gives the keyboard back to the window that had it, or to none of the ' +
+         'cat\'s when that window is gone',
+     {timeout: 180000}, async () => {
+         const cat = await startCat();
+         const keys = await startKeyWindow();
+         try {
+             // Each way a break leaves the screen: skipped, and paused.
+             const rounds = [
+                 {start: 'Skip', end: 'Skip', go: 'Start'},
+                 {start: 'Skip', end: 'Pause', go: 'Resume'},
+                 {start: 'Resume', end: 'Skip', go: 'Start'},
+             ];
+             let typed = '';
+             for (const {start, end, go} of rounds) {
+                 await cat.click(start);
+                 await cat.until(across, `the break across the screen after ${start}`);
+                 await waitFor(() => activeWindow() === Number(cat.id), 10000,
+                               'the stretched cat with the keyboard');
+                 await cat.click(end);
+                 await cat.until(atPlace, `the cat back at its place after ${end}`);
+                 await waitFor(() => activeWindow() === keys.id, 10000,
+                               `the keyboard back with the typing window after ${end}`);
+                 // Two Spaces that reached the cat would start and stop its timer.
+                 run('xdotool', ['type', '--delay', '40', 'ok so ']);
+                 typed += 'ok so ';
+                 await waitFor(() => keys.text() === typed, 10000, `"${typed}" typed`);
+                 assert.equal((await cat.menu())[0], go, `the timer untouched after ${end}`);
+             }
+
+             // The window that had the keyboard closes during the break.
+             await cat.click('Skip');
+             await cat.until(across, 'the last break across the screen');
+             keys.proc.kill();
+             await waitFor(() => activeWindow() === Number(cat.id), 10000,
+                           'the stretched cat with the keyboard');
+             await cat.click('Skip');
+             await cat.until(atPlace, 'the cat back at its place');
+             await waitFor(() => activeWindow() !== Number(cat.id), 10000,
+                           'the cat at its desk without the keyboard');
+         } finally {
+             keys.proc.kill();
+             await cat.stop();
+         }
+     });
+
+test(
+    'a break that starts while the cat is hidden leaves it hidden, and shown it comes back to its ' +
+        'place',
+    {timeout: 180000}, async () => {
+        const cat = await startCat();
+        try {
+            const hidden = (g) => !g.viewable;
+            const orders = [
+                ['Hide cat', 'Skip', 'Skip', 'Show cat'],
+                ['Start', 'Hide cat', 'Skip', 'Pause', 'Show cat'],
+            ];
+            // What each choice leads to, waited for before the next one.
+            const after = {
+                'Hide cat': hidden,
+                'Start': () => true,
+            };
+            for (const order of orders) {
+                let breakShows = false;
+                for (const item of order) {
+                    await cat.click(item);
+                    if (item === 'Skip') breakShows = !breakShows;
+                    if (item === 'Pause') breakShows = false;
+                    const expected = item === 'Show cat' ? atPlace
+                                     : item in after     ? after[item]
+                                     : breakShows        ? across
+                                                         : hidden;
+                    await cat.until(expected, `the cat window after ${item} in ${order}`);
+                }
+                assert.deepEqual(readSettings(cat.home).cat_pos, [DESK.x, DESK.y]);
+                // Back to a fresh focus session for the next order.
+                if ((await cat.menu())[0] !== 'Start') {
+                    await cat.click('Skip');
+                    await waitFor(async () => (await cat.menu())[0] === 'Start', 10000,
+                                  'a fresh focus session');
+                }
+            }
+        } finally {
+            await cat.stop();
+        }
+    });
+
+test('after a break, Hide cat and Show cat keep the cat at its place, and only the user\'s moves ' +
+         'are saved',
+     {timeout: 180000}, async () => {
+         const cat = await startCat();
+         try {
+             let place = DESK;
+             for (let round = 0; round < 2; round++) {
+                 await cat.click('Skip');
+                 await cat.until(across, 'the break across the screen');
+                 await cat.click('Skip');
+                 await cat.until((g) => atPlace(g, place), 'the cat back at its place');
+                 for (let hides = 0; hides < 2; hides++) {
+                     await cat.click('Hide cat');
+                     await cat.until((g) => !g.viewable, 'the cat hidden');
+                     await cat.click('Show cat');
+                     await cat.until((g) => g.viewable, 'the cat shown');
+                     const g = geometry(cat.id);
+                     assert.ok(atPlace(g, place),
+                               `shown at ${show(g)}, its place is ${place.x}, ${place.y}`);
+                 }
+                 assert.deepEqual(readSettings(cat.home).cat_pos, [place.x, place.y]);
+                 // The user carries it, at once: that place is saved, and is the one it keeps
+                 // from then on.
+                 await carry(cat.id, round ? 120 : -280, round ? 100 : -150);
+                 const carried = geometry(cat.id);
+                 place = {x: carried.x, y: carried.y};
+                 await waitFor(() =>
+                                   `${readSettings(cat.home)?.cat_pos}` === `${place.x},${place.y}`,
+                               10000, 'the user\'s place in settings.json');
+             }
+         } finally {
+             await cat.stop();
+         }
+     });
