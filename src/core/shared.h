@@ -40,6 +40,10 @@ struct CatDesk {
     // Until when the window may still be on its way to `place`, where the program sent it: the
     // moves it reports meanwhile are not the user's. None once the user lifts it.
     std::optional<std::chrono::steady_clock::time_point> arriving_until;
+    // Whether the way ends when the window is seen at `place`: a window placed before the desktop
+    // first shows it, or moved while shown, is there then; one shown again after a hide or a
+    // stretch may still be moved once more by the desktop.
+    bool arrived_when_seen = false;
 };
 
 struct HostState {

@@ -20,9 +20,9 @@ constexpr double cat_height = 236;
 // How long a stretched window stays veiled when the page does not say that it has drawn there
 // (its process is busy or gone): the user then sees the window as it is.
 constexpr std::chrono::milliseconds unveil_at_last{1500};
-// How long the cat window counts as on its way to a place the program sent it to: a window shown
-// again may be moved more than once by the desktop before it settles, and a window manager that
-// keeps it elsewhere leaves it there. A drag the user starts ends it at once.
+// How long the cat window counts as on its way to a place the program sent it to, at most: a
+// window shown again may be moved more than once by the desktop before it settles, and a window
+// manager that keeps it elsewhere leaves it there. A drag the user starts ends it at once.
 constexpr std::chrono::milliseconds arrival_at_last{3000};
 
 shell::Point test_point(shell::Point place) {
@@ -69,10 +69,13 @@ void keep_at_desk(Shared& shared, shell::Point place, std::optional<double> scal
 }
 
 // The program sends the window to its desk place: what the window reports for a moment after is
-// its way there, not the user's move. Lock held.
-void begin_arrival(App& app) {
+// its way there, not the user's move; `shown_again` when the window comes back from a hide or a
+// stretch, whose way does not end at the first sight of it there. Lock held.
+void begin_arrival(App& app, bool shown_again) {
     std::optional<CatDesk>& desk = app.shared->host.cat_desk;
-    if (desk) desk->arriving_until = app.clock.now() + arrival_at_last;
+    if (!desk) return;
+    desk->arriving_until = app.clock.now() + arrival_at_last;
+    desk->arrived_when_seen = !shown_again;
 }
 
 // Sends the window to a new desk place of the program's choosing, which is saved. No lock held.
@@ -81,7 +84,7 @@ std::optional<std::string> move_to_desk(App& app, const std::string& label, shel
     {
         std::lock_guard lock(app.shared->host_lock);
         keep_at_desk(*app.shared, place, scale);
-        begin_arrival(app);
+        begin_arrival(app, false);
     }
     return app.shell.set_outer_position(label, place);
 }
@@ -232,11 +235,12 @@ void save_cat_position(App& app, shell::Point position, std::optional<shell::Siz
     // asked for last, since the desktop carries requests out later.
     if (host.takeover || host.prefs.cat_hidden) return;
     if (size && scale && *size != desk_size(*scale)) return;
-    if (host.cat_desk && host.cat_desk->arriving_until) {
-        // Seen at its place is not yet settled there: a window manager that frames a window
-        // shown again may still move it once more.
-        if (app.clock.now() < *host.cat_desk->arriving_until) return;
-        host.cat_desk->arriving_until.reset();
+    if (CatDesk* desk = host.cat_desk ? &*host.cat_desk : nullptr; desk && desk->arriving_until) {
+        // Seen at its place, a window shown again is not yet settled there: a window manager that
+        // frames it may still move it once more.
+        const bool arrived = desk->arrived_when_seen && position == desk->place;
+        if (arrived || app.clock.now() >= *desk->arriving_until) desk->arriving_until.reset();
+        if (arrived || desk->arriving_until) return; // on its way there
     }
     if (host.cat_desk && position == host.cat_desk->place) return;
     keep_at_desk(shared, position, scale);
@@ -339,7 +343,7 @@ void exit_takeover(App& app) {
             // A change of monitors during the stretch found the cat another place.
             if (!host.cat_desk || host.cat_desk->place != saved->position)
                 keep_at_desk(shared, saved->position, scale);
-            begin_arrival(app);
+            begin_arrival(app, true);
         }
     }
     if (!saved) return;
@@ -366,7 +370,7 @@ void set_cat_visible(App& app, bool show) {
         in_takeover = host.takeover.has_value();
         if (show && !in_takeover && host.cat_desk) {
             place = host.cat_desk->place;
-            begin_arrival(app);
+            begin_arrival(app, true);
         }
     }
     if (app.shell.window_exists(cat_label)) {

@@ -446,6 +446,20 @@ TEST(CatWindowStates, OnlyTheUsersMovesAreSaved) {
     EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{110, 100}));
 }
 
+// Placed before the desktop first shows it, the window is at its place once seen there: a move
+// through the window manager right after the start is the user's. Shown again after a hide, the
+// same move is the desktop's, still settling the window.
+TEST(CatWindowStates, AWindowManagerMoveRightAfterTheStartIsTheUsers) {
+    LaggingCat t; // placed at 600,300, shown and seen there
+    on_cat_window_event(t.app, {shell::WindowEventKind::Moved, {300, 140}});
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{300, 140}));
+    toggle_cat_visible(t.app);
+    toggle_cat_visible(t.app);
+    t.shell.apply_geometry("cat");
+    on_cat_window_event(t.app, {shell::WindowEventKind::Moved, {0, 0}});
+    EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{300, 140}));
+}
+
 // Every order of page messages and tray commands, each carried out by the window manager at any
 // moment or not yet: once it has caught up, the window lies across the screen exactly while the
 // page asks for it, stands at its place otherwise, and nothing but the place stays saved.
