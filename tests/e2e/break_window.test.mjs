@@ -188,3 +188,48 @@ test('after a break, Hide cat and Show cat keep the cat at its place, and only t
              await cat.stop();
          }
      });
+
+// Fast tray commands around a break can leave the hidden window where a stretch's requests put it
+// (the window manager carries them out later and one at a time): at the screen's corner at the desk
+// size, or at the desk place at the screen's size. Shown again, the cat comes to its own place, at
+// its own size, and stays there.
+test('a hidden cat shown again comes to its place, wherever its hidden window was left',
+     {timeout: 180000}, async () => {
+         const cat = await startCat();
+         try {
+             const leftovers = [
+                 {x: 0, y: 0, width: 240, height: 236},
+                 {x: 600, y: 300, width: 1280, height: 800},
+                 {x: 0, y: 0, width: 1280, height: 800},
+             ];
+             for (const [round, left] of leftovers.entries()) {
+                 if (round === 1) {
+                     await cat.click('Skip');
+                     await cat.until(across, 'the break across the screen');
+                     await cat.click('Skip');
+                     await cat.until(atPlace, 'the cat back at its place');
+                 }
+                 await cat.click('Hide cat');
+                 await cat.until((g) => !g.viewable, 'the cat hidden');
+                 const id = String(cat.id);
+                 run('xdotool', ['windowmove', '--sync', id, String(left.x), String(left.y)]);
+                 run('xdotool',
+                     ['windowsize', '--sync', id, String(left.width), String(left.height)]);
+                 const what = `left hidden at ${show(geometry(cat.id))}`;
+                 await cat.click('Show cat');
+                 await cat.until((g) => g.viewable, `the cat shown, ${what}`);
+                 // The same geometry for a second and a half: the window has come to rest.
+                 let last = '';
+                 let since = Date.now();
+                 await waitFor(() => {
+                     const now = show(geometry(cat.id));
+                     if (now !== last) [last, since] = [now, Date.now()];
+                     return Date.now() - since > 1500;
+                 }, 30000, `the cat at rest, ${what}`);
+                 assert.ok(atPlace(geometry(cat.id)), `shown at ${last}, ${what}`);
+                 assert.deepEqual(readSettings(cat.home).cat_pos, [DESK.x, DESK.y], what);
+             }
+         } finally {
+             await cat.stop();
+         }
+     });

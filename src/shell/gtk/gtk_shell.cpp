@@ -161,6 +161,16 @@ void size_window(WindowRecord& record, int width, int height) {
     gtk_window_resize(record.window, width, height);
 }
 
+// The toolkit sends a hidden window's place when it maps only if that differs from the last place
+// it asked for itself, and knows nothing of moves made since: a shown window moved past it, or a
+// hidden one the window manager left elsewhere would show there. The window itself goes too, at
+// the size the toolkit will show it with.
+void place_hidden(WindowRecord& record, int x, int y, int width, int height) {
+    gtk_window_move(record.window, x, y);
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(record.window));
+    if (gdk_window) gdk_window_move_resize(gdk_window, x, y, width, height);
+}
+
 // The desktop holds the pointer while it moves a window and tells the window nothing when the move
 // ends: the drag is over once the button is up, whether it was released, the move cancelled, or
 // the desktop refused to start it.
@@ -530,7 +540,14 @@ std::optional<std::string> GtkShell::set_outer_position(const std::string& label
             gtk_window_get_size(r.window, &width, &height);
             size_window(r, width, height);
         }
-        gtk_window_move(r.window, p.x / scale, p.y / scale);
+        int x = p.x / scale, y = p.y / scale;
+        if (gtk_widget_get_mapped(GTK_WIDGET(r.window))) {
+            gtk_window_move(r.window, x, y);
+            return;
+        }
+        int width = 0, height = 0;
+        gtk_window_get_size(r.window, &width, &height);
+        place_hidden(r, x, y, width, height);
     });
 }
 
@@ -579,9 +596,9 @@ std::optional<std::string> GtkShell::set_outer_bounds(const std::string& label, 
         r.placed = true;
         GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(r.window));
         if (!gdk_window || !gtk_widget_get_mapped(GTK_WIDGET(r.window))) {
-            // Unmapped, the toolkit sends both together when the window maps.
+            // Unmapped, the window takes both before it maps.
             size_window(r, width, height);
-            gtk_window_move(r.window, x, y);
+            place_hidden(r, x, y, width, height);
             return;
         }
         // A mapped window would be moved at once and resized later, in two pictures. The size
