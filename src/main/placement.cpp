@@ -41,12 +41,12 @@ std::optional<shell::Point> kept_on_a_monitor(App& app, shell::Point place) {
     return corner_position(**nearest);
 }
 
-// Unveils the stretched window, when it is still the stretch numbered `number` (any, without).
-void unveil(App& app, std::optional<unsigned> number = std::nullopt) {
+// Unveils the stretched window, when it is still the stretch numbered `number`.
+void unveil(App& app, unsigned number) {
     {
         std::lock_guard lock(app.shared->host_lock);
         std::optional<Takeover>& takeover = app.shared->host.takeover;
-        if (!takeover || !takeover->veiled || (number && takeover->number != *number)) return;
+        if (!takeover || !takeover->veiled || takeover->number != number) return;
         takeover->veiled = false;
     }
     (void)app.shell.set_veiled(cat_label, false);
@@ -319,13 +319,16 @@ void on_overlay_painted(App& app, double width, double height) {
     {
         std::lock_guard lock(app.shared->host_lock);
         const std::optional<Takeover>& takeover = app.shared->host.takeover;
-        if (!takeover) return;
+        if (!takeover || !takeover->veiled) return;
         // Drawn before the window reached its new size: the blank new size would still show.
         if (std::abs(width * *scale - takeover->across.width) > 2 * *scale ||
             std::abs(height * *scale - takeover->across.height) > 2 * *scale)
             return;
     }
-    unveil(app);
+    // The page's drawing may still be on its way to the window: the veil waits for it there. Still
+    // veiled as far as the stretch knows, so that its last resort and its end lift the veil
+    // whatever the window has drawn.
+    (void)app.shell.unveil_once_drawn(cat_label);
 }
 
 void exit_takeover(App& app) {

@@ -158,6 +158,11 @@ class Shell {
     // veil is in place before any geometry change asked for after it reaches the screen.
     [[nodiscard]] virtual std::optional<std::string> set_veiled(const std::string& label,
                                                                 bool veiled) = 0;
+    // Lifts the veil at the window's first paint whose drawing reaches its far corner (a window
+    // stretched for a page drawn across it): a page that says it has drawn at a new size may not
+    // have reached the window yet. set_veiled stops the wait.
+    [[nodiscard]] virtual std::optional<std::string>
+    unveil_once_drawn(const std::string& label) = 0;
     virtual std::optional<double> scale_factor(const std::string& label) = 0;
     virtual MonitorAnswer current_monitor(const std::string& label) = 0;
     virtual MonitorAnswer primary_monitor() = 0;

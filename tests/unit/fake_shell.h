@@ -226,6 +226,9 @@ class FakeShell final : public shell::Shell {
         return act(label, veiled ? "veil" : "unveil",
                    [veiled](FakeWindow& w) { w.veiled = veiled; });
     }
+    std::optional<std::string> unveil_once_drawn(const std::string& label) override {
+        return act(label, "unveil once drawn", [](FakeWindow& w) { w.veiled = false; });
+    }
     std::optional<double> scale_factor(const std::string&) override { return scale; }
     shell::MonitorAnswer current_monitor(const std::string& label) override {
         if (monitor_queries_fail || !find(label)) return std::nullopt;

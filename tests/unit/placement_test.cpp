@@ -147,10 +147,13 @@ TEST(Takeover, ShowsTheStretchedWindowOnlyOnceThePageHasDrawnItsOverlayAtThatSiz
     }
     on_overlay_painted(t.app, 960, 540); // CSS pixels at scale 2
     EXPECT_FALSE(cat.veiled);
+    // The window may not have the page's drawing yet: the last resort lifts the veil whatever
+    // it has drawn, once.
     t.shell.calls.clear();
-    t.shell.fire_timers(); // the last resort finds nothing to do
+    t.shell.fire_timers();
     on_overlay_painted(t.app, 960, 540);
-    EXPECT_TRUE(t.shell.calls.empty());
+    t.shell.fire_timers();
+    EXPECT_EQ(t.shell.calls, std::vector<std::string>{"unveil cat"});
     exit_takeover(t.app);
     EXPECT_FALSE(cat.veiled);
 }

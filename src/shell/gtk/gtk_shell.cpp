@@ -3,6 +3,7 @@
 #include "shell/gtk/window_fit.h"
 #include "shell/json_depth.h"
 
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #include <nlohmann/json.hpp>
 
@@ -614,6 +615,106 @@ std::optional<std::string> GtkShell::set_outer_bounds(const std::string& label, 
     });
 }
 
+namespace {
+// The window as it draws now, physical pixels, transparent where nothing is drawn.
+cairo_surface_t* window_drawing(GtkWindow* gtk_window, GdkWindow* window) {
+    int scale = window_scale(gtk_window);
+    int width = gdk_window_get_width(window) * scale;
+    int height = gdk_window_get_height(window) * scale;
+    if (width <= 0 || height <= 0) return nullptr;
+    cairo_surface_t* drawing = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_set_device_scale(drawing, scale, scale);
+    cairo_t* cr = cairo_create(drawing);
+    gtk_widget_draw(GTK_WIDGET(gtk_window), cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(drawing);
+    return drawing;
+}
+
+// Whether the drawing reaches its far corner (the bottom right pixel is not transparent).
+bool drawn_across(cairo_surface_t* drawing) {
+    int width = cairo_image_surface_get_width(drawing);
+    int height = cairo_image_surface_get_height(drawing);
+    const unsigned char* row = cairo_image_surface_get_data(drawing) +
+                               static_cast<size_t>(height - 1) *
+                                   static_cast<size_t>(cairo_image_surface_get_stride(drawing));
+    uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[width - 1];
+    return (pixel >> 24) != 0;
+}
+
+// Takes the shape away from an X window shaped to nothing, showing `drawing` (the window's
+// present one) at once. The display server keeps nothing drawn into a window while it has no
+// shape: taken away alone, the shape would show the window's old contents (a picture from before
+// the veil, black where it grew) until the toolkit answered the exposure and drew again, which a
+// busy machine puts off for a visible moment. The drawing is lent to the server as the window's
+// background, which the server paints into the uncovered window within the same request.
+void unshape_showing(GdkWindow* window, cairo_surface_t* drawing) {
+    Display* display = GDK_WINDOW_XDISPLAY(window);
+    Window xid = GDK_WINDOW_XID(window);
+    Pixmap background = 0;
+    if (drawing) {
+        int width = cairo_image_surface_get_width(drawing);
+        int height = cairo_image_surface_get_height(drawing);
+        GdkVisual* visual = gdk_window_get_visual(window);
+        background =
+            XCreatePixmap(display, xid, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                          static_cast<unsigned>(gdk_visual_get_depth(visual)));
+        cairo_surface_t* surface = cairo_xlib_surface_create(
+            display, background, GDK_VISUAL_XVISUAL(visual), width, height);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, drawing, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
+        XSetWindowBackgroundPixmap(display, xid, background);
+    }
+    XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
+    if (!background) return;
+    // The toolkit's windows have no background: it draws every exposure itself.
+    XSetWindowBackgroundPixmap(display, xid, None);
+    XFreePixmap(display, background);
+}
+
+// Lifts the veil of a window: at once, or only when its drawing reaches across it. True when
+// lifted.
+bool lift_veil(WindowRecord& r, bool only_drawn_across) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(r.window));
+    if (!window || !GDK_IS_X11_WINDOW(window)) {
+        gtk_widget_shape_combine_region(GTK_WIDGET(r.window), nullptr);
+        return true;
+    }
+    cairo_surface_t* drawing = window_drawing(r.window, window);
+    bool across = drawing && drawn_across(drawing);
+    if (across || !only_drawn_across) unshape_showing(window, drawing);
+    if (drawing) cairo_surface_destroy(drawing);
+    return across || !only_drawn_across;
+}
+
+void stop_unveil_wait(WindowRecord& r) {
+    if (!r.unveil_wait) return;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
+    if (clock) g_signal_handler_disconnect(clock, r.unveil_wait);
+    r.unveil_wait = 0;
+}
+
+// The window that waits, found again at each paint: it may be gone by then.
+struct UnveilWait {
+    GtkShell* shell;
+    std::string label;
+    GtkWindow* window;
+};
+
+void on_painted_while_veiled(GdkFrameClock*, gpointer data) {
+    auto* wait = static_cast<UnveilWait*>(data);
+    WindowRecord* record = wait->shell->find(wait->label);
+    if (!record || record->window != wait->window || !lift_veil(*record, true)) return;
+    record->veiled = false;
+    stop_unveil_wait(*record); // frees `wait`
+}
+} // namespace
+
 std::optional<std::string> GtkShell::set_veiled(const std::string& label, bool veiled) {
     // An empty shape: the display server shows nothing of the window, whatever the compositor,
     // while the window stays mapped and its page goes on drawing (an unmapped one would not).
@@ -621,20 +722,42 @@ std::optional<std::string> GtkShell::set_veiled(const std::string& label, bool v
     // asked for meanwhile had shown the window, unveiled, at a size its page has not drawn: the
     // shape goes to the display server at once, ahead of whatever is asked next.
     return with_window(label, [veiled](WindowRecord& r) {
+        stop_unveil_wait(r);
+        if (!veiled) {
+            if (r.veiled) lift_veil(r, false);
+            r.veiled = false;
+            return;
+        }
+        r.veiled = true;
         gtk_widget_realize(GTK_WIDGET(r.window));
         GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(r.window));
         if (!GDK_IS_X11_WINDOW(window)) {
             cairo_region_t* nowhere = cairo_region_create();
-            gtk_widget_shape_combine_region(GTK_WIDGET(r.window), veiled ? nowhere : nullptr);
+            gtk_widget_shape_combine_region(GTK_WIDGET(r.window), nowhere);
             cairo_region_destroy(nowhere);
             return;
         }
-        Display* display = GDK_WINDOW_XDISPLAY(window);
-        if (veiled)
-            XShapeCombineRectangles(display, GDK_WINDOW_XID(window), ShapeBounding, 0, 0, nullptr,
-                                    0, ShapeSet, YXBanded);
-        else
-            XShapeCombineMask(display, GDK_WINDOW_XID(window), ShapeBounding, 0, 0, None, ShapeSet);
+        XShapeCombineRectangles(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), ShapeBounding,
+                                0, 0, nullptr, 0, ShapeSet, YXBanded);
+    });
+}
+
+std::optional<std::string> GtkShell::unveil_once_drawn(const std::string& label) {
+    return with_window(label, [this](WindowRecord& r) {
+        if (!r.veiled || r.unveil_wait) return;
+        // What the window has drawn so far may reach across it already; else each paint tells.
+        if (lift_veil(r, true)) {
+            r.veiled = false;
+            return;
+        }
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
+        if (!clock) return; // unmapped: it stays veiled until told otherwise
+        r.unveil_wait = g_signal_connect_data(
+            clock, "after-paint", G_CALLBACK(on_painted_while_veiled),
+            new UnveilWait{this, r.label, r.window},
+            [](gpointer data, GClosure*) { delete static_cast<UnveilWait*>(data); },
+            GConnectFlags(0));
+        gtk_widget_queue_draw(GTK_WIDGET(r.window));
     });
 }
 

@@ -36,6 +36,8 @@ struct WindowRecord {
     // The part of the window that shows (set_visible_area), logical pixels; none: all of it.
     std::optional<std::vector<cairo_rectangle_int_t>> visible_area;
     PageCallQueue calls{{}, {}}; // the page's calls, waiting until it is ready
+    bool veiled = false;
+    gulong unveil_wait = 0; // on the frame clock, while the veil waits for a drawing across
 };
 
 class GtkShell final : public Shell {
@@ -63,6 +65,7 @@ class GtkShell final : public Shell {
     std::optional<std::string> set_outer_size(const std::string& label, Size s) override;
     std::optional<std::string> set_outer_bounds(const std::string& label, Point p, Size s) override;
     std::optional<std::string> set_veiled(const std::string& label, bool veiled) override;
+    std::optional<std::string> unveil_once_drawn(const std::string& label) override;
     std::optional<double> scale_factor(const std::string& label) override;
     MonitorAnswer current_monitor(const std::string& label) override;
     MonitorAnswer primary_monitor() override;
