@@ -677,7 +677,8 @@ void unshape_showing(GdkWindow* window, cairo_surface_t* drawing) {
     XFreePixmap(display, background);
 }
 
-// Lifts the veil of a window: at once, or only when its drawing reaches across it. True when
+// Lifts the veil of a window: at once, showing whatever the window shows then, or, at a paint
+// (the toolkit has laid the window out), only when its drawing reaches across it. True when
 // lifted.
 bool lift_veil(WindowRecord& r, bool only_drawn_across) {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(r.window));
@@ -685,11 +686,16 @@ bool lift_veil(WindowRecord& r, bool only_drawn_across) {
         gtk_widget_shape_combine_region(GTK_WIDGET(r.window), nullptr);
         return true;
     }
+    if (!only_drawn_across) {
+        // Asked between a size change and its layout: the toolkit cannot draw the window here.
+        unshape_showing(window, nullptr);
+        return true;
+    }
     cairo_surface_t* drawing = window_drawing(r.window, window);
     bool across = drawing && drawn_across(drawing);
-    if (across || !only_drawn_across) unshape_showing(window, drawing);
+    if (across) unshape_showing(window, drawing);
     if (drawing) cairo_surface_destroy(drawing);
-    return across || !only_drawn_across;
+    return across;
 }
 
 void stop_unveil_wait(WindowRecord& r) {
@@ -745,11 +751,7 @@ std::optional<std::string> GtkShell::set_veiled(const std::string& label, bool v
 std::optional<std::string> GtkShell::unveil_once_drawn(const std::string& label) {
     return with_window(label, [this](WindowRecord& r) {
         if (!r.veiled || r.unveil_wait) return;
-        // What the window has drawn so far may reach across it already; else each paint tells.
-        if (lift_veil(r, true)) {
-            r.veiled = false;
-            return;
-        }
+        // Checked at the window's paints, where the toolkit has laid it out and can draw it.
         GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
         if (!clock) return; // unmapped: it stays veiled until told otherwise
         r.unveil_wait = g_signal_connect_data(
