@@ -25,7 +25,7 @@ import {
     webProcess,
 } from './desktop.mjs';
 import {pageDrawn} from './frames.mjs';
-import {RATE, startPulse} from './pulse.mjs';
+import {RATE, squareWav, startPulse} from './pulse.mjs';
 
 const PRESS_KEYS = process.env.QUILLORY_PRESS_KEYS ||
                    new URL('../../build/tests/press_keys', import.meta.url).pathname;
@@ -48,27 +48,9 @@ after(() => {
     stopDesktop();
 });
 
-// A 16-bit mono WAV file of SAMPLE_BYTES at the sink's rate, its tone a square wave.
-function toneWav() {
-    const frames = (SAMPLE_BYTES - 44) / 2;
-    const wav = Buffer.alloc(44 + frames * 2);
-    wav.write('RIFF', 0, 'latin1');
-    wav.writeUInt32LE(36 + frames * 2, 4);
-    wav.write('WAVEfmt ', 8, 'latin1');
-    wav.writeUInt32LE(16, 16);
-    wav.writeUInt16LE(1, 20);
-    wav.writeUInt16LE(1, 22);
-    wav.writeUInt32LE(RATE, 24);
-    wav.writeUInt32LE(RATE * 2, 28);
-    wav.writeUInt16LE(2, 32);
-    wav.writeUInt16LE(16, 34);
-    wav.write('data', 36, 'latin1');
-    wav.writeUInt32LE(frames * 2, 40);
-    const half = RATE / TONE_HZ / 2;
-    for (let i = 0; i < RATE / 5; i++)
-        wav.writeInt16LE(Math.floor(i / half) % 2 ? 16000 : -16000, 44 + i * 2);
-    return wav;
-}
+// SAMPLE_BYTES of WAV at the sink's rate, its tone a square wave.
+const toneWav = () => squareWav(
+    {frames: (SAMPLE_BYTES - 44) / 2, hz: TONE_HZ, amplitude: 16000, toneFrames: RATE / 5});
 
 async function startWithSample(args) {
     const home = freshConfigHome();

@@ -90,3 +90,25 @@ export async function startPulse() {
         },
     };
 }
+
+// A 16-bit mono WAV file at RATE of `frames` frames, a square wave of `hz` at `amplitude` for the
+// first `toneFrames` of them and silence after.
+export function squareWav({frames, hz, amplitude, toneFrames = frames}) {
+    const wav = Buffer.alloc(44 + frames * 2);
+    wav.write('RIFF', 0, 'latin1');
+    wav.writeUInt32LE(36 + frames * 2, 4);
+    wav.write('WAVEfmt ', 8, 'latin1');
+    wav.writeUInt32LE(16, 16);
+    wav.writeUInt16LE(1, 20);
+    wav.writeUInt16LE(1, 22);
+    wav.writeUInt32LE(RATE, 24);
+    wav.writeUInt32LE(RATE * 2, 28);
+    wav.writeUInt16LE(2, 32);
+    wav.writeUInt16LE(16, 34);
+    wav.write('data', 36, 'latin1');
+    wav.writeUInt32LE(frames * 2, 40);
+    const half = RATE / hz / 2;
+    for (let i = 0; i < toneFrames; i++)
+        wav.writeInt16LE(Math.floor(i / half) % 2 ? amplitude : -amplitude, 44 + i * 2);
+    return wav;
+}

@@ -24,7 +24,7 @@ import {
     waitFor,
 } from './desktop.mjs';
 import {pageDrawn} from './frames.mjs';
-import {startPulse} from './pulse.mjs';
+import {squareWav, startPulse} from './pulse.mjs';
 
 const PRESS_KEYS = process.env.QUILLORY_PRESS_KEYS ||
                    new URL('../../build/tests/press_keys', import.meta.url).pathname;
@@ -42,25 +42,7 @@ after(() => {
 });
 
 // A loud 0.1 s click as a WAV file: 16-bit mono at 44.1 kHz, a square wave at 1 kHz.
-function clickWav() {
-    const frames = 4410;
-    const wav = Buffer.alloc(44 + frames * 2);
-    wav.write('RIFF', 0, 'latin1');
-    wav.writeUInt32LE(36 + frames * 2, 4);
-    wav.write('WAVEfmt ', 8, 'latin1');
-    wav.writeUInt32LE(16, 16);
-    wav.writeUInt16LE(1, 20);
-    wav.writeUInt16LE(1, 22);
-    wav.writeUInt32LE(44100, 24);
-    wav.writeUInt32LE(88200, 28);
-    wav.writeUInt16LE(2, 32);
-    wav.writeUInt16LE(16, 34);
-    wav.write('data', 36, 'latin1');
-    wav.writeUInt32LE(frames * 2, 40);
-    for (let i = 0; i < frames; i++)
-        wav.writeInt16LE(Math.floor(i / 22) % 2 ? 20000 : -20000, 44 + i * 2);
-    return wav;
-}
+const clickWav = () => squareWav({frames: 4410, hz: 1000, amplitude: 20000});
 
 async function startCat(keyboard) {
     const home = freshConfigHome();
