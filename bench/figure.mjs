@@ -6,9 +6,10 @@
 // the cat window's size, with a stand-in for the host's bridge and store injected first, and
 // reports, in milliseconds since the load began: the start of the page's start sequence (the
 // page script's first look at the host), its end (the first moment after `WT` is in place),
-// DOMContentLoaded, the load event, and `__hooks.furReady` (the fur pictures painted). Each of N
-// runs is a new process that loads the page N times: its first load is cold (a new web process),
-// the others warm (reloads in the same one).
+// DOMContentLoaded, the load event, and the fur pictures painted (no live copy of a textured shape
+// left in the desk cat, each replaced by its picture). Each of N runs is a new process that loads
+// the page N times: its first load is cold (a new web process), the others warm (reloads in the
+// same one).
 import {execFileSync} from 'node:child_process';
 import {join} from 'node:path';
 
@@ -44,8 +45,7 @@ async function main() {
         const reports = out.trim().split('\n').map((line) => JSON.parse(line));
         if (reports.length !== loads)
             throw new Error(`expected ${loads} reports, got ${reports.length}`);
-        if (reports.some((r) => r.fur_ready === null))
-            throw new Error('the page gave no __hooks.furReady');
+        if (reports.some((r) => r.fur_ready === null)) throw new Error('the page drew no cat');
         cold.push(reports[0]);
         warm.push(...reports.slice(1));
     }

@@ -110,12 +110,21 @@ constexpr const char* figure_probe = R"JS(
     },
   };
   const send = () => report.postMessage(JSON.stringify(times));
+  // The start leaves live copies of the cat's textured shapes; each fur picture takes its copies'
+  // place once drawn, so the fur is painted when no copy is left in the desk cat.
+  const furPainted = () => !document.querySelector('#cat .furClone');
   document.addEventListener('DOMContentLoaded', () => {
     times.dom_content_loaded = now();
-    const fur = window.__hooks && window.__hooks.furReady;
-    if (!fur) { times.fur_ready = null; return; }
+    const cat = document.getElementById('cat');
+    if (!cat) { times.fur_ready = null; return; }
     const ready = () => { times.fur_ready = now(); if (times.load !== undefined) send(); };
-    fur.then(ready, ready);
+    if (furPainted()) return ready();
+    const watch = new MutationObserver(() => {
+      if (!furPainted()) return;
+      watch.disconnect();
+      ready();
+    });
+    watch.observe(cat, { childList: true, subtree: true });
   });
   addEventListener('load', () => {
     times.load = now();

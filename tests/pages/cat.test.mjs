@@ -80,6 +80,22 @@ test('alone, the cat changes its coat and its accessories', async () => {
     await p.close();
 });
 
+// Served as shipped, without the tests' module: the page adds `WT` for the host and its audio,
+// which the host's keyboard player shares, to its window, and nothing for tests.
+test('the cat page as shipped adds to its window only what the host uses', async () => {
+    const p = await openPage('index.html', {
+        asShipped: true,
+        probe: 'window.__before = Object.getOwnPropertyNames(window);',
+    });
+    await p.page.waitForFunction(() => window.WT);
+    const added =
+        await p.page.evaluate(() => Object.getOwnPropertyNames(window).filter(
+                                  (n) => n !== '__before' && !window.__before.includes(n)));
+    assert.deepEqual(added.sort(), ['WT', '__pageAudio']);
+    assert.deepEqual(p.errors, []);
+    await p.close();
+});
+
 test('the cat page leaves no names of its own on the window and patches no prototype', async () => {
     const p = await openPage('index.html');
     await p.page.waitForFunction(() => window.WT);

@@ -1,5 +1,5 @@
-// Helpers for the cat page's tests: open it on a fake clock and read its state through the
-// page's hook object `__hooks`.
+// Helpers for the cat page's tests: open it on a fake clock and read its state through
+// `__hooks`, which the harness's `page_state.js` builds inside the page from its modules.
 import {openPage} from './harness.mjs';
 
 export const MIN = 60000;

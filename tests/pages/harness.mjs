@@ -1,6 +1,7 @@
 // Runs Quillory's pages in Debian's chromium with a fake host bridge and a fake clock.
 // Pages are served from web/ under a fixed origin, so relative addresses resolve as in the
-// program.
+// program. The cat page's entry module is served with one more import at its end, the tests' own
+// `page_state.js`, which hands the page's live state out as `window.__hooks`.
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync} from 'node:fs';
 import {readFile} from 'node:fs/promises';
@@ -31,6 +32,16 @@ const GENERATED = {
     '/cat/index.html': {script: '../../tools/embed_cat_page.cmake', from: 'index.html'},
 };
 const generatedFiles = new Map();
+
+// What the tests add to what they serve: their module that reads the cat page's state, at an
+// address of its own, imported last by the page's entry module. Nothing else of the page changes:
+// its modules run in their own order, all before the tests' one.
+const PAGE_STATE = '/__tests/page_state.js';
+const TEST_FILES = {
+    [PAGE_STATE]: fileURLToPath(new URL('page_state.js', import.meta.url))
+};
+const ENTRY = '/js/index.js';
+
 function generatedFile(rel) {
     const rule = GENERATED[rel];
     if (!rule) return null;
@@ -85,7 +96,8 @@ function bridgeScript({desktop, store, nativeAnswers}) {
 //   until the test moves it), viewport, noBridge,
 //   initScript (a script of the test's own, run first instead of the fake bridge),
 //   html (served for `path` instead of a file of web/), scale (device pixel ratio),
-//   probe (a script run after the bridge and before the page, to watch what the page does).
+//   probe (a script run after the bridge and before the page, to watch what the page does),
+//   asShipped (the cat page without the tests' `page_state.js`: no `__hooks`).
 export async function openPage(path, opts = {}) {
     const b = await browser();
     const context = await b.newContext(
@@ -97,10 +109,12 @@ export async function openPage(path, opts = {}) {
         }
         let rel = decodeURIComponent(url.pathname);
         if (rel.endsWith('/')) rel += 'index.html';
-        const file = generatedFile(rel) ?? normalize(join(WEB, rel));
-        if (!generatedFile(rel) && !file.startsWith(WEB)) return route.fulfill({status: 403});
+        const own = TEST_FILES[rel] ?? generatedFile(rel);
+        const file = own ?? normalize(join(WEB, rel));
+        if (!own && !file.startsWith(WEB)) return route.fulfill({status: 403});
         try {
-            const body = await readFile(file);
+            let body = await readFile(file);
+            if (rel === ENTRY && !opts.asShipped) body = `${body}\nimport '${PAGE_STATE}';\n`;
             await route.fulfill({
                 status: 200,
                 body,

@@ -44,12 +44,16 @@ const SPY = `(() => {
             return orig.apply(this, a);
         };
     }
+    // A sample source's start also says which of the keyboard player's samples it plays.
+    const sample = (node) => node instanceof AudioBufferSourceNode && window.__kb ?
+        {sample: window.__kb.bufs.indexOf(node.buffer)} : {};
     for (const [proto, m] of [[AudioScheduledSourceNode.prototype, 'start'],
                               [AudioScheduledSourceNode.prototype, 'stop'],
                               [AudioBufferSourceNode.prototype, 'start']]) {
         const orig = proto[m];
         proto[m] = function(...a) {
-            log.calls.push({what: m, kind: this.__kind, args: a, now: this.context.currentTime});
+            log.calls.push({what: m, kind: this.__kind, args: a, now: this.context.currentTime,
+                            ...(m === 'start' ? sample(this) : {})});
             return orig.apply(this, a);
         };
     }
@@ -196,12 +200,14 @@ describe('cat sounds', () => {
 });
 
 describe('keyboard player', () => {
-    // Plays `n` clicks and returns the indices played, in order.
+    // Plays `n` clicks and returns the indices of the samples that Web Audio was given, in order.
     const playMany = (page, n) => page.evaluate((n) => {
-        __kb.played.length = 0;
+        const from = window.__audio.calls.length;
         for (let i = 0; i < n; i++)
             __kb.play();
-        return __kb.played.map((p) => p.i);
+        return window.__audio.calls.slice(from)
+            .filter((c) => c.what === 'start' && c.kind === 'source')
+            .map((c) => c.sample);
     }, n);
 
     test('a preset decodes its eight clicks and never plays one twice in a row', async () => {

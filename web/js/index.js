@@ -1,6 +1,6 @@
 // The cat page's start, run once at load, and its interface to the host, `WT`.
 
-import {catHooks, startCat} from './cat/cat.js';
+import {startCat} from './cat/cat.js';
 import {dropped} from './cat/pat.js';
 import {keepCat} from './page/cat.js';
 import {drawClock} from './page/clock.js';
@@ -9,13 +9,12 @@ import {fmt} from './page/countdown.js';
 import {markLook, setupForm} from './page/form.js';
 import {DESKTOP, native, paintedByGpu} from './page/host.js';
 import {putOnCoat, wearStoredAccessories} from './page/look.js';
-import {overlayEl, setupOverlay} from './page/overlay.js';
-import {cycle, loadStore, pastDays, settings, today} from './page/store.js';
+import {setupOverlay} from './page/overlay.js';
+import {loadStore, settings} from './page/store.js';
 import {
     breakRunning,
     left,
     reset,
-    S,
     setMode,
     skip,
     startTimer,
@@ -25,9 +24,6 @@ import {
     watchVisibility
 } from './page/timer.js';
 import {accessory, applySetting, render, wearCoat} from './page/view.js';
-
-const drawClockNow = () => drawClock(fmt(left()));
-const setupClockWinding = () => setupClockInput(applySetting);
 
 function startPage() {
     if (DESKTOP) document.documentElement.classList.add('desktop');
@@ -49,9 +45,9 @@ function startPage() {
         now: timerNow,
     });
     keepCat(cat);
-    drawClockNow();
+    drawClock(fmt(left()));
     wearStoredAccessories();
-    setupClockWinding();
+    setupClockInput(applySetting);
     setupOverlay();
     setupSpaceKey();
     setupForm({applySetting, wearCoat, accessory});
@@ -87,23 +83,3 @@ function startPage() {
 }
 
 startPage();
-
-// What only the running page can show, for the page tests and the benchmarks: the timer's and
-// the store's live state, the redraw, and the parts of the clock and the overlay they drive.
-const hooks = {
-    S,
-    left,
-    render,
-    setMode,
-    drawClock: drawClockNow,
-    setupClockInput: setupClockWinding,
-    overlayEl,
-    winding
-};
-window.__hooks = Object.defineProperties(hooks, {
-    ...Object.getOwnPropertyDescriptors(catHooks),
-    settings: {get: () => settings, enumerable: true},
-    today: {get: () => today, enumerable: true},
-    pastDays: {get: () => pastDays, enumerable: true},
-    cycle: {get: () => cycle, enumerable: true},
-});

@@ -16,18 +16,15 @@ import {
     wear
 } from './coats.js';
 import {hop, mountFigure, PAWS, walkKit} from './figure.js';
-import {eyeOffset, gazeAtClock, swatLook} from './gaze.js';
-import {buildKeyboard, homeOf, keys, pawCursors, splitLayers} from './keyboard.js';
-import {catIs, idleFlick, lastActivity, oneShot, poke, setCat, startBlinks, wake} from './moods.js';
+import {gazeAtClock} from './gaze.js';
+import {buildKeyboard, pawCursors, splitLayers} from './keyboard.js';
+import {catIs, lastActivity, oneShot, poke, setCat, startBlinks, wake} from './moods.js';
 import {handNeeds, needs} from './needs.js';
 import {catSwat, catTapsTomato, makePattable, setupPat, swatAim, TAP_MS} from './pat.js';
-import {catClick, catScroll, mouseState} from './paws.js';
+import {catClick, catScroll} from './paws.js';
 import {poseBeat} from './pose.js';
-import {handDrawn, roughen} from './rough.js';
-import {sounds} from './sounds.js';
-import {catKey, typedAt} from './typing.js';
-
-let furReady = null;
+import {handDrawn} from './rough.js';
+import {catKey} from './typing.js';
 
 // Runs the cat's start once: figure, keyboard, hand-drawn pass, layers, behaviour, pats and the
 // coat list. The paw cursors and the blinks come later in the page's start, by their calls.
@@ -38,7 +35,7 @@ export function startCat(given) {
     mountFigure();
     mountAccessories();
     buildKeyboard();
-    furReady = handDrawn();
+    handDrawn();
     splitLayers();
     setupBehaviour();
     setupPat();
@@ -116,22 +113,3 @@ const cat = {
     makePattable: (el, onStart, onEnd) => makePattable(el, onStart, onEnd),
     TAP_MS,
 };
-
-// The cat's inside that only a running page can show, for the page tests only.
-export const catHooks =
-    Object.defineProperties({
-        cat,
-        sounds,
-        PAWS,
-        keys,
-        homeOf,
-        roughen,
-        idleFlick,
-    },
-                            {
-                                M: {get: mouseState, enumerable: true},
-                                eyeOffset: {get: eyeOffset, enumerable: true},
-                                lastTyping: {get: typedAt, enumerable: true},
-                                swatLook: {get: swatLook, enumerable: true},
-                                furReady: {get: () => furReady, enumerable: true},
-                            });

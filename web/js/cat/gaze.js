@@ -38,9 +38,6 @@ export function swatLook() { return swatPoint; }
 // Sets the swat's gaze; null gives the gaze back.
 export function setSwatLook(point) { swatPoint = point; }
 
-// Where the eyes are drawn, off their middle, in figure units.
-export function eyeOffset() { return {...offset}; }
-
 // The pointer is at this page point.
 export function lookAtPagePoint(x, y) { pointer = figurePoint(x, y); }
 

@@ -24,9 +24,6 @@
         bufs: [],
         last: -1,
         ctx: null,
-        // Every sample that was played, newest last, as its index and the time: what a test reads
-        // to see that a key press made a sound.
-        played: [],
 
         async load(urls) {
             kb.ctx ??= output().context();
@@ -80,8 +77,6 @@
             src.playbackRate.value = rate;
             src.connect(kb.ctx.destination);
             src.start();
-            kb.played.push({i, at: Date.now()});
-            if (kb.played.length > 64) kb.played.shift();
         },
     };
     window.__kb = kb;
