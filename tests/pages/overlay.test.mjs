@@ -430,6 +430,18 @@ for (const paint of PAINTS) {
              await p.close();
          });
 
+    // The window takes the new size, and the page has handled it: the browser tells a page of its
+    // new size at its next rendering step, which a busy machine may hold back past the test's next
+    // step of the clock.
+    const resized = async (page, size) => {
+        await page.evaluate(() => {
+            window.__resized =
+                new Promise((done) => addEventListener('resize', done, {once: true}));
+        });
+        await page.setViewportSize(size);
+        await page.evaluate(() => window.__resized);
+    };
+
     test(
         `${paint}: the overlay tells the host the size of its first drawing at each size of the window`,
         async () => {
@@ -442,13 +454,13 @@ for (const paint of PAINTS) {
             const first = `${viewport.width}x${viewport.height}`;
             assert.deepEqual(await painted(), [first]);
             // The host stretches the window: the drawing at the new size is told once.
-            await p.page.setViewportSize({width: 900, height: 600});
+            await resized(p.page, {width: 900, height: 600});
             await p.page.clock.runFor(100);
             await p.page.clock.runFor(1000);
             assert.deepEqual(await painted(), [first, '900x600']);
             // Closed, the overlay tells nothing; opened again, it tells its size anew.
             await wt(p.page, 'skip()');
-            await p.page.setViewportSize({width: 700, height: 500});
+            await resized(p.page, {width: 700, height: 500});
             await p.page.clock.runFor(100);
             assert.deepEqual(await painted(), [first, '900x600']);
             await wt(p.page, 'skip()'); // the focus session: the next break
