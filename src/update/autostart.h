@@ -13,10 +13,12 @@
 // $XDG_CONFIG_HOME/autostart/app.quillory.windows.desktop; nothing when no config folder resolves.
 std::optional<std::filesystem::path> autostart_entry_path();
 
-// The Exec value that starts `program` with "--autostart", quoted and escaped for a desktop entry.
-// A path with a percent sign is started through /bin/sh, so that the program a launcher looks
-// for before it trusts the entry is one whose name holds no field code. Nothing for a path with
-// control characters or bytes that are not UTF-8, which no desktop entry can carry.
+// The Exec value that starts `program` with "--autostart", by the rule the installers' menu
+// entries follow too (tests/exec_cases.tsv holds its cases): a path of plain characters as it is,
+// any other quoted and escaped for a desktop entry. A path with a percent sign is started through
+// /bin/sh, so that the program a launcher looks for before it trusts the entry is one whose name
+// holds no field code. Nothing for a path with control characters or bytes that are not UTF-8,
+// which no desktop entry can carry.
 std::optional<std::string> autostart_exec_value(const std::string& program);
 
 // Whether an entry's text leaves it on: desktops switch an entry off by writing Hidden=true or

@@ -7,6 +7,7 @@ import {spawnSync} from 'node:child_process';
 import {
     copyFileSync,
     existsSync,
+    mkdirSync,
     mkdtempSync,
     readdirSync,
     readFileSync,
@@ -32,7 +33,13 @@ import {
     TEST_HOOKS_BIN,
     waitFor,
 } from './desktop.mjs';
-import {desktopEntry, launchedProgram} from './desktop_entry.mjs';
+import {
+    desktopEntry,
+    execCases,
+    execValue,
+    launchedArgv,
+    launchedProgram
+} from './desktop_entry.mjs';
 
 const ROOT = new URL('../..', import.meta.url).pathname;
 const BUILD = dirname(BIN);
@@ -155,6 +162,47 @@ test('a prefix with spaces, quotes, a backquote and a dollar sign goes into the 
              assert.equal(launchedProgram(file), `${prefix}/bin/quillory`);
          } finally {
              rmSync(other.stage, {recursive: true, force: true});
+         }
+     });
+
+// The install rule run by itself, as the install runs it, for every path of the table that the
+// login entry's and the release installer's tests read too: the menu entry gets the table's Exec
+// value, passes the validator and starts the program with its path whole; a path no entry can
+// carry gets the program's plain name, with a warning.
+test('the menu entry gets each path of the table as its Exec and starts the program by it',
+     async () => {
+         for (const c of execCases()) {
+             const top = mkdtempSync(join(tmpdir(), 'quillory-exec-'));
+             try {
+                 const bindir = Buffer.concat([Buffer.from(`${top}/`), c.folder]);
+                 mkdirSync(bindir);
+                 // The folder's bytes reach cmake through a file: arguments are text here.
+                 writeFileSync(join(top, 'bindir'), bindir);
+                 const out = spawnSync(
+                     'sh',
+                     [
+                         '-c', 'b=$(cat "$1"; printf x); shift; exec cmake "-DBINDIR=${b%x}" "$@"',
+                         'sh', join(top, 'bindir'),
+                         `-DENTRY=${join(ROOT, 'icons', `${ID}.desktop`)}`, `-DSCRATCH=${top}`,
+                         `-DDATADIR=${top}/share`, '-P',
+                         join(ROOT, 'tools', 'install_desktop_entry.cmake')
+                     ],
+                     {encoding: 'utf8'});
+                 assert.equal(out.status, 0, `${c.line}\n${out.stderr}`);
+                 const file = join(top, 'share', 'applications', `${ID}.desktop`);
+                 passes('desktop-file-validate', [file]);
+                 const exec = desktopEntry(file).Exec;
+                 if (!c.exec) {
+                     assert.equal(exec, 'quillory', c.line);
+                     assert.match(out.stderr, /cannot stand in an Exec\s+line/, c.line);
+                     continue;
+                 }
+                 const program = `${bindir.toString()}/quillory`;
+                 assert.equal(exec, execValue(c, top, 'quillory'), c.line);
+                 assert.deepEqual(await launchedArgv(file, program), [program], c.line);
+             } finally {
+                 rmSync(top, {recursive: true, force: true});
+             }
          }
      });
 

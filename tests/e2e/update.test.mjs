@@ -35,7 +35,7 @@ import {
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {desktopEntry, launchedProgram} from './desktop_entry.mjs';
+import {desktopEntry, execCases, execValue, launchedArgv} from './desktop_entry.mjs';
 import {
     makeCertificates,
     MANIFEST_PATH,
@@ -288,12 +288,9 @@ function makeRelease(program, version, build, out) {
     };
 }
 
-// A user's home of the test's own, with the program installed there by `release`'s installer; the
-// folder `name` in a temporary folder when given.
-function homeWith(release, name) {
-    const top = mkdtempSync(join(tmpdir(), 'quillory-home-'));
-    const home = name ? join(top, name) : top;
-    if (name) mkdirSync(home);
+// A user's home of the test's own, where `release`'s installer installs the program.
+function homeWith(release) {
+    const home = mkdtempSync(join(tmpdir(), 'quillory-home-'));
     const env = {...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config')};
     delete env.XDG_DATA_HOME;
     const install = (args, input) =>
@@ -304,47 +301,61 @@ function homeWith(release, name) {
         program: join(home, '.local', 'bin', 'quillory'),
         desktopFile: join(home, '.local', 'share', 'applications', 'app.quillory.windows.desktop'),
         install,
-        remove: () => rmSync(top, {recursive: true, force: true}),
     };
 }
 
 // The menu entry the installer writes starts the program by its full path, by the rule the install
-// rules follow: as it stands when plain, quoted and escaped when the launcher would read a
-// character as syntax, and by its plain name only where no quoting can carry the path.
-test(
-    'the installer\'s menu entry starts the installed program from a home whose name needs quoting',
-    {timeout: 120000}, () => {
-        const releases = mkdtempSync(join(tmpdir(), 'quillory-releases-'));
-        const homes = [
-            {name: 'plain', exec: (program) => program},
-            {name: 'Bob\'s home', exec: (program) => `"${program}"`},
-            {
-                name: 'Bob\'s "best" $HOME `x` a\\b home',
-                exec: (program) =>
-                    `"${program.replace(/[\\"`$]/g, '\\$&').replace(/\\/g, '\\\\')}"`,
-            },
-            {name: '100% home', exec: () => 'quillory'},
-        ];
-        try {
-            const release = makeRelease(VENDOR_BIN, VERSION, BUILD, releases);
-            for (const {name, exec} of homes) {
-                const user = homeWith(release, name);
-                try {
-                    const installed = user.install(['/S']);
-                    assert.equal(installed.status, 0, installed.stderr);
-                    assert.ok(existsSync(user.program), `${name}: the program is in its place`);
-                    run('desktop-file-validate', [user.desktopFile]);
-                    assert.equal(desktopEntry(user.desktopFile).Exec, exec(user.program), name);
-                    if (!name.includes('%'))
-                        assert.equal(launchedProgram(user.desktopFile), user.program, name);
-                } finally {
-                    user.remove();
-                }
-            }
-        } finally {
-            rmSync(releases, {recursive: true, force: true});
-        }
-    });
+// rules and the login entry follow, for every home of the table they are tested with too: as it
+// stands when plain, quoted and escaped when the launcher would read a character as syntax,
+// through /bin/sh when it holds `%`, and by its plain name only where no entry can carry the path.
+test('the installer\'s menu entry starts the installed program from a home of each kind of name',
+     {timeout: 600000}, async () => {
+         const releases = mkdtempSync(join(tmpdir(), 'quillory-releases-'));
+         try {
+             const release = makeRelease(VENDOR_BIN, VERSION, BUILD, releases);
+             for (const c of execCases()) {
+                 const top = mkdtempSync(join(tmpdir(), 'quillory-home-'));
+                 try {
+                     const home = Buffer.concat([Buffer.from(`${top}/`), c.folder]);
+                     mkdirSync(home);
+                     // The home's bytes reach the installer through a file: arguments and the
+                     // environment are text here.
+                     writeFileSync(join(top, 'home'), home);
+                     const env = {...process.env};
+                     delete env.XDG_DATA_HOME;
+                     delete env.XDG_CONFIG_HOME;
+                     const installed = spawnSync(
+                         '/bin/sh',
+                         [
+                             '-c', 'h=$(cat "$1"; printf x); HOME=${h%x} exec /bin/sh "$2" /S',
+                             'sh', join(top, 'home'), release.installer
+                         ],
+                         {env, encoding: 'utf8'});
+                     assert.equal(installed.status, 0, `${c.line}\n${installed.stderr}`);
+                     const local = (...parts) =>
+                         Buffer.concat([home, Buffer.from(`/${join('.local', ...parts)}`)]);
+                     assert.ok(existsSync(local('bin', 'quillory')), `${c.line}: the program`);
+                     // Read from a copy: a path that is not UTF-8 cannot be named to a program.
+                     const file = join(top, 'entry.desktop');
+                     copyFileSync(local('share', 'applications', 'app.quillory.windows.desktop'),
+                                  file);
+                     run('desktop-file-validate', [file]);
+                     const exec = desktopEntry(file).Exec;
+                     if (!c.exec) {
+                         assert.equal(exec, 'quillory', c.line);
+                         continue;
+                     }
+                     const program = local('bin', 'quillory').toString();
+                     assert.equal(exec, execValue(c, top, '.local/bin/quillory'), c.line);
+                     assert.deepEqual(await launchedArgv(file, program), [program], c.line);
+                 } finally {
+                     rmSync(top, {recursive: true, force: true});
+                 }
+             }
+         } finally {
+             rmSync(releases, {recursive: true, force: true});
+         }
+     });
 
 // Where the program that updates itself was installed: by the release installer, under ~/.local,
 // where the next release goes too; or under another prefix (as `sudo cmake --install build` puts
@@ -404,8 +415,9 @@ for (const where of installedBy) {
                  seedSettings(user.config, {goal: 7, cat_pos: [100, 120]});
                  const entry = join(user.config, 'autostart', 'app.quillory.windows.desktop');
                  mkdirSync(dirname(entry), {recursive: true});
+                 // The test's folders are plain: the entry names the program as it stands.
                  const loginEntry = (program) => '[Desktop Entry]\nType=Application\n' +
-                                                 `Name=Quillory\nExec="${program}" --autostart\n` +
+                                                 `Name=Quillory\nExec=${program} --autostart\n` +
                                                  'Terminal=false\n';
                  writeFileSync(entry, loginEntry(running));
                  vendor = await startVendor({
@@ -479,8 +491,9 @@ test('start at login switched on after the program was replaced while running na
              const entry = join(user.config, 'autostart', 'app.quillory.windows.desktop');
              await waitFor(() => existsSync(entry), 20000, 'the login entry');
              run('desktop-file-validate', [entry]);
+             // The test's folders are plain: the entry names the program as it stands.
              assert.match(readFileSync(entry, 'utf8'),
-                          new RegExp(`^Exec="${user.program}" --autostart$`, 'm'));
+                          new RegExp(`^Exec=${user.program} --autostart$`, 'm'));
          } finally {
              await q?.stop();
              for (const dir of [releases, user.home])

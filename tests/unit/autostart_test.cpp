@@ -57,6 +57,15 @@ GDesktopAppInfo* load_entry(const fs::path& entry) {
     return info;
 }
 
+// The arguments an entry starts its program with, as GLib's launcher splits its Exec value.
+std::vector<std::string> command_line_of(GDesktopAppInfo* info) {
+    int argc = 0;
+    g_auto(GStrv) argv = nullptr;
+    if (!g_shell_parse_argv(g_app_info_get_commandline(G_APP_INFO(info)), &argc, &argv, nullptr))
+        return {};
+    return {argv, argv + argc};
+}
+
 // Starts the entry through GLib and gives the arguments the started program received, $0 first:
 // the program is a script that records them beside itself.
 std::vector<std::string> launched_argv(const fs::path& entry, const fs::path& record) {
@@ -91,6 +100,90 @@ bool shows_open_at_login(App& app) {
     return false;
 }
 
+// One case of the table of program paths and their Exec values that the installers' tests read
+// too: the folder's name (escapes decoded) and the Exec value's start, none when no entry can
+// carry the path.
+struct ExecCase {
+    std::string line;
+    std::string folder;
+    std::optional<std::string> exec;
+};
+
+// A folder's name as the table writes it: \\, \t, \n, \r and \xHH stand for their bytes.
+std::string decoded(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '\\' || i + 1 == name.size()) {
+            out += name[i];
+            continue;
+        }
+        switch (char next = name[++i]) {
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'x':
+            out += static_cast<char>(std::stoi(std::string(name.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+            break;
+        default:
+            out += next;
+        }
+    }
+    return out;
+}
+
+std::vector<ExecCase> exec_cases() {
+    std::vector<ExecCase> cases;
+    std::istringstream table(read_text(fs::path(QUILLORY_SOURCE_DIR) / "tests" / "exec_cases.tsv"));
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line.starts_with('#')) continue;
+        auto tab = line.find('\t');
+        EXPECT_NE(tab, std::string::npos) << line;
+        if (tab == std::string::npos) continue;
+        std::string exec = line.substr(tab + 1);
+        cases.push_back({line, decoded(line.substr(0, tab)),
+                         exec == "-" ? std::nullopt : std::optional<std::string>(exec)});
+    }
+    EXPECT_GE(cases.size(), 20u);
+    return cases;
+}
+
+// A case's program, in its folder inside `top` (plain, as the table's values need it), and where
+// it records how it was started.
+struct ProgramIn {
+    const ExecCase& c;
+    std::string top;
+    std::string program;
+    fs::path record;
+
+    ProgramIn(const fs::path& base, const ExecCase& c)
+        : c(c), top((base / "programs").string()), program(top + "/" + c.folder + "/quillory"),
+          record(base / "record") {
+        EXPECT_EQ(top.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                        "0123456789/._+-"),
+                  std::string::npos);
+        fs::remove(record);
+    }
+
+    // The table's value with the folder around it and the path inside it filled in.
+    std::string exec(const std::string& rest) const {
+        std::string value = *c.exec;
+        for (const auto& [name, text] :
+             {std::pair<std::string, std::string>{"{top}", top}, {"{rest}", rest}}) {
+            auto at = value.find(name);
+            EXPECT_NE(at, std::string::npos) << c.line;
+            if (at != std::string::npos) value.replace(at, name.size(), text);
+        }
+        return value;
+    }
+};
+
 class AutostartFolder : public ::testing::Test {
   protected:
     ConfigHome home;
@@ -112,35 +205,34 @@ class AutostartFolder : public ::testing::Test {
 
 } // namespace
 
+// Every path of the table that an entry can carry: the entry is written with the table's Exec
+// value, GLib loads it, the validator passes it, and a launch starts the program with its path
+// whole.
 TEST(AutostartExec, EveryPathLoadsValidatesAndStartsTheProgramWithItsPathWhole) {
     ConfigHome home;
-    fs::path base = home.dir / "programs";
-    const std::vector<std::string> folders = {
-        "plain",     "My Apps",    "\"quoted\"", "back\\slash", "$HOME",   "`id`",
-        "100%",      "%f",         "%%u %U",     "it's",        "ümlaut",  "a=b",
-        "(deleted)", "semi;colon", "~tilde",     "star*?",      "<a>|&b#",
-    };
-    for (const auto& folder : folders) {
-        fs::path program = base / folder / "quillory";
-        fs::path record = base / (folder + ".record");
-        fs::remove(record);
-        recording_program(program, record);
-        ASSERT_EQ(write_autostart(true, program.string()), std::nullopt) << program;
-        EXPECT_EQ(launched_argv(home.autostart_entry(), record),
-                  (std::vector<std::string>{program.string(), "--autostart"}))
+    for (const ExecCase& c : exec_cases()) {
+        if (!c.exec) continue;
+        const ProgramIn in(home.dir, c);
+        recording_program(in.program, in.record);
+        ASSERT_EQ(autostart_exec_value(in.program), in.exec("quillory") + " --autostart") << c.line;
+        ASSERT_EQ(write_autostart(true, in.program), std::nullopt) << c.line;
+        EXPECT_EQ(launched_argv(home.autostart_entry(), in.record),
+                  (std::vector<std::string>{in.program, "--autostart"}))
+            << c.line << "\n"
             << read_text(home.autostart_entry());
     }
 }
 
-TEST(AutostartExec, AQuotedPathIsFollowedByTheArgument) {
-    EXPECT_EQ(autostart_exec_value("/usr/bin/quillory"), "\"/usr/bin/quillory\" --autostart");
-}
-
+// The table's paths that no entry can carry: no value, nothing written, and the reason returned.
 TEST(AutostartExec, PathsNoEntryCanCarryAreRefused) {
-    for (const char* path :
-         {"/opt/new\nline/quillory", "/opt/tab\t/quillory", "/opt/cr\r/q", "/opt/del\x7f/q",
-          "/opt/esc\x1b/q", "/opt/latin1-\xe9/q", "/opt/cut-\xc3/q"})
-        EXPECT_FALSE(autostart_exec_value(path)) << path;
+    ConfigHome home;
+    for (const ExecCase& c : exec_cases()) {
+        if (c.exec) continue;
+        const ProgramIn in(home.dir, c);
+        EXPECT_FALSE(autostart_exec_value(in.program)) << c.line;
+        EXPECT_EQ(write_autostart(true, in.program), std::string(autostart_path_refused)) << c.line;
+        EXPECT_FALSE(fs::exists(home.autostart_entry())) << c.line;
+    }
 }
 
 TEST(ProgramPath, AFileReplacedWhileRunningIsFoundAtItsPlaceWithoutTheSuffix) {
@@ -179,8 +271,9 @@ TEST_F(AutostartFolder, SwitchingOnWritesTheRunningProgramAndOffRemovesIt) {
     EXPECT_TRUE(shows_open_at_login(t.app));
     g_autoptr(GDesktopAppInfo) info = load_entry(entry);
     ASSERT_TRUE(info);
-    EXPECT_EQ(std::string(g_app_info_get_commandline(G_APP_INFO(info))),
-              "\"" + fs::read_symlink("/proc/self/exe").string() + "\" --autostart");
+    EXPECT_EQ(
+        command_line_of(info),
+        (std::vector<std::string>{fs::read_symlink("/proc/self/exe").string(), "--autostart"}));
 
     run_action(t.app, menu_action::ToggleOpenAtLogin{});
     EXPECT_FALSE(fs::exists(entry));
@@ -201,8 +294,9 @@ TEST_F(AutostartFolder, TheStartRewritesAnEntryForAMovedProgramAndWritesNoneWher
     refresh_autostart(t.app);
     g_autoptr(GDesktopAppInfo) info = load_entry(entry);
     ASSERT_TRUE(info);
-    EXPECT_EQ(std::string(g_app_info_get_commandline(G_APP_INFO(info))),
-              "\"" + fs::read_symlink("/proc/self/exe").string() + "\" --autostart");
+    EXPECT_EQ(
+        command_line_of(info),
+        (std::vector<std::string>{fs::read_symlink("/proc/self/exe").string(), "--autostart"}));
     // No temporary is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()),
               1);
@@ -278,8 +372,9 @@ TEST_F(AutostartFolder, PlantedLinksAreNeitherFollowedNorKept) {
     EXPECT_EQ(fs::symlink_status(entry).type(), fs::file_type::regular);
     g_autoptr(GDesktopAppInfo) info = load_entry(entry);
     ASSERT_TRUE(info);
-    EXPECT_EQ(std::string(g_app_info_get_commandline(G_APP_INFO(info))),
-              "\"" + fs::read_symlink("/proc/self/exe").string() + "\" --autostart");
+    EXPECT_EQ(
+        command_line_of(info),
+        (std::vector<std::string>{fs::read_symlink("/proc/self/exe").string(), "--autostart"}));
     EXPECT_TRUE(fs::is_symlink(old_temporary)); // not ours to remove, and never written through
 }
 
@@ -321,5 +416,5 @@ TEST_F(AutostartFolder, AProgramPathNoEntryCanCarryIsToldOnce) {
 
     // A path that can be written is written as before.
     refresh_autostart(t.app, "/usr/bin/quillory");
-    EXPECT_NE(read_text(entry).find("Exec=\"/usr/bin/quillory\" --autostart\n"), std::string::npos);
+    EXPECT_NE(read_text(entry).find("Exec=/usr/bin/quillory --autostart\n"), std::string::npos);
 }
