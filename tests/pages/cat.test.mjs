@@ -31,22 +31,33 @@ async function openAlone() {
 
 const downKeys = () => [...document.querySelectorAll('#keyHi .key.down')].map(
     (k) => k.getAttribute('data-code'));
-const pressed = (page) => page.evaluate(downKeys);
+
+// Presses `code` on the cat and gives what the keyboard showed once that key was down: the keys
+// shown down and the caption, or null when the key did not show within `ms` of the press. Recorded
+// as the page changes, since a key shows for 190 ms, which a busy machine may let pass before a
+// later look; the press shows in the cat's next frame.
+const press = (page, code, ms) => page.evaluate(`new Promise((done) => {
+    const look = () => {
+        const down = (${downKeys})();
+        if (!down.includes(${JSON.stringify(code)})) return;
+        watch.disconnect();
+        done({down, caption: document.getElementById('keyPopText').textContent});
+    };
+    const watch = new MutationObserver(look);
+    watch.observe(document.getElementById('catWrap'),
+                  {subtree: true, childList: true, attributes: true, characterData: true});
+    window.__cat.key(${JSON.stringify(code)});
+    look();
+    setTimeout(() => { watch.disconnect(); done(null); }, ${ms});
+})`);
 
 test('alone, the cat types a key and asks its page for the keyboard sound', async () => {
     const p = await openAlone();
     assert.deepEqual(p.errors.map(String), []);
     const said = () => p.page.evaluate(() => window.__said.map((m) => m.type));
     assert.deepEqual(await said(), ['coats']);
-    await p.page.evaluate(() => window.__cat.key('KeyA'));
-    // The press reaches the page in the cat's next frame; what it shows is read in that same
-    // look, as a busy machine may let the key come up before a second one.
-    const shown = await p.page.waitForFunction(`(() => {
-        const down = (${downKeys})();
-        return down.length > 0 &&
-               {down, caption: document.getElementById('keyPopText').textContent};
-    })()`);
-    assert.deepEqual(await shown.jsonValue(), {down: ['KeyA'], caption: 'A'});
+    // However long the machine takes to show it.
+    assert.deepEqual(await press(p.page, 'KeyA', 120000), {down: ['KeyA'], caption: 'A'});
     assert.deepEqual(await said(), ['coats', 'keyboardSound']);
 
     // The switches it was handed decide, not any timer or settings of a page.
@@ -56,9 +67,9 @@ test('alone, the cat types a key and asks its page for the keyboard sound', asyn
     await p.page.evaluate(() => {
         window.__switches.breakRunning = true;
         window.__cat.setCat('sleep', true);
-        window.__cat.key('KeyF');
     });
-    assert.ok(!(await pressed(p.page)).includes('KeyF'), 'a napping cat only twitches');
+    // A few of the cat's frames: a press it took would show in the first.
+    assert.equal(await press(p.page, 'KeyF', 1000), null, 'a napping cat only twitches');
     await p.close();
 });
 
