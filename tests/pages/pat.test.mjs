@@ -24,6 +24,14 @@ async function recordSounds(page) {
 }
 
 const sounds = (page) => page.evaluate(() => window.__sounds.map((s) => s.name));
+// The break overlay's entrance (its fade, the basket settling) runs on the engine's own time, not
+// the held clock: its end is waited for, however long a busy machine takes.
+const overlayEntered = (page) => page.waitForFunction(() => {
+    const overlay = document.getElementById('overlay');
+    return !overlay.hidden && overlay.getAnimations({subtree: true})
+                                  .every((a) => a.playState === 'finished' ||
+                                                a.effect.getComputedTiming().endTime === Infinity);
+});
 const heartCount = (page) => page.evaluate(() => document.querySelectorAll('.heart').length);
 const moods = (page) => page.evaluate(() => [...document.getElementById('catWrap').classList]);
 
@@ -316,7 +324,7 @@ test('a click on the clock makes the right paw tap it', async () => {
 test('the lying cat in the break overlay is patted with hearts and never lifted', async () => {
     const p = await openCat();
     await wt(p.page, 'skip()');
-    await p.page.waitForTimeout(1500); // the overlay's entrance runs on real time
+    await overlayEntered(p.page);
     await recordSounds(p.page);
     await clearPosted(p.page);
     const at = await p.page.evaluate(() => {
@@ -367,7 +375,7 @@ const PRESSED = {
     'lying cat': {
         async at(page) {
             await wt(page, 'skip()');
-            await page.waitForTimeout(1500); // the overlay's entrance runs on real time
+            await overlayEntered(page);
             return page.evaluate(() => {
                 const r = document.getElementById('lyingCat').getBoundingClientRect();
                 return {x: r.x + r.width * 0.33, y: r.y + r.height * 0.6};
