@@ -430,21 +430,36 @@ test('the dial: a tick is drawn at once, a larger change glides, a glide under w
          const arcAt = (time) => (2 * Math.PI * 76 * time) / (25 * 60);
          // The first drawing's glide from an empty dial has ended.
          await p.page.waitForFunction(() => !document.querySelector('.arc').getAnimations().length);
+         // Pushes the times in one task, each followed by the arc's transitions and its length.
+         const pushed = (times) =>
+             p.page.evaluate((models) => models.map((m) => {
+                 PANEL.render(m, {});
+                 const arc = document.querySelector('.arc');
+                 return {
+                     transitions: arc.getAnimations().map((a) => a.transitionProperty),
+                     dash: parseFloat(arc.getAttribute('stroke-dasharray')),
+                 };
+             }),
+                             times.map((time) => panelModel({status: `Focus \u00b7 ${time}`})));
          const cases = [
-             // [time pushed, transitions it starts], in order; 25 minutes in all.
-             ['12:29', []],
-             ['12:28', []],
-             ['6:15', ['stroke-dasharray']],
-             // A tick that comes while the glide runs leaves it to reach the new length.
-             ['6:14', ['stroke-dasharray']],
+             // [times pushed in one task, the transitions each leaves running], in order; 25
+             // minutes in all.
+             [['12:29'], [[]]],
+             [['12:28'], [[]]],
+             // A tick that comes while the glide runs leaves it to reach the new length. Pushed
+             // with the change, as a glide of 0.6 s may be over before a busy machine takes the
+             // test's next step.
+             [['6:15', '6:14'], [['stroke-dasharray'], ['stroke-dasharray']]],
          ];
-         for (const [time, transitions] of cases) {
-             assert.deepEqual(await pushAndListTransitions(
-                                  p, panelModel({status: `Focus \u00b7 ${time}`}), '.arc'),
-                              transitions, time);
-             const [m, sec] = time.split(':').map(Number);
-             assert.ok(Math.abs(await dash() - arcAt(m * 60 + sec)) < 0.1, `${time}: the arc`);
+         for (const [times, transitions] of cases) {
+             const drawn = await pushed(times);
+             assert.deepEqual(drawn.map((d) => d.transitions), transitions, times.join());
+             for (const [i, time] of times.entries()) {
+                 const [m, sec] = time.split(':').map(Number);
+                 assert.ok(Math.abs(drawn[i].dash - arcAt(m * 60 + sec)) < 0.1, `${time}: the arc`);
+             }
          }
+         assert.ok(Math.abs(await dash() - arcAt(6 * 60 + 14)) < 0.1, 'the arc drawn last');
          await p.close();
      });
 
