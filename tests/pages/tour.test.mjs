@@ -236,6 +236,9 @@ test('the coat pictures take their swatches\u2019 place, and the grid stays put'
         () => [...document.querySelectorAll('#coatGrid img, #coatBig')].every(
             (img) => img.complete && img.naturalWidth > 0 &&
                      img.parentElement.classList.contains('pictured')));
+    // And in the page's own fonts, which a busy machine may bring after the pictures: laid out
+    // in the fallback faces first, the step shifts once they come, whatever coat is chosen.
+    await p.page.evaluate(() => document.fonts.ready);
     const behind = await p.page.$$eval(
         '#coatGrid button, .coat-swatch',
         (els) => els.filter((el) => getComputedStyle(el).backgroundImage !== 'none')

@@ -218,9 +218,11 @@ test('outside the host the stages go to the console and the reach still ends', a
     const logged = [];
     p.page.on('console', (m) => logged.push(m.text()));
     await p.page.waitForFunction(() => window.WALK);
+    // The console's lines reach the test after the page wrote them, the last one too.
+    const last = p.page.waitForEvent('console', (m) => m.text() === 'walk done');
     await p.page.evaluate((pl) => WALK.go(pl), plain);
     await p.page.clock.runFor(3000);
-    await p.page.waitForTimeout(50);
+    await last;
     assert.deepEqual(logged, ['walk left', 'walk hit', 'walk back', 'walk done']);
     assert.deepEqual(p.errors, []);
     await p.close();
