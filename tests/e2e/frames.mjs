@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 
 import {geometry, run, sleep, waitFor} from './desktop.mjs';
+import {streamFrames} from './frame_stream.mjs';
 
 export const W = 240;
 export const H = 236;
@@ -44,38 +45,44 @@ export function changed(a, b, region) {
     return count;
 }
 
-// Frames for `ms` after `act`: the largest change in `region` from one frame to the next. The cat
-// eases slowly after the pointer rests; what a call starts jumps from one frame to the next.
-export async function biggestJump(id, region, ms, act) {
-    let previous = frame(id);
-    act();
-    const end = Date.now() + ms;
+// The window's pictures from just before `act` until `stop(most)` is true or `ms` have passed, as
+// fast as the X server gives them: the largest change in `region` from one picture to the next.
+// Watched from before the act, so that what it shows is seen however briefly it shows and however
+// slowly a busy machine runs the test.
+async function largestChange(id, region, act, ms, stop) {
+    let previous = null;
+    let acted = false;
     let most = 0;
-    while (Date.now() < end) {
-        const now = frame(id);
-        most = Math.max(most, changed(previous, now, region));
-        previous = now;
-        await sleep(20);
+    let done;
+    const over = new Promise((resolve) => { done = resolve; });
+    const stream = streamFrames(id, null, ({width, height, bytes}) => {
+        assert.deepEqual([width, height], [W, H], 'the cat window is 240 x 236');
+        if (acted) most = Math.max(most, changed(previous, bytes, region));
+        previous = Buffer.from(bytes);
+        if (acted && stop(most)) done();
+    });
+    try {
+        await waitFor(() => previous, 15000, 'a first picture of the cat window');
+        acted = true;
+        act();
+        const timer = setTimeout(done, ms);
+        await over;
+        clearTimeout(timer);
+    } finally {
+        await stream.stop();
     }
     return most;
 }
 
-// Frames after `act` until one differs from the one before in more than `enough` pixels of
-// `region`, or `ms` have passed: the largest change seen. What a call must show, however slowly a
-// busy machine gets the call to the page and the page to the screen.
-export async function jumpAfter(id, region, act, {enough, ms = 30000}) {
-    let previous = frame(id);
-    act();
-    const end = Date.now() + ms;
-    let most = 0;
-    while (most <= enough && Date.now() < end) {
-        await sleep(20);
-        const now = frame(id);
-        most = Math.max(most, changed(previous, now, region));
-        previous = now;
-    }
-    return most;
-}
+// The largest change in `region` from one picture to the next over `ms` after `act`. The cat
+// eases slowly after the pointer rests; what a call starts jumps from one picture to the next.
+export const biggestJump = (id, region, ms, act) => largestChange(id, region, act, ms, () => false);
+
+// The same until a change of more than `enough` pixels of `region` or `ms` have passed: what a
+// call must show, however slowly a busy machine gets the call to the page and the page to the
+// screen.
+export const jumpAfter = (id, region, act, {enough, ms = 30000}) =>
+    largestChange(id, region, act, ms, (most) => most > enough);
 
 // Waits until `region` has stayed the same (changes of at most `tolerance` pixels aside) for
 // `quiet` ms of frames: the cat has finished what it was doing there.
@@ -93,8 +100,10 @@ export async function settled(id, region, {quiet = 800, tolerance = 2, ms = 3000
 
 // Whether the page has drawn the cat's scene: the clock, the keyboard and the mouse pad are light
 // or coloured, where an empty transparent window is black.
-export function drawn(id) {
-    const bytes = frame(id);
+export const drawn = (id) => sceneIn(frame(id));
+
+// The same for a picture of the cat window.
+export function sceneIn(bytes) {
     let lit = 0;
     for (let i = 0; i < bytes.length; i += 3)
         if (bytes[i] + bytes[i + 1] + bytes[i + 2] > 150) lit++;

@@ -14,12 +14,12 @@ import {
     quilloryWindows,
     run,
     seedSettings,
-    sleep,
     startDesktop,
     startQuillory,
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
+import {streamFrames} from './frame_stream.mjs';
 import {
     biggestJump,
     changed,
@@ -28,6 +28,7 @@ import {
     KEYBOARD,
     MOUSE,
     pageDrawn,
+    sceneIn,
     settled,
     W
 } from './frames.mjs';
@@ -228,54 +229,88 @@ test('a key pressed on a keyboard reaches the page, an injected one does not', a
     }
 });
 
-// When did the keyboard move more than `idle` pixels, in ms after the program was started? From
-// the first such move until the keyboard has rested for `rest` ms, or `until` ms after the start.
-async function keyboardMoves(cat, {idle, rest, until}) {
-    const moved = [];
-    let previous = frame(cat.id);
-    const now = () => Date.now() - cat.spawned;
-    while (now() < until && !(moved.length && now() - moved[moved.length - 1] > rest)) {
-        const next = frame(cat.id);
-        if (changed(previous, next, KEYBOARD) > idle) moved.push(now());
-        previous = next;
-        await sleep(20);
+// The keyboard's changes from one picture of the cat window to the next, from the moment the
+// window shows, before its page has drawn anything, until the page has drawn and the keyboard has
+// then not moved more than `big` pixels for `rest` ms, or until `until` ms after the start: for
+// each picture, when it came (ms after the program started), how much of the keyboard changed, and
+// whether the scene is drawn. Recorded as the pictures come, so that what the page shows early
+// or briefly is there however slowly a busy machine runs the test.
+async function keyboardRecord(cat, {big = Infinity, rest, until}) {
+    const record = [];
+    let previous = null;
+    let lastMove = null; // the page's first drawing, then each move of more than `big`
+    let done;
+    const over = new Promise((resolve) => { done = resolve; });
+    const stream = streamFrames(cat.id, null, ({bytes}) => {
+        const ms = Date.now() - cat.spawned;
+        const drawnNow = sceneIn(bytes);
+        const change = previous ? changed(previous, bytes, KEYBOARD) : 0;
+        record.push({ms, change, drawn: drawnNow});
+        previous = Buffer.from(bytes);
+        if (drawnNow && (lastMove === null || change > big)) lastMove = ms;
+        if ((lastMove !== null && ms - lastMove > rest) || ms > until) done();
+    });
+    try {
+        await over;
+    } finally {
+        await stream.stop();
     }
-    return moved;
+    return record;
+}
+
+// A record's pictures from the page's first drawing on that moved the keyboard more than `big`
+// pixels (that first drawing among them), and when the drawing settled: the end of the first
+// 300 ms after it in which nothing moved more than `idle`.
+function movesAfterDrawing(record, big, idle) {
+    const from = record.findIndex((r) => r.drawn);
+    assert.ok(from >= 0, 'the page drew the cat');
+    const after = record.slice(from);
+    let settledAt = null;
+    for (let i = 0, quietFrom = after[0].ms; i < after.length && settledAt === null; i++) {
+        if (after[i].change > idle) quietFrom = after[i].ms;
+        if (after[i].ms - quietFrom >= 300) settledAt = after[i].ms;
+    }
+    return {drawnAt: after[0].ms, settledAt, moves: after.filter((r) => r.change > big)};
 }
 
 // The keys come 160 ms apart from 2 s after the companion's start: a page that is drawn by then
 // shows them as they come, one that is still loading gets them all once it has started. How long
 // the typing lasts on screen depends on how fast the machine draws; the tests of the typing
-// demo's timeline are the host's unit tests. Typing is told from the cat's idle motion at its
-// keyboard, watched first on a cat that does not type. The pointer rests in the middle of the
-// screen, where the cat's own mouse stands at start: the page's first look at it is no use of the
-// mouse, which would take a paw off the keyboard.
+// demo's timeline are the host's unit tests. Typing is told from what a cat that does not type
+// shows at its keyboard from the same start, watched first: its idle motion, and the moves of its
+// page's first drawing. The pointer rests in the middle of the screen, where the cat's own mouse
+// stands at start: the page's first look at it is no use of the mouse, which would take a paw off
+// the keyboard.
 test('--demo-typing: the cat types, not before 2 s after start', async (t) => {
     run('xdotool', ['mousemove', '640', '400']);
     let idle = 0;
-    const resting = await startDrawnCat();
+    let resting;
+    const still = await startCat();
     try {
-        await settled(resting.id, KEYBOARD, {quiet: 300, tolerance: 20});
+        resting = await keyboardRecord(still, {rest: 3000, until: 120000});
+        await settled(still.id, KEYBOARD, {quiet: 300, tolerance: 20});
         for (let i = 0; i < SPANS; i++)
-            idle = Math.max(idle, await biggestJump(resting.id, KEYBOARD, SPAN_MS, () => {}));
+            idle = Math.max(idle, await biggestJump(still.id, KEYBOARD, SPAN_MS, () => {}));
     } finally {
-        await stopCat(resting);
+        await stopCat(still);
     }
+    const big = idle + PRESS_PX;
+    const drawing = movesAfterDrawing(resting, big, idle).moves.length;
     const cat = await startCat(['--demo-typing']);
     try {
-        await pageDrawn(cat.id);
-        const drawnAt = Date.now() - cat.spawned;
-        // The page finishes drawing its scene (the fur pictures come a moment later): that is not
-        // typing. A rest at the keyboard, idle motion aside, ends it; it may also take the first
-        // typing frame.
-        await settled(cat.id, KEYBOARD, {quiet: 300, tolerance: idle});
-        const moved = await keyboardMoves(cat, {idle: idle + PRESS_PX, rest: 3000, until: 120000});
-        assert.ok(moved.length >= 2, `the keyboard moved in several frames (${moved.length})`);
-        const first = moved[0];
-        t.diagnostic(`idle motion ${idle} px; page drawn ${drawnAt} ms after start; keyboard ` +
-                     `typing from ${first} to ${moved[moved.length - 1]} ms`);
+        const typing = movesAfterDrawing(
+            await keyboardRecord(cat, {big, rest: 3000, until: 120000}), big, idle);
+        const at = typing.moves.map((m) => m.ms);
+        t.diagnostic(`idle motion ${idle} px; the drawing alone moves ${drawing} pictures; page ` +
+                     `drawn ${typing.drawnAt} ms after start, settled ${typing.settledAt}; ` +
+                     `${at.length} pictures moved, from ${at[0]} to ${at.at(-1)} ms`);
+        assert.ok(at.length >= drawing + 2,
+                  `the keyboard moved in several pictures beyond the drawing's (${at.length})`);
         // The companion starts a few hundred ms after the program; the first key 2 s after that.
-        assert.ok(first >= 1800, `typing began no sooner than 2 s after start (${first} ms)`);
+        // Before then only the page's first drawing may move the keyboard, until it has settled.
+        const early = typing.moves.filter((m) => m.ms < 1800 && typing.settledAt !== null &&
+                                                 m.ms > typing.settledAt);
+        assert.deepEqual(early.map((m) => m.ms), [], 'typing began no sooner than 2 s after start');
     } finally {
         await stopCat(cat);
     }
