@@ -62,7 +62,7 @@ async function main() {
             ms(median(warm.map((r) => r.start_end - r.start_begin)))
         ],
         [
-            'furReady after start ends', ms(median(cold.map((r) => r.fur_ready - r.start_end))),
+            'fur pictures after start ends', ms(median(cold.map((r) => r.fur_ready - r.start_end))),
             ms(median(warm.map((r) => r.fur_ready - r.start_end)))
         ],
     ]));
