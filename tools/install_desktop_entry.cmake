@@ -13,9 +13,8 @@ endforeach()
 set(program "${BINDIR_PATH}/quillory")
 
 # The rule the login entry and the release installer follow too (tests/exec_cases.tsv holds its
-# cases): a path of plain characters is written as it stands; any other as one argument in double
-# quotes, where the launcher takes `"`, `` ` ``, `$` and `\` after a backslash and `%` doubled, in
-# a value whose own escaping doubles every backslash. Launchers look the first word up as a
+# cases): the path is one argument in double quotes, where the launcher takes `"`, `` ` ``, `$`
+# and `\` after a backslash and `%` doubled, in a value whose own escaping doubles every backslash. Launchers look the first word up as a
 # program before they trust the entry, before "%%" becomes "%": a path with `%` is started
 # through /bin/sh. A path with a control character, or bytes that are not UTF-8, cannot stand in
 # an entry: the menu entry keeps the plain name.
@@ -33,9 +32,7 @@ string(APPEND utf8 "|${byte_237}[${byte_128}-${byte_159}]${follower}")
 string(APPEND utf8 "|${byte_240}[${byte_144}-${byte_191}]${follower}${follower}")
 string(APPEND utf8 "|[${byte_241}-${byte_243}]${follower}${follower}${follower}")
 string(APPEND utf8 "|${byte_244}[${byte_128}-${byte_143}]${follower}${follower})*$")
-if(program MATCHES "^[A-Za-z0-9/._+-]+$")
-  set(exec "${program}")
-elseif(program MATCHES "[${first_control}-${last_control}${delete}]" OR NOT program MATCHES "${utf8}")
+if(program MATCHES "[${first_control}-${last_control}${delete}]" OR NOT program MATCHES "${utf8}")
   message(WARNING "The menu entry starts plain `quillory`: ${program} cannot stand in an Exec line.")
   set(exec "quillory")
 else()

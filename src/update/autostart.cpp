@@ -31,10 +31,6 @@ bool is_utf8(const std::string& text) {
     }
 }
 
-// What a path may hold to stand in an Exec value as it is: nothing a launcher reads as syntax.
-constexpr std::string_view plain_characters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._+-";
-
 // One argument of an Exec value. Inside double quotes the launcher takes `"`, `` ` ``, `$` and
 // `\` only after a backslash; the value is then a desktop-entry string, whose own escaping
 // doubles every backslash. A literal percent sign is written twice so that it is never read as a
@@ -88,8 +84,6 @@ std::optional<std::string> autostart_exec_value(const std::string& program) {
     }
     if (!is_utf8(program)) return std::nullopt;
     const std::string arguments = " --autostart";
-    if (program.find_first_not_of(plain_characters) == std::string::npos)
-        return program + arguments;
     // Launchers look the Exec value's first word up as a program before they trust the entry,
     // and do so before "%%" becomes "%": the shell, not the path, comes first then.
     if (program.find('%') != std::string::npos)

@@ -143,7 +143,7 @@ test('the desktop entry is valid and starts the installed program by its path, w
          const entry = desktopEntry(desktopFile());
          assert.equal(entry.Type, 'Application');
          assert.equal(entry.Name, 'Quillory');
-         assert.equal(entry.Exec, '/usr/bin/quillory');
+         assert.equal(entry.Exec, '"/usr/bin/quillory"');
          assert.equal(entry.Icon, ID);
          assert.equal(entry.StartupWMClass, ID);
      });

@@ -305,9 +305,9 @@ function homeWith(release) {
 }
 
 // The menu entry the installer writes starts the program by its full path, by the rule the install
-// rules and the login entry follow, for every home of the table they are tested with too: as it
-// stands when plain, quoted and escaped when the launcher would read a character as syntax,
-// through /bin/sh when it holds `%`, and by its plain name only where no entry can carry the path.
+// rules and the login entry follow, for every home of the table they are tested with too: quoted
+// and escaped as the launcher reads it, through /bin/sh when it holds `%`, and by its plain name
+// only where no entry can carry the path.
 test('the installer\'s menu entry starts the installed program from a home of each kind of name',
      {timeout: 600000}, async () => {
          const releases = mkdtempSync(join(tmpdir(), 'quillory-releases-'));
@@ -402,7 +402,7 @@ for (const where of installedBy) {
                      assert.equal(silent.stdout + silent.stderr, '');
                      run('desktop-file-validate', [user.desktopFile]);
                      assert.match(readFileSync(user.desktopFile, 'utf8'),
-                                  new RegExp(`^Exec=${user.program}$`, 'm'));
+                                  new RegExp(`^Exec="${user.program}"$`, 'm'));
                      assert.ok(existsSync(join(user.home, '.local/share/icons/hicolor/128x128/' +
                                                               'apps/app.quillory.windows.png')));
                  } else {
@@ -415,9 +415,9 @@ for (const where of installedBy) {
                  seedSettings(user.config, {goal: 7, cat_pos: [100, 120]});
                  const entry = join(user.config, 'autostart', 'app.quillory.windows.desktop');
                  mkdirSync(dirname(entry), {recursive: true});
-                 // The test's folders are plain: the entry names the program as it stands.
+                 // The test's folders are plain: the entry names the program in quotes alone.
                  const loginEntry = (program) => '[Desktop Entry]\nType=Application\n' +
-                                                 `Name=Quillory\nExec=${program} --autostart\n` +
+                                                 `Name=Quillory\nExec="${program}" --autostart\n` +
                                                  'Terminal=false\n';
                  writeFileSync(entry, loginEntry(running));
                  vendor = await startVendor({
@@ -491,9 +491,9 @@ test('start at login switched on after the program was replaced while running na
              const entry = join(user.config, 'autostart', 'app.quillory.windows.desktop');
              await waitFor(() => existsSync(entry), 20000, 'the login entry');
              run('desktop-file-validate', [entry]);
-             // The test's folders are plain: the entry names the program as it stands.
+             // The test's folders are plain: the entry names the program in quotes alone.
              assert.match(readFileSync(entry, 'utf8'),
-                          new RegExp(`^Exec=${user.program} --autostart$`, 'm'));
+                          new RegExp(`^Exec="${user.program}" --autostart$`, 'm'));
          } finally {
              await q?.stop();
              for (const dir of [releases, user.home])

@@ -416,5 +416,5 @@ TEST_F(AutostartFolder, AProgramPathNoEntryCanCarryIsToldOnce) {
 
     // A path that can be written is written as before.
     refresh_autostart(t.app, "/usr/bin/quillory");
-    EXPECT_NE(read_text(entry).find("Exec=/usr/bin/quillory --autostart\n"), std::string::npos);
+    EXPECT_NE(read_text(entry).find("Exec=\"/usr/bin/quillory\" --autostart\n"), std::string::npos);
 }
