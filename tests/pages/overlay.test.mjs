@@ -613,8 +613,8 @@ for (const arrival of ARRIVALS) {
 // What the end button says after each way of pressing keys on a break that comes with the user's
 // hands off the keyboard. Steps: [ms] waits; a character presses its key; ['hold', ch, options]
 // holds it down (see pressKey); ['down', ch] and ['up', ch] press and release it; ['relay', ch] is
-// a key the host relays from another window; ['keyboard'] gives the window the keyboard; ['skip']
-// is the tray's Skip, which brings the break or ends it.
+// a key the host relays from another window; ['keyboard'] gives the window the keyboard and
+// ['blur'] takes it away; ['skip'] is the tray's Skip, which brings the break or ends it.
 const PRESSES = [
     {name: 'Space twice after pauses', steps: [['skip'], 1200, ' ', 1200, ' '], after: null},
     {name: 'Enter twice after pauses', steps: [['skip'], 1200, '\n', 1200, '\n'], after: null},
@@ -691,6 +691,11 @@ const PRESSES = [
         after: 'End break early'
     },
     {
+        name: 'a Space released after the window lost the keyboard and got it back',
+        steps: [['skip'], 1200, ['down', ' '], 60, ['blur'], 300, ['keyboard'], 60, ['up', ' ']],
+        after: 'End break early'
+    },
+    {
         name: 'a Space released after the tray ended the break',
         steps: [['skip'], 1200, ' ', 1200, ['down', ' '], 60, ['skip'], 60, ['up', ' ']],
         after: null
@@ -713,6 +718,8 @@ test('the end button takes a key only pressed anew after a quiet second', {timeo
                          await relay(p.page, step[1]);
                      } else if (step[0] === 'keyboard') {
                          await keyboardComes(p.page);
+                     } else if (step[0] === 'blur') {
+                         await p.page.evaluate(() => dispatchEvent(new FocusEvent('blur')));
                      } else if (step[0] === 'skip') {
                          await wt(p.page, 'skip()');
                      } else if (step[0] === 'down' || step[0] === 'up') {

@@ -1,9 +1,10 @@
 // Which keys press the break overlay's end button. A break may come while the user types in
 // another window: the overlay takes the keyboard with the button focused, so the typing would press
-// it, and the next press end the break. A key presses it only when pressed anew after a quiet
-// spell: no key (typed on the page or relayed by the host from other windows), no opening of the
-// overlay and no arrival of the keyboard at the window within `QUIET_MS` before it. A held key's
-// repeats never press it, nor does the release of a key pressed before.
+// it once and end the break with the next press. A key presses it only when pressed anew after a
+// quiet spell: no key (typed on the page or relayed by the host from other windows), no opening of
+// the overlay and no arrival of the keyboard at the window within `QUIET_MS` before it. A held
+// key's repeats never press it, nor does the release of a key pressed before, or pressed before the
+// window last lost the keyboard.
 
 // Typing at five keys a second leaves 200 ms between keys, and a typist's pauses between words stay
 // well under a second; noticing the overlay, or reading the button's new words before the second
