@@ -82,13 +82,14 @@ void type_at(Display* display, XDevice* keyboard, double rate, const std::vector
 int main(int argc, char** argv) {
     const bool one_key = argc == 3 && std::strcmp(argv[1], "--key") == 0;
     const bool text = argc == 4 && std::strcmp(argv[1], "--type") == 0;
-    const double rate = one_key ? 0 : std::atof(argv[text ? 2 : 1]);
-    if (!(one_key || text || argc == 3) || (!one_key && rate <= 0)) {
+    const bool steady = argc == 3 && !one_key;
+    const double rate = text ? std::atof(argv[2]) : steady ? std::atof(argv[1]) : 0;
+    if (!(one_key || text || steady) || (!one_key && rate <= 0)) {
         std::fprintf(stderr, "usage: press_keys --key CODE | press_keys PER_SECOND SECONDS | "
                              "press_keys --type PER_SECOND TEXT\n");
         return 2;
     }
-    const double seconds = one_key || text ? 0 : std::atof(argv[2]);
+    const double seconds = steady ? std::atof(argv[2]) : 0;
     if (seconds < 0) return 2;
 
     Display* display = XOpenDisplay(nullptr);
