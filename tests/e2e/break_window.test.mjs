@@ -2,16 +2,15 @@
 // keyboard back to the window that had it, the cat comes back to its own place whether it was
 // shown or hidden, and only a move the user makes becomes its saved place.
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
-import {createInterface} from 'node:readline';
 import {after, before, test} from 'node:test';
-import {fileURLToPath} from 'node:url';
 
 import {
+    activeWindow,
     geometry,
     readSettings,
     run,
     startDesktop,
+    startKeyWindow,
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
@@ -21,7 +20,6 @@ import {clickItem, menu, startCatWithTray} from './tray_host.mjs';
 before(startDesktop);
 after(stopDesktop);
 
-const KEY_WINDOW = fileURLToPath(new URL('./key_window.py', import.meta.url));
 const DESK = {
     x: 600,
     y: 300
@@ -46,26 +44,6 @@ async function startCat() {
     };
     cat.until = (accept, what) => waitFor(() => accept(geometry(cat.id)), 30000, what);
     return cat;
-}
-
-// Another program's window that takes typing: `texts` gathers what reaches it.
-async function startKeyWindow() {
-    const proc = spawn('/usr/bin/python3', [KEY_WINDOW], {stdio: ['ignore', 'pipe', 'inherit']});
-    const messages = [];
-    createInterface({input: proc.stdout}).on('line', (line) => messages.push(JSON.parse(line)));
-    const {id} = await waitFor(() => messages.find((m) => m.ready), 15000, 'the typing window');
-    run('xdotool', ['windowactivate', '--sync', String(id)]);
-    const text = () => messages.filter((m) => 'text' in m).at(-1)?.text ?? '';
-    return {proc, id, text};
-}
-
-// The window that has the keyboard, or 0 when none has.
-function activeWindow() {
-    try {
-        return Number(run('xdotool', ['getactivewindow']).trim());
-    } catch {
-        return 0; // xdotool fails when no window is active
-    }
 }
 
 test('a break that ends gives the keyboard back to the window that had it, or to none of the ' +

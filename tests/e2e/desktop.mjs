@@ -13,6 +13,7 @@ import {
 } from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
+import {createInterface} from 'node:readline';
 
 export const BIN =
     process.env.QUILLORY_BIN || new URL('../../build/quillory', import.meta.url).pathname;
@@ -248,6 +249,28 @@ export function tourWindow() { return quilloryWindows().find((id) => geometry(id
 
 // Asks the window manager to close the window, as its title bar's close button does.
 export function closeWindow(id) { run('wmctrl', ['-i', '-c', `0x${Number(id).toString(16)}`]); }
+
+const KEY_WINDOW = new URL('./key_window.py', import.meta.url).pathname;
+
+// Another program's window that takes typing, given the keyboard: `text()` is what reached it.
+export async function startKeyWindow() {
+    const proc = spawn('/usr/bin/python3', [KEY_WINDOW], {stdio: ['ignore', 'pipe', 'inherit']});
+    const messages = [];
+    createInterface({input: proc.stdout}).on('line', (line) => messages.push(JSON.parse(line)));
+    const {id} = await waitFor(() => messages.find((m) => m.ready), 15000, 'the typing window');
+    run('xdotool', ['windowactivate', '--sync', String(id)]);
+    const text = () => messages.filter((m) => 'text' in m).at(-1)?.text ?? '';
+    return {proc, id, text};
+}
+
+// The window that has the keyboard, or 0 when none has.
+export function activeWindow() {
+    try {
+        return Number(run('xdotool', ['getactivewindow']).trim());
+    } catch {
+        return 0; // xdotool fails when no window is active
+    }
+}
 
 const PRESS_BUTTON = new URL('./press_button.py', import.meta.url).pathname;
 

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {after, test} from 'node:test';
 
-import {openPainted, PAINTS, state, wt} from './catpage.mjs';
+import {MIN, openPainted, PAINTS, state, wt} from './catpage.mjs';
 import {clearPosted, closeBrowser, posted} from './harness.mjs';
 
 after(closeBrowser);
@@ -469,3 +469,286 @@ for (const paint of PAINTS) {
             await p.close();
         });
 }
+
+// Typing at five keys a second, each key held 80 ms.
+const TYPING_MS = 200;
+const HOLD_MS = 80;
+// A held key repeats after a delay (the X server's default is 660 ms), then 25 times a second.
+const REPEAT_DELAY_MS = 600;
+const REPEAT_MS = 40;
+
+// A character's key: its code, its virtual key code and the text it types.
+function keyOf(ch) {
+    if (ch === ' ') return {key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' '};
+    if (ch === '\n') return {key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r'};
+    if (ch === '.') return {key: '.', code: 'Period', windowsVirtualKeyCode: 190, text: '.'};
+    if (ch === ',') return {key: ',', code: 'Comma', windowsVirtualKeyCode: 188, text: ','};
+    const up = ch.toUpperCase();
+    return {key: ch, code: `Key${up}`, windowsVirtualKeyCode: up.charCodeAt(0), text: ch};
+}
+
+// The user's keyboard on the cat window: the browser's own key events, which its buttons answer as
+// they answer a keyboard (the fake clock stamps them when the page gets them).
+async function keyEvent(cdp, ch, down, {repeat = false} = {}) {
+    const {text, ...key} = keyOf(ch);
+    await cdp.send('Input.dispatchKeyEvent', {
+        ...key,
+        type: down ? 'keyDown' : 'keyUp',
+        ...(down ? {text} : {}),
+        autoRepeat: repeat,
+    });
+}
+
+// A key event that a busy page gets `ago` ms after the key was pressed, stamped with that moment
+// as the engine stamps it.
+function lateKeyEvent(page, ch, down, ago) {
+    return page.evaluate(([{key, code}, type, ms]) => {
+        const e = new KeyboardEvent(type, {key, code, bubbles: true, cancelable: true});
+        Object.defineProperty(e, 'timeStamp', {value: performance.now() - ms});
+        document.activeElement.dispatchEvent(e);
+    }, [keyOf(ch), down ? 'keydown' : 'keyup', ago]);
+}
+
+// Holds the key of `ch` down for `holdMs`, repeating as a keyboard does, and lets it go. A key
+// `alreadyDown` when the window got the keyboard sends it only its repeats and its release.
+async function pressKey(p, cdp, ch,
+                        {holdMs = HOLD_MS, delayMs = REPEAT_DELAY_MS, alreadyDown = false} = {}) {
+    if (!alreadyDown) await keyEvent(cdp, ch, true);
+    let held = 0;
+    for (let next = delayMs; next < holdMs; next += REPEAT_MS) {
+        await p.page.clock.runFor(next - held);
+        held = next;
+        await keyEvent(cdp, ch, true, {repeat: true});
+    }
+    await p.page.clock.runFor(holdMs - held);
+    await keyEvent(cdp, ch, false);
+}
+
+// What the user sees of the break: the overlay's end button, or null once the break has ended.
+async function endButton(page) {
+    const o = await overlay(page);
+    const states = await posted(page, 'state');
+    return o.shown && states.at(-1).mode !== 'focus' ? o.button : null;
+}
+
+const relay = (page, ch) => wt(page, `keys(${JSON.stringify([keyOf(ch).code])})`);
+// The window gets the keyboard: the host gave it the focus for the break.
+const keyboardComes = (page) => page.evaluate(() => dispatchEvent(new FocusEvent('focus')));
+
+// Prose typed at five keys a second: what the user types before the window of the break has the
+// keyboard (relayed to the page, or gone to the other window while the break's window waits for
+// the keyboard), and what reaches the overlay after it.
+const TYPED_BEFORE =
+    'so the plan for today is to write the notes and then read them again, and after ' +
+    'that the list for the next week';
+const TYPED_ON =
+    [' one line a day\nwith a word or two. then the', '\nthen the next one, and the last'];
+
+// Each way a break comes while the user types: the tray's Skip in the middle of a word, or the
+// session running out. The break's window has the keyboard `late` ms after the overlay opens (a
+// busy desktop takes longer), and its page may itself be busy for `busy` ms and get the keys typed
+// meanwhile all at once, each stamped with when it was pressed. The first key the overlay gets
+// is a Space or an Enter.
+const ARRIVALS = [
+    {name: 'Skip from the tray', skipAfter: 23, late: 0, busy: 0, on: TYPED_ON[0]},
+    {name: 'Skip, the next key an Enter', skipAfter: 23, late: 0, busy: 0, on: TYPED_ON[1]},
+    {name: 'Skip, the keyboard 1.5 s late', skipAfter: 23, late: 1500, busy: 0, on: TYPED_ON[0]},
+    {name: 'Skip, the page busy for 1.5 s', skipAfter: 23, late: 0, busy: 1500, on: TYPED_ON[0]},
+    {name: 'the focus session running out', runsOut: true, late: 300, busy: 0, on: TYPED_ON[1]},
+];
+
+for (const arrival of ARRIVALS) {
+    test(`typing across a break's arrival (${arrival.name}) neither presses the end button nor ` +
+             'ends the break; a press after a pause still does, twice',
+         {timeout: 120000}, async () => {
+             const p = await openPainted(
+                 'gpu', {store: arrival.runsOut ? {'wt-settings': {focus: 1}} : undefined});
+             const cdp = await p.context.newCDPSession(p.page);
+             try {
+                 // Every word the end button says from now on: a first press lasts only 6 s.
+                 await p.page.evaluate(() => {
+                     const button = document.getElementById('endBreakBtn');
+                     window.__said = [];
+                     new MutationObserver(() => __said.push(button.textContent))
+                         .observe(button, {childList: true, characterData: true, subtree: true});
+                 });
+                 if (arrival.runsOut) {
+                     await wt(p.page, 'toggle()');
+                     await p.page.clock.runFor(MIN - 2500);
+                 }
+                 let openedAt = null;
+                 let keyboardAt = null;
+                 const onPage = [...arrival.on];
+                 const pending = []; // keys pressed while the page is busy
+                 for (let i = 0, t = 0; onPage.length; i += 1, t += TYPING_MS) {
+                     if (arrival.skipAfter === i) await wt(p.page, 'skip()');
+                     if (openedAt === null && (await overlay(p.page)).shown) openedAt = t;
+                     if (openedAt === null) {
+                         await relay(p.page, TYPED_BEFORE[i]);
+                     } else if (t - openedAt >= arrival.late) {
+                         if (keyboardAt === null) {
+                             keyboardAt = t;
+                             await keyboardComes(p.page);
+                         }
+                         const ch = onPage.shift();
+                         if (t - keyboardAt < arrival.busy) {
+                             pending.push({ch, t});
+                         } else {
+                             for (const key of pending.splice(0)) {
+                                 await lateKeyEvent(p.page, key.ch, true, t - key.t);
+                                 await lateKeyEvent(p.page, key.ch, false, t - key.t - HOLD_MS);
+                             }
+                             await pressKey(p, cdp, ch);
+                             await p.page.clock.runFor(TYPING_MS - HOLD_MS);
+                             continue;
+                         }
+                     }
+                     await p.page.clock.runFor(TYPING_MS);
+                 }
+                 assert.equal(await endButton(p.page), 'End break early', 'after the typing');
+                 assert.deepEqual(new Set(await p.page.evaluate(() => __said)),
+                                  new Set(['End break early']), 'while typing');
+                 // The user stops, looks, and ends the break by keyboard.
+                 await p.page.clock.runFor(1200);
+                 await pressKey(p, cdp, ' ');
+                 assert.equal(await endButton(p.page), 'End break anyway');
+                 await p.page.clock.runFor(1200);
+                 await pressKey(p, cdp, ' ');
+                 assert.equal(await endButton(p.page), null, 'the break ended');
+                 assert.deepEqual(p.errors, []);
+             } finally {
+                 await p.close();
+             }
+         });
+}
+
+// What the end button says after each way of pressing keys on a break that comes with the user's
+// hands off the keyboard. Steps: [ms] waits; a character presses its key; ['hold', ch, options]
+// holds it down (see pressKey); ['down', ch] and ['up', ch] press and release it; ['relay', ch] is
+// a key the host relays from another window; ['keyboard'] gives the window the keyboard and
+// ['blur'] takes it away; ['skip'] is the tray's Skip, which brings the break or ends it.
+const PRESSES = [
+    {name: 'Space twice after pauses', steps: [['skip'], 1200, ' ', 1200, ' '], after: null},
+    {name: 'Enter twice after pauses', steps: [['skip'], 1200, '\n', 1200, '\n'], after: null},
+    {name: 'Space then Enter after pauses', steps: [['skip'], 1200, ' ', 1100, '\n'], after: null},
+    {
+        name: 'Space too soon after the break came',
+        steps: [['skip'], 700, ' '],
+        after: 'End break early'
+    },
+    {
+        name: 'the second Space too soon after the first',
+        steps: [['skip'], 1200, ' ', 400, ' '],
+        after: 'End break anyway'
+    },
+    {
+        name: 'Space right after a letter',
+        steps: [['skip'], 1200, 'a', 500, ' '],
+        after: 'End break early'
+    },
+    {
+        name: 'Enter right after a letter',
+        steps: [['skip'], 1200, ' ', 1200, 'a', 300, '\n'],
+        after: 'End break anyway'
+    },
+    {
+        name: 'Space right after a key relayed from another window',
+        steps: [['skip'], 900, ['relay', 'a'], 400, ' '],
+        after: 'End break early'
+    },
+    {
+        name: 'Space soon after the window got the keyboard',
+        steps: [['skip'], 600, ['keyboard'], 700, ' '],
+        after: 'End break early'
+    },
+    {
+        name: 'Space twice after the window got the keyboard and pauses',
+        steps: [['skip'], 600, ['keyboard'], 1100, ' ', 1100, ' '],
+        after: null
+    },
+    {
+        name: 'Space held down across the arrival',
+        steps: [
+            ['relay', ' '], 100, ['skip'], 100, ['keyboard'],
+            ['hold', ' ', {holdMs: 2000, delayMs: 400, alreadyDown: true}]
+        ],
+        after: 'End break early'
+    },
+    {
+        name: 'Enter held down across the arrival',
+        steps: [
+            ['relay', '\n'], 100, ['skip'], 100, ['keyboard'],
+            ['hold', '\n', {holdMs: 2000, delayMs: 400, alreadyDown: true}]
+        ],
+        after: 'End break early'
+    },
+    {
+        name: 'Enter held down after a pause presses once',
+        steps: [['skip'], 1200, ['hold', '\n', {holdMs: 2000}]],
+        after: 'End break anyway'
+    },
+    {
+        name: 'Enter held down after a pause presses once, however late it repeats',
+        steps: [['skip'], 1200, ['hold', '\n', {holdMs: 3000, delayMs: 1500}]],
+        after: 'End break anyway'
+    },
+    {
+        name: 'Space held down after a pause presses once, on its release',
+        steps: [['skip'], 1200, ['hold', ' ', {holdMs: 2000}]],
+        after: 'End break anyway'
+    },
+    {
+        name: 'a letter pressed before the Space after a pause is released',
+        steps: [['skip'], 1200, ['down', ' '], 60, 'a', 60, ['up', ' ']],
+        after: 'End break early'
+    },
+    {
+        name: 'a Space released after the window lost the keyboard and got it back',
+        steps: [['skip'], 1200, ['down', ' '], 60, ['blur'], 300, ['keyboard'], 60, ['up', ' ']],
+        after: 'End break early'
+    },
+    {
+        name: 'a Space released after the tray ended the break',
+        steps: [['skip'], 1200, ' ', 1200, ['down', ' '], 60, ['skip'], 60, ['up', ' ']],
+        after: null
+    },
+];
+
+test('the end button takes a key only pressed anew after a quiet second', {timeout: 120000},
+     async () => {
+         const p = await openPainted('gpu');
+         const cdp = await p.context.newCDPSession(p.page);
+         try {
+             const failures = [];
+             for (const {name, steps, after} of PRESSES) {
+                 for (const step of steps) {
+                     if (typeof step === 'number') {
+                         await p.page.clock.runFor(step);
+                     } else if (typeof step === 'string') {
+                         await pressKey(p, cdp, step);
+                     } else if (step[0] === 'relay') {
+                         await relay(p.page, step[1]);
+                     } else if (step[0] === 'keyboard') {
+                         await keyboardComes(p.page);
+                     } else if (step[0] === 'blur') {
+                         await p.page.evaluate(() => dispatchEvent(new FocusEvent('blur')));
+                     } else if (step[0] === 'skip') {
+                         await wt(p.page, 'skip()');
+                     } else if (step[0] === 'down' || step[0] === 'up') {
+                         await keyEvent(cdp, step[1], step[0] === 'down');
+                     } else {
+                         await pressKey(p, cdp, step[1], step[2]);
+                     }
+                 }
+                 const said = await endButton(p.page);
+                 if (said !== after) failures.push(`${name}: ${said} instead of ${after}`);
+                 // The next case starts from a stopped focus session, the keys quiet.
+                 await wt(p.page, 'mode("focus")');
+                 await p.page.clock.runFor(7000);
+             }
+             assert.deepEqual(failures, []);
+             assert.deepEqual(p.errors, []);
+         } finally {
+             await p.close();
+         }
+     });

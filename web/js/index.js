@@ -6,6 +6,7 @@ import {keepCat} from './page/cat.js';
 import {drawClock} from './page/clock.js';
 import {setupClockInput, setupSpaceKey, winding} from './page/clock_input.js';
 import {fmt} from './page/countdown.js';
+import {keyRelayed} from './page/end_keys.js';
 import {markLook, setupForm} from './page/form.js';
 import {DESKTOP, native, paintedByGpu} from './page/host.js';
 import {putOnCoat, wearStoredAccessories} from './page/look.js';
@@ -63,8 +64,14 @@ function startPage() {
         coat: wearCoat,
         accessory,
         look: cat.look,
-        key: cat.key,
-        keys: cat.keys,
+        key(code) {
+            keyRelayed();
+            cat.key(code);
+        },
+        keys(names) {
+            keyRelayed();
+            cat.keys(names);
+        },
         click: cat.click,
         scroll: cat.scroll,
         swat: cat.swat,

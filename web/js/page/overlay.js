@@ -7,6 +7,7 @@ import {sounds} from '../cat/sounds.js';
 import {setText} from '../cat/svg.js';
 
 import {cat} from './cat.js';
+import {endKeysOpened, watchEndKeys} from './end_keys.js';
 import {native} from './host.js';
 import {settings} from './store.js';
 import {complete, dur, left, S} from './timer.js';
@@ -113,6 +114,7 @@ export function openOverlay() {
         long ? `You finished ${settings.every} focus sessions. The cat says you get a real rest.`
              : 'The cat is lying on your work. Stand up, stretch, drink some water.';
     ov.hidden = false;
+    endKeysOpened();
     shownTime = document.getElementById('ovTime').textContent;
     setOverlayBar(Math.min(1, Math.max(0, left() / dur(S.mode))));
     openedAt = performance.now();
@@ -166,7 +168,11 @@ function pressEndButton() {
 export function setupOverlay() {
     const ov = overlayEl();
     if (!ov) return;
-    document.getElementById('endBreakBtn').addEventListener('click', pressEndButton);
+    const button = document.getElementById('endBreakBtn');
+    button.addEventListener('click', pressEndButton);
+    watchEndKeys(button, () => {
+        if (overlayShowing()) pressEndButton();
+    });
     addEventListener('resize', tellPainted);
     // Every press on the lying cat is a pat; it is never lifted.
     cat.makePattable(document.getElementById('lyingWrap'),
