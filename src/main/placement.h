@@ -59,7 +59,7 @@ void enter_takeover(App& app);
 // the window shows.
 void on_overlay_painted(App& app, double width, double height);
 // Puts the stretched window back at the cat's desk place and size, and hands the keyboard back to
-// the window that had it before (or, where that is gone, to none of the cat's).
+// the window that had it before (or, where that is gone, to the topmost other program's).
 void exit_takeover(App& app);
 
 // Shows the cat when `show` is true, else hides it (a window in takeover stays up until the break

@@ -308,6 +308,18 @@ export function closeBoxOfSelectedTab() {
     return tab && {x: tab.x + tab.width - 18, y: tab.y + Math.trunc(tab.height / 2)};
 }
 
+// Whether another program holds the pointer, as the window manager does while it moves a window.
+export function pointerHeld() {
+    return JSON
+        .parse(execFileSync(DESKTOP_PROBE, ['pointer-held'], {encoding: 'utf8', timeout: 20000}))
+        .held;
+}
+
+// How long, at most, the program takes the moves of a cat window it has just shown again (after a
+// hide or a break) for the desktop settling it; a move still there when that time is over is the
+// user's, and saved.
+export const SETTLING_MS = 3000;
+
 export function screenshot(path) { run('import', ['-window', 'root', path]); }
 
 // What window `id` (or "root", the screen) shows, as RGB bytes; of its part [x, y, width, height]
