@@ -1,13 +1,14 @@
 // The program's own requests to the X server (the veil over the stretched cat, the picture it
 // shows as the veil lifts, the keyboard it gives back) may fail, as they fail when a window goes
 // away while they are on their way: the program carries on. A library preloaded into the program
-// (tests/e2e/x_errors.cpp) makes every call of one kind that the program itself makes fail, or
-// takes the shape extension away.
+// (tests/e2e/x_calls.cpp) makes every call of one kind that the program itself makes fail, or
+// takes the shape extension away, or stops the program the moment a veil lifts, to see what the
+// server drew.
 import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import {after, before, test} from 'node:test';
 
-import {geometry, run, startDesktop, stopDesktop, waitFor} from './desktop.mjs';
+import {geometry, picture, run, startDesktop, stopDesktop, waitFor} from './desktop.mjs';
 import {pageDrawn} from './frames.mjs';
 import {clickItem, menu, startCatWithTray} from './tray_host.mjs';
 
@@ -24,8 +25,8 @@ after(() => {
     stopDesktop();
 });
 
-const X_ERRORS = process.env.QUILLORY_X_ERRORS ||
-                 new URL('../../build/tests/libx_errors.so', import.meta.url).pathname;
+const X_CALLS = process.env.QUILLORY_X_CALLS ||
+                new URL('../../build/tests/libx_calls.so', import.meta.url).pathname;
 
 const DESK = {
     x: 600,
@@ -52,9 +53,9 @@ const CALLS = [
 async function livesThrough(call, t) {
     const cat = await startCatWithTray(
         {cat_pos: [DESK.x, DESK.y], store: {'wt-settings': JSON.stringify({takeover: true})}}, [],
-        {LD_PRELOAD: X_ERRORS, QUILLORY_X_FAILS: call});
+        {LD_PRELOAD: X_CALLS, QUILLORY_X_FAILS: call});
     try {
-        const failed = () => cat.q.output().stderr.includes(`x_errors: ${call} made to fail`);
+        const failed = () => cat.q.output().stderr.includes(`x_calls: ${call} made to fail`);
         const ended = () => cat.q.proc.exitCode !== null || cat.q.proc.signalCode !== null;
         // Every wait ends when the program does, and says why.
         const until = async (accept, what) => {
@@ -103,7 +104,7 @@ test('on a display without shapes the program asks for none, and the break comes
      {timeout: 120000}, async () => {
          const cat = await startCatWithTray(
              {cat_pos: [DESK.x, DESK.y], store: {'wt-settings': JSON.stringify({takeover: true})}},
-             [], {LD_PRELOAD: X_ERRORS, QUILLORY_X_LACKS: 'SHAPE'});
+             [], {LD_PRELOAD: X_CALLS, QUILLORY_X_LACKS: 'SHAPE'});
          try {
              await pageDrawn(cat.id);
              const click = async (label) => {
@@ -120,6 +121,75 @@ test('on a display without shapes the program asks for none, and the break comes
                            'the timer started');
              assert.doesNotMatch(cat.q.output().stderr, /extension "SHAPE" missing/);
          } finally {
+             await cat.stop();
+         }
+     });
+
+// Where nothing is drawn, a window of the transparent cat reads black.
+const drawnPixel = (r, g, b) => r + g + b > 30;
+
+// At display scale 2 the window's drawing has twice its logical size in pixels. Lent to the server
+// as the lifting veil's background, it must cover the whole window: the program is stopped the
+// moment the shape goes, before it draws anything more, and the window shows what the server drew.
+test('at display scale 2 the veil lifts onto the whole of the overlay\'s picture',
+     {timeout: 240000}, async (t) => {
+         const cat = await startCatWithTray(
+             {cat_pos: [DESK.x, DESK.y], store: {'wt-settings': JSON.stringify({takeover: true})}},
+             [], {LD_PRELOAD: X_CALLS, QUILLORY_X_PAUSE: 'lift', GDK_SCALE: '2'});
+         const stderr = () => cat.q.output().stderr;
+         const count = (text) => stderr().split(text).length - 1;
+         try {
+             const click = async (label) => {
+                 await waitFor(async () => (await menu(cat.watcher, cat.service)).includes(label),
+                               30000, `${label} in the tray's menu`);
+                 await clickItem(cat.watcher, cat.service, label);
+             };
+             // The page is up: the timer answers the tray.
+             await click('Start');
+             await waitFor(async () => (await menu(cat.watcher, cat.service))[0] === 'Pause', 60000,
+                           'the timer started');
+             // The veil lifts onto its picture only when the page's drawing reaches the window
+             // before the veil's last resort: breaks until it does.
+             let breaks = 0;
+             while (!count('x_calls: paused') && breaks < 25) {
+                 breaks++;
+                 const lifts = count('x_calls: veil lifted');
+                 await click('Skip');
+                 await waitFor(() => count('x_calls: veil lifted') > lifts, 30000,
+                               'the veil lifted');
+                 if (count('x_calls: paused')) break;
+                 await click('Skip');
+                 await waitFor(() => geometry(cat.id).width === 480, 30000, 'the cat at its desk');
+             }
+             assert.ok(count('x_calls: paused'),
+                       `no veil lifted onto its picture in ${breaks} breaks`);
+             // What the server drew into the window (the compositor shows it a moment later).
+             const screen = picture(cat.id);
+             if (process.env.QUILLORY_SHOTS)
+                 run('import', [
+                     '-window', cat.id, `${process.env.QUILLORY_SHOTS}/veil_lifted_at_scale_2.png`
+                 ]);
+             cat.q.proc.kill('SIGCONT');
+             // Each quarter of the window: what share of it the picture covers. (The overlay is
+             // then only starting to fade in over the backdrop: faint, but everywhere.)
+             const shares = [];
+             for (const [left, top] of [[0, 0], [640, 0], [0, 400], [640, 400]]) {
+                 let drawn = 0, n = 0;
+                 for (let y = top; y < top + 400; y += 4) {
+                     for (let x = left; x < left + 640; x += 4, n++) {
+                         const i = (y * 1280 + x) * 3;
+                         if (drawnPixel(screen[i], screen[i + 1], screen[i + 2])) drawn++;
+                     }
+                 }
+                 shares.push(drawn / n);
+             }
+             t.diagnostic(`break ${breaks}: the picture's share of each quarter: ${
+                 shares.map((s) => s.toFixed(2))}`);
+             assert.ok(
+                 shares.every((s) => s > 0.9),
+                 `the picture covers only part of the window: ${shares.map((s) => s.toFixed(2))}`);
+         } finally {
+             cat.q.proc.kill('SIGCONT');
              await cat.stop();
          }
      });

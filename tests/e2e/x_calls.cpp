@@ -1,23 +1,31 @@
-// Makes the program's own raw requests to the X server fail, as they fail when a window goes away
-// while they are on their way. Preloaded into the program (LD_PRELOAD), it stands in front of the
-// Xlib calls named in QUILLORY_X_FAILS (separated by commas): each such call the program itself
-// makes (not the toolkit or another library on its behalf) is made on a window that has just been
-// destroyed, and one line "x_errors: NAME made to fail" goes to standard error. The libraries the
-// program uses, and the processes it starts, make their calls as always.
+// Stands in front of the program's own raw requests to the X server, preloaded into it
+// (LD_PRELOAD). It makes them fail, as they fail when a window goes away while they are on their
+// way: of the Xlib calls named in QUILLORY_X_FAILS (separated by commas), each one the program
+// itself makes (not the toolkit or another library on its behalf) is made on a window that has just
+// been destroyed, and one line "x_calls: NAME made to fail" goes to standard error. The libraries
+// the program uses, and the processes it starts, make their calls as always.
 //
 // With QUILLORY_X_LACKS=SHAPE the server seems to lack the shape extension, as some do (the test
 // server cannot be started without it): asked, the extension is not there, and a shape request
 // does what Xlib does then: it prints that the extension is missing and sends nothing.
+//
+// With QUILLORY_X_PAUSE=lift each time the program takes a window's shape away it says so
+// ("x_calls: veil lifted with its picture", or "without a picture" when it lent the server no
+// background for the window first), and when it lent one, it stops ("x_calls: paused") once the
+// server has carried the request out: the screen then shows what the server drew into the window,
+// before the program draws anything more, until the test lets it go on (SIGCONT).
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
 #include <dlfcn.h>
 #include <link.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -59,7 +67,7 @@ bool in_program(const void* address) {
 // Whether the call `name` made from `caller` is to fail; says so when it is.
 bool failing(const char* name, const void* caller) {
     if (!listed(name) || !in_program(caller)) return false;
-    std::fprintf(stderr, "x_errors: %s made to fail\n", name);
+    std::fprintf(stderr, "x_calls: %s made to fail\n", name);
     return true;
 }
 
@@ -74,9 +82,6 @@ template <class Function> Function real(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-} // namespace
-
-namespace {
 bool lacks_shapes() {
     const char* lacks = std::getenv("QUILLORY_X_LACKS");
     return lacks && std::strcmp(lacks, "SHAPE") == 0;
@@ -89,6 +94,25 @@ bool refused_without_shapes(Display* display) {
                  DisplayString(display));
     return true;
 }
+
+// Whether the program's last background for each window was a picture it lent the server.
+std::map<Window, bool> lent;
+
+bool pausing_at_lift() {
+    const char* pause = std::getenv("QUILLORY_X_PAUSE");
+    return pause && std::strcmp(pause, "lift") == 0;
+}
+
+void lifted(Display* display, Window window) {
+    const bool with_picture = lent[window];
+    std::fprintf(stderr, "x_calls: veil lifted %s\n",
+                 with_picture ? "with its picture" : "without a picture");
+    if (!with_picture) return;
+    XSync(display, False);
+    std::fprintf(stderr, "x_calls: paused\n");
+    raise(SIGSTOP);
+}
+
 } // namespace
 
 #define CALLER __builtin_extract_return_addr(__builtin_return_address(0))
@@ -112,8 +136,11 @@ void XShapeCombineRectangles(Display* display, Window window, int kind, int x, i
 void XShapeCombineMask(Display* display, Window window, int kind, int x, int y, Pixmap mask,
                        int op) {
     if (refused_without_shapes(display)) return;
-    if (failing("XShapeCombineMask", CALLER)) window = vanished(display);
+    const void* caller = CALLER;
+    const Window shaped = window;
+    if (failing("XShapeCombineMask", caller)) window = vanished(display);
     real<decltype(&XShapeCombineMask)>("XShapeCombineMask")(display, window, kind, x, y, mask, op);
+    if (pausing_at_lift() && mask == None && in_program(caller)) lifted(display, shaped);
 }
 
 Pixmap XCreatePixmap(Display* display, Drawable drawable, unsigned width, unsigned height,
@@ -123,7 +150,9 @@ Pixmap XCreatePixmap(Display* display, Drawable drawable, unsigned width, unsign
 }
 
 int XSetWindowBackgroundPixmap(Display* display, Window window, Pixmap pixmap) {
-    if (failing("XSetWindowBackgroundPixmap", CALLER)) window = vanished(display);
+    const void* caller = CALLER;
+    if (in_program(caller)) lent[window] = pixmap != None;
+    if (failing("XSetWindowBackgroundPixmap", caller)) window = vanished(display);
     return real<decltype(&XSetWindowBackgroundPixmap)>("XSetWindowBackgroundPixmap")(
         display, window, pixmap);
 }
