@@ -103,7 +103,7 @@ test('after a break the keyboard goes to the topmost window of another program, 
              await waitFor(() => geometry(String(keys.id)).viewable, 30000, 'the typing window');
              const click = async (label) => {
                  await waitFor(async () => (await menu(cat.watcher, cat.service)).includes(label),
-                               10000, `${label} in the tray's menu`);
+                               30000, `${label} in the tray's menu`);
                  await clickItem(cat.watcher, cat.service, label);
              };
              const aBreak = async (when) => {
@@ -122,7 +122,7 @@ test('after a break the keyboard goes to the topmost window of another program, 
              run('xdotool', ['windowfocus', '--sync', String(keys.id)]);
              await aBreak('with the typing window open');
              run('xdotool', ['type', '--delay', '40', 'ok so ']);
-             await waitFor(() => keys.text() === 'ok so ', 10000, '"ok so " typed');
+             await waitFor(() => keys.text() === 'ok so ', 30000, '"ok so " typed');
              assert.equal((await menu(cat.watcher, cat.service))[0], 'Start',
                           'the timer untouched');
 

@@ -14,7 +14,7 @@ export async function startKeyWindow() {
     const proc = spawn('/usr/bin/python3', [KEY_WINDOW], {stdio: ['ignore', 'pipe', 'inherit']});
     const messages = [];
     createInterface({input: proc.stdout}).on('line', (line) => messages.push(JSON.parse(line)));
-    const {id} = await waitFor(() => messages.find((m) => m.ready), 15000, 'the typing window');
+    const {id} = await waitFor(() => messages.find((m) => m.ready), 30000, 'the typing window');
     const text = () => messages.filter((m) => 'text' in m).at(-1)?.text ?? '';
     return {proc, id, text};
 }

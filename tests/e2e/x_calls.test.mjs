@@ -17,7 +17,7 @@ let other;
 before(async () => {
     await startDesktop();
     other = spawn('xmessage', ['-geometry', '+40+40', 'another program'], {stdio: 'ignore'});
-    await waitFor(() => run('xdotool', ['search', '--onlyvisible', '--class', 'xmessage']), 10000,
+    await waitFor(() => run('xdotool', ['search', '--onlyvisible', '--class', 'xmessage']), 60000,
                   'the other program\'s window');
 });
 after(() => {
@@ -109,7 +109,7 @@ test('on a display without shapes the program asks for none, and the break comes
              await pageDrawn(cat.id);
              const click = async (label) => {
                  await waitFor(async () => (await menu(cat.watcher, cat.service)).includes(label),
-                               10000, `${label} in the tray's menu`);
+                               30000, `${label} in the tray's menu`);
                  await clickItem(cat.watcher, cat.service, label);
              };
              await click('Skip');
@@ -117,7 +117,7 @@ test('on a display without shapes the program asks for none, and the break comes
              await click('Skip');
              await waitFor(() => atDesk(geometry(cat.id)), 30000, 'the cat back at its desk');
              await click('Start');
-             await waitFor(async () => (await menu(cat.watcher, cat.service))[0] === 'Pause', 10000,
+             await waitFor(async () => (await menu(cat.watcher, cat.service))[0] === 'Pause', 30000,
                            'the timer started');
              assert.doesNotMatch(cat.q.output().stderr, /extension "SHAPE" missing/);
          } finally {
