@@ -72,8 +72,8 @@ async function livesThrough(call, t) {
         };
         await pageDrawn(cat.id);
         // The window's picture is lent to the server only when the page's drawing reaches the
-        // window before the veil's last resort, which a busy machine may not: breaks until the
-        // call was made.
+        // window before the veil is lifted otherwise (by its last resort, or by the break's end,
+        // which comes here as soon as the window is across): breaks until the call was made.
         let breaks = 0;
         while (!failed() && breaks < 25) {
             breaks++;
