@@ -27,9 +27,9 @@ struct Takeover {
     shell::Size across{}; // the size it was stretched to
     bool veiled = false;  // until the page has drawn its overlay at that size
     unsigned number = 0;  // which of the run's stretches this is
-    // The window that had the keyboard when the stretch took it, to have it back afterwards;
-    // none when the cat itself had it, or no window had.
-    std::optional<shell::WindowId> keyboard_from{};
+    // The window that had the keyboard when the stretch took it, with its owner, to have it back
+    // afterwards; none when the cat itself had it, or no window had.
+    std::optional<shell::ForegroundWindow> keyboard_from{};
 };
 
 // The cat window at its desk, as the program knows it: never read back from the window, which
@@ -44,6 +44,11 @@ struct CatDesk {
     // first shows it, or moved while shown, is there then; one shown again after a hide or a
     // stretch may still be moved once more by the desktop.
     bool arrived_when_seen = false;
+    // Where the window was last seen on its way, at the desk size; none while it has not been seen,
+    // or was last seen at another size. Where it stands when the way's time is over, when the
+    // program did not put it there, is the user's.
+    std::optional<shell::Point> last_seen{};
+    unsigned arrivals = 0; // which of the program's sends the way is, for its timer
 };
 
 struct HostState {

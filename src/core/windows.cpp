@@ -33,8 +33,8 @@ std::optional<std::string> build_window(App& app, const shell::WindowSpec& look)
 
 shell::WindowSpec cat_window(const std::string& init_script) {
     shell::WindowSpec look = window_spec(cat_label, "index.html", init_script);
-    look.width = 240;
-    look.height = 236;
+    look.width = cat_width;
+    look.height = cat_height;
     look.visible = false;
     look.transparent = true;
     look.decorated = false;

@@ -17,6 +17,11 @@ inline constexpr const char* panel_label = "panel";
 inline constexpr const char* sites_label = "sites";
 inline constexpr const char* walk_label = "walk";
 
+// The cat window's size at its desk, in logical pixels: any other size is a stretch, on its way
+// or back.
+inline constexpr int cat_width = 240;
+inline constexpr int cat_height = 236;
+
 // A window on `page` with the program's title and `init_script` run first in its top-level page.
 // The caller sets its size and look (below) and builds it.
 shell::WindowSpec window_spec(const std::string& label, const std::string& page,
@@ -26,7 +31,8 @@ shell::WindowSpec window_spec(const std::string& label, const std::string& page,
 // the caller decides what a failure means.
 [[nodiscard]] std::optional<std::string> build_window(App& app, const shell::WindowSpec& look);
 
-// The desktop cat: 240 x 236, hidden until placed, transparent, undecorated, above, no taskbar.
+// The desktop cat: at its desk size, hidden until placed, transparent, undecorated, above, no
+// taskbar.
 shell::WindowSpec cat_window(const std::string& init_script);
 
 // The tour, the panel and the sites editor: framed, centred, fixed size.

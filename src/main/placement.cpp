@@ -9,14 +9,14 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
-constexpr double test_offset_x = 120.0;
-constexpr double test_offset_y = 118.0;
+// Half the window's logical size, added to its physical place without scaling.
+constexpr double test_offset_x = cat_width / 2.0;
+constexpr double test_offset_y = cat_height / 2.0;
 constexpr double corner_offset_x = 260;
 constexpr double corner_offset_y = 246;
-constexpr double cat_width = 240; // logical pixels
-constexpr double cat_height = 236;
 // How long a stretched window stays veiled when the page does not say that it has drawn there
 // (its process is busy or gone): the user then sees the window as it is.
 constexpr std::chrono::milliseconds unveil_at_last{1500};
@@ -68,14 +68,42 @@ void keep_at_desk(Shared& shared, shell::Point place, std::optional<double> scal
     save_prefs(shared, host.prefs);
 }
 
+// The way to the desk place numbered `arrival` is over, if it still runs: the window was last seen
+// where it stands, and nothing more may come to say so. Where that is, at the desk size, when the
+// program did not put it there, is the user's: a move made while the desktop was still settling
+// the window.
+void end_arrival(App& app, unsigned arrival) {
+    // Asked before the lock: the timer runs on the main thread, which answers at once.
+    std::optional<double> scale = app.shell.scale_factor(cat_label);
+    Shared& shared = *app.shared;
+    std::lock_guard lock(shared.host_lock);
+    HostState& host = shared.host;
+    if (!host.cat_desk || host.cat_desk->arrivals != arrival || !host.cat_desk->arriving_until)
+        return;
+    CatDesk& desk = *host.cat_desk;
+    desk.arriving_until.reset();
+    std::optional<shell::Point> seen = std::exchange(desk.last_seen, std::nullopt);
+    if (!seen || *seen == desk.place || host.takeover || host.prefs.cat_hidden) return;
+    keep_at_desk(shared, *seen, scale);
+}
+
 // The program sends the window to its desk place: what the window reports for a moment after is
 // its way there, not the user's move; `shown_again` when the window comes back from a hide or a
-// stretch, whose way does not end at the first sight of it there. Lock held.
+// stretch, whose way does not end at the first sight of it there but when its time is over.
+// Lock held.
 void begin_arrival(App& app, bool shown_again) {
     std::optional<CatDesk>& desk = app.shared->host.cat_desk;
     if (!desk) return;
     desk->arriving_until = app.clock.now() + arrival_at_last;
     desk->arrived_when_seen = !shown_again;
+    desk->last_seen.reset();
+    const unsigned arrival = ++desk->arrivals;
+    if (!shown_again) return;
+    app.shell.start_timer(arrival_at_last,
+                          [&app, arrival]() -> std::optional<std::chrono::milliseconds> {
+                              end_arrival(app, arrival);
+                              return std::nullopt;
+                          });
 }
 
 // Sends the window to a new desk place of the program's choosing, which is saved. No lock held.
@@ -90,8 +118,9 @@ std::optional<std::string> move_to_desk(App& app, const std::string& label, shel
 }
 
 // The stretched window leaves the keyboard where it found it: with the window that had it, or,
-// where that is gone or it was the cat's own, with no window of the cat's.
-void give_keyboard_back(App& app, std::optional<shell::WindowId> keyboard_from) {
+// where that is gone, is another program's now, or it was the cat's own, with the topmost window
+// of another program (or none).
+void give_keyboard_back(App& app, const std::optional<shell::ForegroundWindow>& keyboard_from) {
     if (!app.shell.has_focus(cat_label)) return; // the user took it elsewhere meanwhile
     if (keyboard_from && app.desktop && !app.desktop->activate_window(*keyboard_from)) return;
     (void)app.shell.release_focus(cat_label);
@@ -234,14 +263,19 @@ void save_cat_position(App& app, shell::Point position, std::optional<shell::Siz
     // is a window of another size: it is on its way to or from a stretch, whatever the program
     // asked for last, since the desktop carries requests out later.
     if (host.takeover || host.prefs.cat_hidden) return;
-    if (size && scale && *size != desk_size(*scale)) return;
+    const bool desk_sized = !size || !scale || *size == desk_size(*scale);
     if (CatDesk* desk = host.cat_desk ? &*host.cat_desk : nullptr; desk && desk->arriving_until) {
         // Seen at its place, a window shown again is not yet settled there: a window manager that
         // frames it may still move it once more.
-        const bool arrived = desk->arrived_when_seen && position == desk->place;
+        const bool arrived = desk_sized && desk->arrived_when_seen && position == desk->place;
         if (arrived || app.clock.now() >= *desk->arriving_until) desk->arriving_until.reset();
-        if (arrived || desk->arriving_until) return; // on its way there
+        if (arrived) return;
+        if (desk->arriving_until) { // on its way there, as far as anyone can tell yet
+            desk->last_seen = desk_sized ? std::optional(position) : std::nullopt;
+            return;
+        }
     }
+    if (!desk_sized) return;
     if (host.cat_desk && position == host.cat_desk->place) return;
     keep_at_desk(shared, position, scale);
 }
@@ -267,9 +301,9 @@ void enter_takeover(App& app) {
     if (!app.shell.window_exists(cat_label)) return;
     Shared& shared = *app.shared;
     // Asked before the lock: the other program's window is on another connection.
-    std::optional<shell::WindowId> keyboard_from;
+    std::optional<shell::ForegroundWindow> keyboard_from;
     if (!app.shell.has_focus(cat_label) && app.desktop)
-        if (auto foreground = app.desktop->foreground_window()) keyboard_from = foreground->id;
+        keyboard_from = app.desktop->foreground_window();
     shell::Monitor monitor;
     std::optional<shell::Point> place;
     bool hidden;

@@ -42,8 +42,9 @@ void on_monitors_changed(App& app);
 // ended is brought back, and a window that went away leaves no takeover or timer state behind.
 void on_cat_window_event(App& app, const shell::WindowEvent& event);
 // A move of the cat window (to `position`, at `size` where known): the user's, saved as its place
-// at its desk, unless it lies across the screen, is hidden, or is still on its way to where the
-// program sent it.
+// at its desk, unless it lies across the screen, is hidden, is not at the desk size, or is still
+// on its way to where the program sent it. Shown again after a hide or a break, a window that
+// stands elsewhere when that way's time is over was moved meanwhile, and is saved then.
 void save_cat_position(App& app, shell::Point position,
                        std::optional<shell::Size> size = std::nullopt);
 // The user lifts the cat to carry it: false while it lies across the screen, where it stays.
@@ -59,7 +60,7 @@ void enter_takeover(App& app);
 // the window shows.
 void on_overlay_painted(App& app, double width, double height);
 // Puts the stretched window back at the cat's desk place and size, and hands the keyboard back to
-// the window that had it before (or, where that is gone, to none of the cat's).
+// the window that had it before (or, where that is gone, to the topmost other program's).
 void exit_takeover(App& app);
 
 // Shows the cat when `show` is true, else hides it (a window in takeover stays up until the break

@@ -70,16 +70,21 @@ void run_action(App& app, const MenuAction& action) {
     std::visit(
         overloaded{
             [&](const Js& js) { send(app, js.call); },
-            [&](const ToggleCat&) { call_hook(app.hooks.toggle_cat, app); },
+            // The cat window's own commands run on the main thread, where the stretch for a break
+            // begins and ends: no break can start between their look at it and their move.
+            [&](const ToggleCat&) {
+                app.shell.run_on_main([&app] { call_hook(app.hooks.toggle_cat, app); });
+            },
             [&](const MoveCatToCorner&) {
-                bool in_takeover;
-                {
-                    std::lock_guard lock(app.shared->host_lock);
-                    in_takeover = app.shared->host.takeover.has_value();
-                }
-                if (!in_takeover && app.shell.window_exists(cat_label) &&
-                    app.hooks.snap_cat_to_corner)
-                    app.hooks.snap_cat_to_corner(app);
+                app.shell.run_on_main([&app] {
+                    bool in_takeover;
+                    {
+                        std::lock_guard lock(app.shared->host_lock);
+                        in_takeover = app.shared->host.takeover.has_value();
+                    }
+                    if (!in_takeover && app.shell.window_exists(cat_label))
+                        call_hook(app.hooks.snap_cat_to_corner, app);
+                });
             },
             [&](const SetGoal& goal) {
                 change_prefs(app, [&](Prefs& prefs) { prefs.goal = goal.sessions; });

@@ -19,6 +19,9 @@ struct ForegroundWindow {
     std::string title;     // empty when the window has none
     std::uint32_t pid = 0; // 0 when the owner cannot be told
     std::string exe;       // the owner's executable path; empty when it cannot be read
+    // When the owner started, in the system's clock ticks since boot; 0 when it cannot be told.
+    // With `pid`, it tells the owner from a later process given the same number.
+    std::uint64_t started = 0;
     bool operator==(const ForegroundWindow&) const = default;
 };
 
@@ -35,8 +38,11 @@ class Desktop {
     [[nodiscard]] virtual std::optional<Rect> window_rect(WindowId window) = 0;
     // Each returns the error text on failure.
     [[nodiscard]] virtual std::optional<std::string> minimise_window(WindowId window) = 0;
-    // Gives the keyboard focus to `window`, as a task bar does; fails when it is gone or hidden.
-    [[nodiscard]] virtual std::optional<std::string> activate_window(WindowId window) = 0;
+    // Gives the keyboard focus to `window` (as foreground_window named it), as a task bar does;
+    // fails when it is gone or hidden, or when its id now names a window of another process (a
+    // window that came later may be given the same id), or its owner could not be told.
+    [[nodiscard]] virtual std::optional<std::string>
+    activate_window(const ForegroundWindow& window) = 0;
     // Presses and releases Control and W for `window`, only while it is the active window with
     // the keyboard focus and no key that changes a shortcut (Shift, Control, Alt, Super, AltGr;
     // not Caps Lock or Num Lock) is held. The checks and the keys are one step that no change of

@@ -175,8 +175,9 @@ class Shell {
     [[nodiscard]] virtual std::optional<std::string> focus_window(const std::string& label) = 0;
     // Whether the window has the keyboard focus.
     virtual bool has_focus(const std::string& label) = 0;
-    // The window gives up the keyboard focus when it has it, to no window of its own choosing:
-    // the desktop decides where it goes.
+    // The window gives up the keyboard focus when it has it: to the topmost shown window of
+    // another program, or, where there is none, to no window at all (never to whatever lies under
+    // the pointer, which may be this very window).
     [[nodiscard]] virtual std::optional<std::string> release_focus(const std::string& label) = 0;
     // Limits the window to the union of `area` (physical pixels from its top-left corner): outside
     // it the window neither shows nor costs anything to draw. For a large transparent window that

@@ -168,12 +168,12 @@ test('a break takes the screen over with no white screen, and shows once its ove
          }
      });
 
-const DESK = {
+// The cat's place at its desk, and its window there at display scale `scale`.
+const DESK_PLACE = {
     x: 600,
-    y: 300,
-    width: 240,
-    height: 236
+    y: 300
 };
+const deskAt = (scale) => ({...DESK_PLACE, width: 240 * scale, height: 236 * scale});
 const black = (r, g, b) => r < 24 && g < 24 && b < 24;
 const brightWhite = (r, g, b) => r > 248 && g > 248 && b > 248;
 // The plain desktop: the compositing manager's grey, or the root window set to the same grey.
@@ -206,15 +206,18 @@ function likeTheCat(cat, part) {
     return own ? alike / own : 0;
 }
 
-// One start with --test-break: pictures of the whole screen from the moment the cat window maps
-// until the overlay has shown for a moment. Each picture's share of white and of black, and
-// whether the screen's top-left corner shows the cat as it stood at its desk.
-async function watchBreakArrival() {
+// One start with --test-break at display scale `scale`: pictures of the whole screen from the
+// moment the cat window maps until the overlay has shown for a moment. Each picture's share of
+// white and of black, and whether the screen's top-left corner shows the cat as it stood at its
+// desk.
+async function watchBreakArrival(scale) {
+    const DESK = deskAt(scale);
     const home = freshConfigHome();
     seedSettings(
         home,
         {cat_pos: [DESK.x, DESK.y], store: {'wt-settings': JSON.stringify({takeover: true})}});
-    const q = startQuillory({configHome: home, args: ['--autostart', '--test-break']});
+    const q = startQuillory(
+        {configHome: home, args: ['--autostart', '--test-break'], env: {GDK_SCALE: String(scale)}});
     let frames;
     try {
         await firstShown(60000);
@@ -276,9 +279,9 @@ async function watchBreakArrival() {
 }
 
 // Ten starts: in each, every picture from the window's mapping to the overlay is checked.
-async function tenArrivals(t) {
+async function tenArrivals(t, scale = 1) {
     for (let start = 1; start <= 10; start++) {
-        const pictures = await watchBreakArrival();
+        const pictures = await watchBreakArrival(scale);
         const bad = pictures.filter((p) => p.white > 0.5 || p.black > 0.5 || p.catAtCorner);
         t.diagnostic(`start ${start}: ${pictures.length} pictures, ${bad.length} wrong`);
         assert.deepEqual(bad.map((p) => `${p.ms} ms: ${Math.round(100 * p.white)} % white, ${
@@ -292,11 +295,18 @@ test('a break arrives with no white or black screen and the cat never away from 
          'starts of ten',
      {timeout: 300000}, tenArrivals);
 
+// At display scale 2 the window's drawing is twice its logical size: the overlay shows whole, not
+// at half its size in a corner of a window otherwise empty.
+test('at display scale 2 too, a break arrives with no white or black screen and the cat never ' +
+         'away from its place, ten starts of ten',
+     {timeout: 400000}, (t) => tenArrivals(t, 2));
+
 test('without a compositing manager too, a break arrives with no white or black screen and the ' +
-         'cat never away from its place, ten starts of ten',
-     {timeout: 300000}, async (t) => {
+         'cat never away from its place, ten starts of ten, at display scale 1 and 2',
+     {timeout: 700000}, async (t) => {
          await stopCompositor();
          // The bare root window is black: grey, as a desktop's background is, shows black frames.
          run('xsetroot', ['-solid', '#808080']);
          await tenArrivals(t);
+         await tenArrivals(t, 2);
      });

@@ -9,6 +9,8 @@ import {
     geometry,
     readSettings,
     run,
+    SETTLING_MS,
+    sleep,
     startDesktop,
     startKeyWindow,
     stopDesktop,
@@ -44,6 +46,34 @@ async function startCat() {
     };
     cat.until = (accept, what) => waitFor(() => accept(geometry(cat.id)), 30000, what);
     return cat;
+}
+
+// Shown again, the cat window is settled by the desktop for a moment, and a wrong place could be
+// saved at any time until that is over: from the moment it is seen at its place until the
+// settling time has passed, the window stays there and settings.json keeps its place. A Hide then
+// shows that the time is over in the program too: its save comes after any the settling made.
+// The cat is shown again afterwards.
+async function holdsItsPlace(cat, what) {
+    const saved = () => {
+        const settings = readSettings(cat.home);
+        assert.deepEqual(settings.cat_pos, [DESK.x, DESK.y], `the place ${what}`);
+        return settings;
+    };
+    const seen = Date.now();
+    while (Date.now() - seen <= SETTLING_MS) {
+        saved();
+        const g = geometry(cat.id);
+        assert.ok(atPlace(g), `the cat at ${show(g)} ${what}`);
+        await sleep(50);
+    }
+    await cat.click('Hide cat');
+    const clicked = Date.now();
+    while (saved().cat_hidden !== true) {
+        assert.ok(Date.now() - clicked < 15000, `the Hide saved ${what}`);
+        await sleep(50);
+    }
+    await cat.click('Show cat');
+    await cat.until(atPlace, `the cat shown again ${what}`);
 }
 
 test('a break that ends gives the keyboard back to the window that had it, or to none of the ' +
@@ -119,7 +149,7 @@ test(
                                                          : hidden;
                     await cat.until(expected, `the cat window after ${item} in ${order}`);
                 }
-                assert.deepEqual(readSettings(cat.home).cat_pos, [DESK.x, DESK.y]);
+                await holdsItsPlace(cat, `after ${order}`);
                 // Back to a fresh focus session for the next order.
                 if ((await cat.menu())[0] !== 'Start') {
                     await cat.click('Skip');
@@ -162,6 +192,43 @@ test('after a break, Hide cat and Show cat keep the cat at its place, and only t
                                    `${readSettings(cat.home)?.cat_pos}` === `${place.x},${place.y}`,
                                10000, 'the user\'s place in settings.json');
              }
+         } finally {
+             await cat.stop();
+         }
+     });
+
+// A user who moves the cat through the window manager (Alt+drag, a keyboard move) a moment after a
+// break or a Show, while the desktop may still be settling the window, has moved it all the same:
+// the place is saved once that time is over, and the next break brings the cat back there.
+test('a move through the window manager just after a break or a Show is saved, and the next ' +
+         'break comes back to it',
+     {timeout: 180000}, async () => {
+         const cat = await startCat();
+         try {
+             const breakRound = async (place) => {
+                 await cat.click('Skip');
+                 await cat.until(across, 'the break across the screen');
+                 await cat.click('Skip');
+                 await cat.until((g) => atPlace(g, place), 'the cat back at its place');
+             };
+             const hideAndShow = async (place) => {
+                 await cat.click('Hide cat');
+                 await cat.until((g) => !g.viewable, 'the cat hidden');
+                 await cat.click('Show cat');
+                 await cat.until((g) => atPlace(g, place), 'the cat shown at its place');
+             };
+             let place = DESK;
+             for (const [round, showAgain] of [breakRound, hideAndShow, breakRound].entries()) {
+                 await showAgain(place);
+                 place = {x: 300 + 40 * round, y: 140 + 20 * round};
+                 run('xdotool', ['windowmove', cat.id, String(place.x), String(place.y)]);
+                 await cat.until((g) => atPlace(g, place),
+                                 `the cat moved to ${place.x}, ${place.y}`);
+                 await waitFor(() =>
+                                   `${readSettings(cat.home)?.cat_pos}` === `${place.x},${place.y}`,
+                               SETTLING_MS + 15000, `${place.x}, ${place.y} in settings.json`);
+             }
+             await breakRound(place);
          } finally {
              await cat.stop();
          }

@@ -252,13 +252,15 @@ export function closeWindow(id) { run('wmctrl', ['-i', '-c', `0x${Number(id).toS
 
 const KEY_WINDOW = new URL('./key_window.py', import.meta.url).pathname;
 
-// Another program's window that takes typing, given the keyboard: `text()` is what reached it.
-export async function startKeyWindow() {
+// Another program's window that takes typing, as a browser's address bar or an editor does, given
+// the keyboard unless `activate` is false (a window manager that never chooses a focus would not
+// answer): `text()` is what reached it.
+export async function startKeyWindow({activate = true} = {}) {
     const proc = spawn('/usr/bin/python3', [KEY_WINDOW], {stdio: ['ignore', 'pipe', 'inherit']});
     const messages = [];
     createInterface({input: proc.stdout}).on('line', (line) => messages.push(JSON.parse(line)));
-    const {id} = await waitFor(() => messages.find((m) => m.ready), 15000, 'the typing window');
-    run('xdotool', ['windowactivate', '--sync', String(id)]);
+    const {id} = await waitFor(() => messages.find((m) => m.ready), 30000, 'the typing window');
+    if (activate) run('xdotool', ['windowactivate', '--sync', String(id)]);
     const text = () => messages.filter((m) => 'text' in m).at(-1)?.text ?? '';
     return {proc, id, text};
 }
@@ -330,6 +332,18 @@ export function closeBoxOfSelectedTab() {
                     .answer;
     return tab && {x: tab.x + tab.width - 18, y: tab.y + Math.trunc(tab.height / 2)};
 }
+
+// Whether another program holds the pointer, as the window manager does while it moves a window.
+export function pointerHeld() {
+    return JSON
+        .parse(execFileSync(DESKTOP_PROBE, ['pointer-held'], {encoding: 'utf8', timeout: 20000}))
+        .held;
+}
+
+// How long, at most, the program takes the moves of a cat window it has just shown again (after a
+// hide or a break) for the desktop settling it; a move still there when that time is over is the
+// user's, and saved.
+export const SETTLING_MS = 3000;
 
 export function screenshot(path) { run('import', ['-window', 'root', path]); }
 

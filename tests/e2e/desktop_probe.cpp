@@ -12,13 +12,23 @@
 //   desktop_probe ctrl-w ID       sends Ctrl+W if window ID has the focus and no modifier is
 //                                 held; why it did not (the text) or null when it did
 //   desktop_probe overlay         shows a full-screen overlay window and keeps running
+//   desktop_probe activate ID PID STARTED  gives window ID the focus if it is still the window of
+//                                 process PID started at STARTED; the error text or null
+//   desktop_probe pointer-held    whether another program holds the pointer (a window manager
+//                                 moving a window): {"held": true or false}
+//   desktop_probe own-display-errors  opens and closes a connection of the program's own, opens
+//                                 another, and makes one error on it and one on a connection of
+//                                 a toolkit's: {"toolkit": errors that reached the toolkit's
+//                                 handler}
 #include "shell/platform.h"
 #include "shell/runner.h"
+#include "shell/x11/x11_display.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,8 +42,44 @@ constexpr auto default_bound = 2000ms;
 
 json window_json(const std::optional<shell::ForegroundWindow>& window) {
     if (!window) return nullptr;
-    return {
-        {"id", window->id}, {"title", window->title}, {"pid", window->pid}, {"exe", window->exe}};
+    return {{"id", window->id},
+            {"title", window->title},
+            {"pid", window->pid},
+            {"exe", window->exe},
+            {"started", window->started}};
+}
+
+// Whether another client holds the pointer: a grab of our own is then refused.
+json pointer_held() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return nullptr;
+    int answer = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask,
+                              GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (answer == GrabSuccess) XUngrabPointer(display, CurrentTime);
+    XCloseDisplay(display); // flushes the ungrab
+    return {{"held", answer == AlreadyGrabbed || answer == GrabFrozen}};
+}
+
+// Errors on a connection of the program's own are dropped; those on the toolkit's (opened here
+// with a handler of its own, as the toolkit's is) reach the toolkit's handler, once each.
+json own_display_errors() {
+    static int toolkit_errors = 0;
+    Display* toolkit = XOpenDisplay(nullptr);
+    if (!toolkit) return nullptr;
+    XSetErrorHandler([](Display*, XErrorEvent*) {
+        ++toolkit_errors;
+        return 0;
+    });
+    shell::x11::close_own_display(shell::x11::open_own_display());
+    Display* own = shell::x11::open_own_display();
+    // Each on a window that is gone.
+    for (Display* display : {own, toolkit}) {
+        Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        XDestroyWindow(display, gone);
+        XMapWindow(display, gone);
+        XSync(display, False);
+    }
+    return {{"toolkit", toolkit_errors}};
 }
 
 json error_json(const std::optional<std::string>& error) {
@@ -80,7 +126,8 @@ void print(const json& answer) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: desktop_probe foreground|address-bar|selected-tab|"
-                             "window-rect ID|minimise ID|ctrl-w ID|overlay\n");
+                             "window-rect ID|minimise ID|ctrl-w ID|overlay|"
+                             "activate ID PID STARTED|own-display-errors|pointer-held\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -121,6 +168,16 @@ int main(int argc, char** argv) {
         print(answer);
     } else if (command == "minimise" && argc == 3) {
         print(error_json(platform.desktop->minimise_window(std::stoull(argv[2], nullptr, 0))));
+    } else if (command == "activate" && argc == 5) {
+        shell::ForegroundWindow window;
+        window.id = std::stoull(argv[2], nullptr, 0);
+        window.pid = static_cast<std::uint32_t>(std::stoul(argv[3]));
+        window.started = std::stoull(argv[4]);
+        print(error_json(platform.desktop->activate_window(window)));
+    } else if (command == "own-display-errors") {
+        print(own_display_errors());
+    } else if (command == "pointer-held") {
+        print(pointer_held());
     } else if (command == "ctrl-w" && argc == 3) {
         print(error_json(platform.desktop->send_ctrl_w_to(std::stoull(argv[2], nullptr, 0))));
     } else {

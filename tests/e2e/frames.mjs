@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 
-import {geometry, run, sleep, waitFor} from './desktop.mjs';
+import {geometry, pointerHeld, run, sleep, waitFor} from './desktop.mjs';
 import {streamFrames} from './frame_stream.mjs';
 
 export const W = 240;
@@ -152,5 +152,14 @@ export async function carry(id, dx, dy) {
     }
     await waitFor(() => geometry(id).x !== g.x, 10000, 'the window carried');
     run('xdotool', ['mouseup', '1']);
-    await sleep(800);
+    // The window manager lets the pointer go once the drag is over, with the window where it was
+    // put: the same place twice in a row.
+    await waitFor(() => !pointerHeld(), 10000, 'the drag\'s end');
+    let last = '';
+    await waitFor(() => {
+        const {x, y} = geometry(id);
+        const same = `${x},${y}` === last;
+        last = `${x},${y}`;
+        return same;
+    }, 10000, 'the window at its place');
 }

@@ -7,15 +7,20 @@
 //
 //   framing_wm [PAUSE_MS]   runs until killed; prints "ready" once it manages the screen
 //
-// Later moves and resizes a program asks for are done at once, on the frame.
+// Later moves and resizes a program asks for are done at once, on the frame. It lists its windows
+// for other programs in _NET_CLIENT_LIST_STACKING (bottom to top: the last one shown on top), and
+// never gives any of them the keyboard: where the keyboard goes is up to the programs.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,20 @@ void send_configure_notify(Display* display, Window client, int x, int y, int wi
     XSendEvent(display, client, False, StructureNotifyMask, &event);
 }
 
+// The shown windows, bottom to top, as other programs read them.
+void publish_stacking(Display* display, const std::vector<Window>& stacking) {
+    std::vector<unsigned long> ids(stacking.begin(), stacking.end()); // Xlib's 32-bit items
+    XChangeProperty(display, DefaultRootWindow(display),
+                    XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(ids.data()),
+                    static_cast<int>(ids.size()));
+    XFlush(display);
+}
+
+void forget(std::vector<Window>& stacking, Window window) {
+    stacking.erase(std::remove(stacking.begin(), stacking.end(), window), stacking.end());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,10 +80,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSetErrorHandler(ignore_errors);
+    std::map<Window, Window> framed; // each window's frame
+    std::vector<Window> stacking;    // the shown ones, bottom to top
+    publish_stacking(display, stacking);
     std::printf("ready\n");
     std::fflush(stdout);
 
-    std::map<Window, Window> framed; // each window's frame
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
@@ -75,6 +96,9 @@ int main(int argc, char** argv) {
             if (known != framed.end()) {
                 XMapWindow(display, client);
                 XMapWindow(display, known->second);
+                forget(stacking, client);
+                stacking.push_back(client);
+                publish_stacking(display, stacking);
                 break;
             }
             XWindowAttributes attributes;
@@ -95,6 +119,8 @@ int main(int argc, char** argv) {
             XMapWindow(display, frame);
             XSync(display, False);
             framed[client] = frame;
+            stacking.push_back(client);
+            publish_stacking(display, stacking);
             break;
         }
         case ConfigureRequest: {
@@ -125,15 +151,20 @@ int main(int argc, char** argv) {
         }
         case UnmapNotify: {
             auto known = framed.find(event.xunmap.window);
-            if (known != framed.end() && event.xunmap.event == known->second)
+            if (known != framed.end() && event.xunmap.event == known->second) {
                 XUnmapWindow(display, known->second);
+                forget(stacking, known->first);
+                publish_stacking(display, stacking);
+            }
             break;
         }
         case DestroyNotify: {
             auto known = framed.find(event.xdestroywindow.window);
             if (known != framed.end()) {
                 XDestroyWindow(display, known->second);
+                forget(stacking, known->first);
                 framed.erase(known);
+                publish_stacking(display, stacking);
             }
             break;
         }

@@ -4,7 +4,7 @@
 // minimise; a full-screen overlay lets clicks through and never takes the focus.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
-import {realpathSync} from 'node:fs';
+import {readFileSync, realpathSync} from 'node:fs';
 import {createInterface} from 'node:readline';
 import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
@@ -84,6 +84,64 @@ test('the foreground window: its id, title, process and executable', async () =>
     assert.equal(window.pid, tabbed.pid);
     assert.equal(window.exe, realpathSync(PYTHON));
 });
+
+// When its process started, in clock ticks since boot (field 22 of /proc/PID/stat).
+function started(pid) {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+}
+
+test(
+    'the foreground window\'s owner is told from a later process given the same number: by when it ' +
+        'started',
+    async () => {
+        const window = await waitFor(() => {
+            const w = probe('foreground');
+            return w && w.id === tabbed.id && w;
+        }, 10000, 'the tabbed window in the foreground');
+        assert.equal(window.started, started(tabbed.pid));
+        assert.ok(window.started > 0);
+    });
+
+// A window id remembered for a while may name another program's window by then: the keyboard goes
+// to it only while it is still the window of the same process, started at the same moment.
+test(
+    'the keyboard is given back to a window only while it is still the same process\'s',
+    async () => {
+        const other = spawn('xmessage', ['-title', 'Other window', 'other'], {stdio: 'ignore'});
+        try {
+            const otherId =
+                await waitFor(() => windowNamed('^Other window$'), 10000, 'the other window');
+            const active = () => Number(run('xdotool', ['getactivewindow']).trim());
+            const id = String(tabbed.id);
+            const since = started(tabbed.pid);
+            const cases = [
+                [
+                    'started at another moment', [id, String(tabbed.pid), String(since + 1)],
+                    /another program/
+                ],
+                ['another process', [id, String(tabbed.pid + 1), String(since)], /another program/],
+                ['an owner that could not be told', [id, '0', '0'], /cannot be told/],
+                ['a window that is gone', ['0x7fffff0', String(tabbed.pid), String(since)], /gone/],
+            ];
+            for (const [name, args, refusal] of cases) {
+                run('xdotool', ['windowactivate', '--sync', otherId]);
+                assert.match(probe('activate', ...args), refusal, name);
+                assert.equal(active(), Number(otherId), `${name}: the keyboard stays`);
+            }
+            assert.equal(probe('activate', id, String(tabbed.pid), String(since)), null);
+            await waitFor(() => active() === tabbed.id, 10000, 'the keyboard back');
+        } finally {
+            other.kill();
+        }
+        run('xdotool', ['windowactivate', '--sync', String(tabbed.id)]);
+    });
+
+// X's error handler is one for the whole process: the program's own connections drop their errors
+// (a window may go away between two requests), and pass every other one on to the toolkit's
+// handler, once, however often a connection of the program's own was opened and closed.
+test('errors on the program\'s own X connections are dropped, and the toolkit\'s reach its handler',
+     () => { assert.deepEqual(probe('own-display-errors'), {toolkit: 1}); });
 
 test('a window with only the old-style title (an X toolkit program) is named, without an owner',
      async () => {

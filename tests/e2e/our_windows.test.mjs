@@ -24,12 +24,13 @@ import {
     readSettings,
     run,
     seedSettings,
+    SETTLING_MS,
     startDesktop,
     startQuillory,
     stopDesktop,
     waitFor,
 } from './desktop.mjs';
-import {carry, pageDrawn} from './frames.mjs';
+import {pageDrawn} from './frames.mjs';
 import {clickItem, registered, startWatcher} from './tray_host.mjs';
 import {makeCertificates, startVendor, VENDOR_BIN} from './vendor.mjs';
 
@@ -207,12 +208,11 @@ test('with the disk full, the box that says a save failed stands above the cat l
 
              // A save that works, then one that fails at the desk: the box is there before the
              // break, which then starts with it open.
-             // Just back from a break, the cat is carried by the user (a move through the window
-             // manager this soon is taken for the desktop settling the window).
+             // Just back from a break, the cat is moved through the window manager: the user's
+             // move, saved once the desktop's settling time is over.
              folder.work();
-             await carry(cat, 20, 10);
-             const carried = geometry(cat);
-             await waitFor(() => readSettings(home)?.cat_pos?.[0] === carried.x, 15000,
+             run('xdotool', ['windowmove', cat, '420', '310']);
+             await waitFor(() => readSettings(home)?.cat_pos?.[0] === 420, SETTLING_MS + 15000,
                            'a save that works');
              folder.fail();
              run('xdotool', ['windowmove', cat, '430', '320']);

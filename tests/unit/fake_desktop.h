@@ -7,12 +7,14 @@
 #include "shell/desktop.h"
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FakeDesktop final : public shell::Desktop {
@@ -48,14 +50,19 @@ class FakeDesktop final : public shell::Desktop {
         calls_.push_back("minimise " + std::to_string(window));
         return minimise_error;
     }
-    // Fails for a window that is gone (missing from `rects`); the window then has the focus.
-    std::optional<std::string> activate_window(shell::WindowId window) override {
+    // Each window's owner as it is now, (pid, start), where the test says; a window missing here
+    // is still its first owner's.
+    std::map<shell::WindowId, std::pair<std::uint32_t, std::uint64_t>> owners;
+    // Fails for a window that is gone (missing from `rects`), or whose id now names another
+    // process's window (`owners`); the window then has the focus.
+    std::optional<std::string> activate_window(const shell::ForegroundWindow& window) override {
         std::lock_guard guard(lock_);
-        calls_.push_back("activate " + std::to_string(window));
-        if (!rects.count(window)) return std::string("the window is gone");
-        shell::ForegroundWindow now;
-        now.id = window;
-        foreground = {now};
+        calls_.push_back("activate " + std::to_string(window.id));
+        if (!rects.count(window.id)) return std::string("the window is gone");
+        auto owner = owners.find(window.id);
+        if (owner != owners.end() && owner->second != std::pair(window.pid, window.started))
+            return std::string("the window now belongs to another program");
+        foreground = {window};
         return std::nullopt;
     }
     // Refused, as the desktop refuses, unless the window is the one in front (the answer the

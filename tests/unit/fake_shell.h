@@ -80,6 +80,14 @@ class FakeShell final : public shell::Shell {
     std::function<void(const shell::WindowSpec&)> on_create;
 
     void run_on_main(std::function<void()> work) override { posted.push_back(std::move(work)); }
+    // The main loop gets to the work posted to it, and to what that work posts in turn.
+    void run_posted() {
+        while (!posted.empty()) {
+            auto work = std::move(posted.front());
+            posted.erase(posted.begin());
+            work();
+        }
+    }
     // Workers may start timers (the input relay does): the call is recorded under a lock and
     // told to `on_timer`; the test reads `timers` once it knows the worker is done.
     std::mutex timers_lock;

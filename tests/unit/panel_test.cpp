@@ -3,6 +3,7 @@
 
 #include "core/bridge.h"
 #include "core/windows.h"
+#include "main/placement.h"
 #include "menu/panel.h"
 #include "menu/panel_command.h"
 #include "update/autostart.h"
@@ -205,9 +206,11 @@ TEST(PanelActions, ShowCatSwitchHidesAndShowsTheCat) {
     PanelApp t;
     (void)t.shell.show_window(cat_label);
     t.send({{"path", {6}}});
+    t.shell.run_posted();
     EXPECT_FALSE(t.shell.find(cat_label)->shown);
     EXPECT_TRUE(t.app.shared->host.prefs.cat_hidden);
     t.send({{"path", {6}}});
+    t.shell.run_posted();
     EXPECT_TRUE(t.shell.find(cat_label)->shown);
     EXPECT_FALSE(t.app.shared->host.prefs.cat_hidden);
 }
@@ -216,12 +219,45 @@ TEST(PanelActions, MoveToCornerUnlessTheCatLiesAcrossTheScreen) {
     PanelApp t;
     (void)t.shell.set_outer_position(cat_label, {10, 10});
     t.send({{"path", {7}}});
+    t.shell.run_posted();
     EXPECT_EQ(t.shell.find(cat_label)->position, (shell::Point{1280 - 260, 800 - 246}));
 
     (void)t.shell.set_outer_position(cat_label, {10, 10});
     t.app.shared->host.takeover = Takeover{{10, 10}, {240, 236}};
     t.send({{"path", {7}}});
+    t.shell.run_posted();
     EXPECT_EQ(t.shell.find(cat_label)->position, (shell::Point{10, 10}));
+}
+
+// The panel's commands come on a worker thread, and a break starts on the main thread: the cat
+// window's own commands are carried there, and look for a stretch only once they run, so a break
+// that starts between the press and the move keeps its window across the screen.
+TEST(PanelActions, CatWindowCommandsRunOnTheMainThreadAfterABreakThatStartedFirst) {
+    for (const std::string entry : {"Show cat on desktop", "Move cat to bottom-right corner"}) {
+        const bool toggle = entry == "Show cat on desktop";
+        PanelApp t;
+        (void)t.shell.set_outer_position(cat_label, {10, 10});
+        (void)t.shell.show_window(cat_label);
+        t.send({{"path", {toggle ? 6 : 7}}});
+        t.shell.calls.clear();
+        EXPECT_TRUE(t.shell.find(cat_label)->shown) << entry << ": acted off the main thread";
+        EXPECT_EQ(t.shell.find(cat_label)->position, (shell::Point{10, 10})) << entry;
+        EXPECT_FALSE(t.app.shared->host.prefs.cat_hidden) << entry;
+
+        enter_takeover(t.app); // the break the main thread handles first
+        t.shell.calls.clear();
+        t.shell.run_posted();
+        const FakeWindow& cat = *t.shell.find(cat_label);
+        EXPECT_TRUE(cat.shown) << entry;
+        EXPECT_EQ(cat.position, (shell::Point{0, 0})) << entry;
+        EXPECT_EQ(cat.size, (shell::Size{1280, 800})) << entry;
+        for (const std::string& call : t.shell.calls)
+            EXPECT_FALSE(call.starts_with("move") || call.starts_with("bounds") ||
+                         call.starts_with("hide"))
+                << entry << ": " << call;
+        // Hidden from the panel during the break, the cat is hidden once it ends.
+        EXPECT_EQ(t.app.shared->host.prefs.cat_hidden, toggle) << entry;
+    }
 }
 
 TEST(PanelActions, EditSitesOpensOneEditorThenFocusesIt) {

@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 TEST(CornerPosition, IsTwoHundredSixtyByTwoHundredFortySixScaledInFromTheWorkArea) {
@@ -463,6 +467,87 @@ TEST(CatWindowStates, AWindowManagerMoveRightAfterTheStartIsTheUsers) {
     EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{300, 140}));
 }
 
+// Shown again after a hide or a break, the window is settled by the desktop for a moment: its moves
+// are not saved as they come. When that time is over, where the window then stands at the desk
+// size is the user's if the program did not put it there: a move through the window manager a
+// second after a break is kept. The desktop's own settling moves, and a window last seen at
+// another size, leave the place as it was.
+TEST(CatWindowStates, WhereTheWindowStandsWhenItsSettlingTimeIsOverIsSaved) {
+    const shell::Size desk{240, 236};
+    using Moves = std::vector<std::pair<shell::Point, shell::Size>>;
+    const std::pair<const char*, std::function<void(LaggingCat&)>> shows[] = {
+        {"after a break",
+         [](LaggingCat& t) {
+             enter_takeover(t.app);
+             t.shell.apply_geometry("cat");
+             exit_takeover(t.app);
+         }},
+        {"after a hide",
+         [](LaggingCat& t) {
+             toggle_cat_visible(t.app);
+             toggle_cat_visible(t.app);
+         }},
+    };
+    struct Case {
+        const char* name;
+        Moves moves; // reported once the window is back at its place
+        std::array<int32_t, 2> saved;
+    };
+    const Case cases[] = {
+        {"moved through the window manager", {{{300, 140}, desk}}, {300, 140}},
+        {"moved twice", {{{300, 140}, desk}, {{320, 150}, desk}}, {320, 150}},
+        {"the desktop's settling, back at its place",
+         {{{520, 544}, desk}, {{600, 300}, desk}},
+         {600, 300}},
+        {"moved, then last seen at another size",
+         {{{300, 140}, desk}, {{0, 0}, {1280, 800}}},
+         {600, 300}},
+        {"not moved", {}, {600, 300}},
+    };
+    for (const auto& [show_name, show] : shows) {
+        for (const Case& c : cases) {
+            LaggingCat t;
+            show(t);
+            t.shell.apply_geometry("cat"); // the program's own requests, carried out
+            for (const auto& [at, size] : c.moves)
+                on_cat_window_event(t.app, {shell::WindowEventKind::Moved, at, size});
+            EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{600, 300}))
+                << show_name << ", " << c.name << ": saved while the desktop settles it";
+            t.shell.fire_timers(); // the settling time is over
+            EXPECT_EQ(t.saved(), c.saved) << show_name << ", " << c.name;
+            EXPECT_EQ(t.app.shared->host.cat_desk->place, (shell::Point{c.saved[0], c.saved[1]}))
+                << show_name << ", " << c.name;
+        }
+    }
+}
+
+// A window manager that carries the program's requests out late may stretch the window after its
+// settling time is over, whichever way that time ended: the stretched window is no place at the
+// desk, and the way back leaves the place where it was.
+TEST(CatWindowStates, AStretchCarriedOutLateIsNeverSavedAsAPlace) {
+    const std::pair<const char*, std::function<void(LaggingCat&)>> settlings[] = {
+        {"its time runs out", [](LaggingCat& t) { t.shell.fire_timers(); }},
+        {"the clock passes it before its timer runs",
+         [](LaggingCat& t) {
+             t.app.clock.now = [] {
+                 return std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             };
+         }},
+    };
+    for (const auto& [name, settle] : settlings) {
+        LaggingCat t;
+        enter_takeover(t.app);
+        exit_takeover(t.app); // a break over before the window manager did anything
+        settle(t);
+        t.shell.apply_geometry("cat", 1); // the stretch, at last
+        EXPECT_EQ(t.cat().size, (shell::Size{1280, 800})) << name;
+        EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{600, 300})) << name;
+        EXPECT_EQ(t.app.shared->host.cat_desk->place, (shell::Point{600, 300})) << name;
+        EXPECT_EQ(t.seen(), "240x236+600+300") << name;
+        EXPECT_EQ(t.saved(), (std::array<int32_t, 2>{600, 300})) << name;
+    }
+}
+
 // Every order of page messages and tray commands, each carried out by the window manager at any
 // moment or not yet: once it has caught up, the window lies across the screen exactly while the
 // page asks for it, stands at its place otherwise, and nothing but the place stays saved.
@@ -525,14 +610,28 @@ TEST(CatWindowStates, ABreakGivesTheKeyboardBackToTheWindowThatHadIt) {
         bool cat_had_it;    // the user had clicked the cat before the break
         bool window_gone;   // the window that had it closed during the break
         bool user_moved_on; // the user gave another window the keyboard during the break
+        bool id_taken;      // ...and another program's new window was given its id
         std::vector<std::string> desktop_calls;
         bool released;
     };
     const Case cases[] = {
-        {"back to the browser", false, false, false, {"foreground", "activate 77"}, false},
-        {"the browser closed meanwhile", false, true, false, {"foreground", "activate 77"}, true},
-        {"the cat had it", true, false, false, {}, true},
-        {"the user took it elsewhere", false, false, true, {"foreground"}, false},
+        {"back to the browser", false, false, false, false, {"foreground", "activate 77"}, false},
+        {"the browser closed meanwhile",
+         false,
+         true,
+         false,
+         false,
+         {"foreground", "activate 77"},
+         true},
+        {"the browser closed and its id went to another program's window",
+         false,
+         false,
+         false,
+         true,
+         {"foreground", "activate 77"},
+         true},
+        {"the cat had it", true, false, false, false, {}, true},
+        {"the user took it elsewhere", false, false, true, false, {"foreground"}, false},
     };
     for (const Case& c : cases) {
         LaggingCat t;
@@ -540,8 +639,11 @@ TEST(CatWindowStates, ABreakGivesTheKeyboardBackToTheWindowThatHadIt) {
         t.app.desktop = &desktop;
         shell::ForegroundWindow browser;
         browser.id = 77;
+        browser.pid = 4242;
+        browser.started = 1234567;
         desktop.foreground = {browser};
         if (!c.window_gone) desktop.rects[77] = {0, 0, 640, 480};
+        if (c.id_taken) desktop.owners[77] = {5151, 7654321};
         if (c.cat_had_it) (void)t.shell.focus_window("cat");
         enter_takeover(t.app);
         EXPECT_TRUE(t.cat().focused) << c.name << ": the overlay's button takes the keys";

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -335,7 +337,10 @@ TEST_F(PointerWatchTest, ShowingTheCatWakesTheWatch) {
     ASSERT_TRUE(t.shell.timers.empty());
     input.pointer = shell::Point{60, 10};
     exit_takeover(t.app);
-    ASSERT_EQ(t.shell.timers.size(), 1u);
+    // The watch's poll, beside the timer that ends the window's settling time at its desk.
+    ASSERT_EQ(std::count_if(t.shell.timers.begin(), t.shell.timers.end(),
+                            [](const FakeTimer& timer) { return timer.due < 1s; }),
+              1);
     t.shell.fire_timers();
     EXPECT_EQ(calls().back(), look("-940.0, -490.0, false, 0.0469, 0.0125"));
 }

@@ -1,12 +1,14 @@
 #include "shell/gtk/gtk_shell.h"
 
 #include "shell/gtk/window_fit.h"
+#include "shell/gtk/window_picture.h"
 #include "shell/json_depth.h"
 
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #include <nlohmann/json.hpp>
 
+#include <X11/Xatom.h>
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
@@ -616,13 +618,18 @@ std::optional<std::string> GtkShell::set_outer_bounds(const std::string& label, 
 }
 
 namespace {
-// The window as it draws now, physical pixels, transparent where nothing is drawn.
+// The window as it draws now, physical pixels, transparent where nothing is drawn; nothing when
+// no such drawing can be made.
 cairo_surface_t* window_drawing(GtkWindow* gtk_window, GdkWindow* window) {
     int scale = window_scale(gtk_window);
     int width = gdk_window_get_width(window) * scale;
     int height = gdk_window_get_height(window) * scale;
     if (width <= 0 || height <= 0) return nullptr;
     cairo_surface_t* drawing = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(drawing) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(drawing);
+        return nullptr;
+    }
     cairo_surface_set_device_scale(drawing, scale, scale);
     cairo_t* cr = cairo_create(drawing);
     gtk_widget_draw(GTK_WIDGET(gtk_window), cr);
@@ -631,15 +638,12 @@ cairo_surface_t* window_drawing(GtkWindow* gtk_window, GdkWindow* window) {
     return drawing;
 }
 
-// Whether the drawing reaches its far corner (the bottom right pixel is not transparent).
-bool drawn_across(cairo_surface_t* drawing) {
-    int width = cairo_image_surface_get_width(drawing);
-    int height = cairo_image_surface_get_height(drawing);
-    const unsigned char* row = cairo_image_surface_get_data(drawing) +
-                               static_cast<size_t>(height - 1) *
-                                   static_cast<size_t>(cairo_image_surface_get_stride(drawing));
-    uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[width - 1];
-    return (pixel >> 24) != 0;
+// Raw requests to the display server on the toolkit's own connection go through here: an error
+// (a window that went away meanwhile) is dropped, where the toolkit would end the program.
+template <class Requests> void without_x_errors(GdkDisplay* display, Requests requests) {
+    gdk_x11_display_error_trap_push(display);
+    requests(GDK_DISPLAY_XDISPLAY(display));
+    gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 // Takes the shape away from an X window shaped to nothing, showing `drawing` (the window's
@@ -649,32 +653,32 @@ bool drawn_across(cairo_surface_t* drawing) {
 // busy machine puts off for a visible moment. The drawing is lent to the server as the window's
 // background, which the server paints into the uncovered window within the same request.
 void unshape_showing(GdkWindow* window, cairo_surface_t* drawing) {
-    Display* display = GDK_WINDOW_XDISPLAY(window);
+    // A server without shapes never veiled the window.
+    if (!gdk_display_supports_shapes(gdk_window_get_display(window))) return;
     Window xid = GDK_WINDOW_XID(window);
-    Pixmap background = 0;
-    if (drawing) {
-        int width = cairo_image_surface_get_width(drawing);
-        int height = cairo_image_surface_get_height(drawing);
-        GdkVisual* visual = gdk_window_get_visual(window);
-        background =
-            XCreatePixmap(display, xid, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                          static_cast<unsigned>(gdk_visual_get_depth(visual)));
-        cairo_surface_t* surface = cairo_xlib_surface_create(
-            display, background, GDK_VISUAL_XVISUAL(visual), width, height);
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, drawing, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_finish(surface);
-        cairo_surface_destroy(surface);
-        XSetWindowBackgroundPixmap(display, xid, background);
-    }
-    XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
-    if (!background) return;
-    // The toolkit's windows have no background: it draws every exposure itself.
-    XSetWindowBackgroundPixmap(display, xid, None);
-    XFreePixmap(display, background);
+    without_x_errors(gdk_window_get_display(window), [&](Display* display) {
+        Pixmap background = 0;
+        if (drawing) {
+            // In pixels: the drawing is copied pixel for pixel, whatever the display's scale.
+            int width = cairo_image_surface_get_width(drawing);
+            int height = cairo_image_surface_get_height(drawing);
+            GdkVisual* visual = gdk_window_get_visual(window);
+            background = XCreatePixmap(display, xid, static_cast<unsigned>(width),
+                                       static_cast<unsigned>(height),
+                                       static_cast<unsigned>(gdk_visual_get_depth(visual)));
+            cairo_surface_t* surface = cairo_xlib_surface_create(
+                display, background, GDK_VISUAL_XVISUAL(visual), width, height);
+            copy_pixels(surface, drawing);
+            cairo_surface_finish(surface);
+            cairo_surface_destroy(surface);
+            XSetWindowBackgroundPixmap(display, xid, background);
+        }
+        XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
+        if (!background) return;
+        // The toolkit's windows have no background: it draws every exposure itself.
+        XSetWindowBackgroundPixmap(display, xid, None);
+        XFreePixmap(display, background);
+    });
 }
 
 // Lifts the veil of a window: at once, showing whatever the window shows then, or, at a paint
@@ -743,8 +747,12 @@ std::optional<std::string> GtkShell::set_veiled(const std::string& label, bool v
             cairo_region_destroy(nowhere);
             return;
         }
-        XShapeCombineRectangles(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), ShapeBounding,
-                                0, 0, nullptr, 0, ShapeSet, YXBanded);
+        // Without shapes on the server, nothing can hide the window: it shows as it is.
+        if (!gdk_display_supports_shapes(gdk_window_get_display(window))) return;
+        without_x_errors(gdk_window_get_display(window), [window](Display* display) {
+            XShapeCombineRectangles(display, GDK_WINDOW_XID(window), ShapeBounding, 0, 0, nullptr,
+                                    0, ShapeSet, YXBanded);
+        });
     });
 }
 
@@ -888,13 +896,85 @@ bool GtkShell::has_focus(const std::string& label) {
     });
 }
 
+namespace {
+// Whether `window` lists `type` among its types (_NET_WM_WINDOW_TYPE_...).
+bool has_window_type(GdkDisplay* gdk_display, Display* display, Window window, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(
+            display, window,
+            gdk_x11_get_xatom_by_name_for_display(gdk_display, "_NET_WM_WINDOW_TYPE"), 0, 32, False,
+            XA_ATOM, &actual, &format, &count, &after, &data) != Success)
+        return false;
+    bool found = false;
+    if (actual == XA_ATOM && format == 32 && data)
+        for (unsigned long i = 0; i < count && !found; ++i)
+            found = reinterpret_cast<const unsigned long*>(data)[i] == type;
+    if (data) XFree(data);
+    return found;
+}
+
+// The topmost shown window of another program in the window manager's stacking list (bottom to
+// top), leaving out the desktop and its panels, which take no typing; None when there is none, or
+// no such list. Windows in the list may be gone already: call with errors trapped.
+Window topmost_other_window(GdkDisplay* gdk_display, Display* display) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(
+            display, DefaultRootWindow(display),
+            gdk_x11_get_xatom_by_name_for_display(gdk_display, "_NET_CLIENT_LIST_STACKING"), 0,
+            65536, False, XA_WINDOW, &actual, &format, &count, &after, &data) != Success)
+        return None;
+    Window found = None;
+    if (actual == XA_WINDOW && format == 32 && data) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data); // Xlib's 32-bit items
+        const Atom dock =
+            gdk_x11_get_xatom_by_name_for_display(gdk_display, "_NET_WM_WINDOW_TYPE_DOCK");
+        const Atom desktop =
+            gdk_x11_get_xatom_by_name_for_display(gdk_display, "_NET_WM_WINDOW_TYPE_DESKTOP");
+        for (unsigned long i = count; i-- > 0 && found == None;) {
+            Window window = windows[i];
+            if (gdk_x11_window_lookup_for_display(gdk_display, window)) continue; // ours
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, window, &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            if (has_window_type(gdk_display, display, window, dock) ||
+                has_window_type(gdk_display, display, window, desktop))
+                continue;
+            found = window;
+        }
+    }
+    if (data) XFree(data);
+    return found;
+}
+} // namespace
+
 std::optional<std::string> GtkShell::release_focus(const std::string& label) {
     return with_window(label, [](WindowRecord& r) {
         GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(r.window));
         if (!gtk_window_is_active(r.window) || !GDK_IS_X11_WINDOW(window)) return;
-        // The keyboard goes to whatever lies under the pointer; a window manager takes that for
-        // a focus that left its window and gives it to a window of its choosing.
-        XSetInputFocus(GDK_WINDOW_XDISPLAY(window), PointerRoot, RevertToPointerRoot, CurrentTime);
+        GdkDisplay* gdk_display = gdk_window_get_display(window);
+        Window next = None;
+        without_x_errors(gdk_display, [&](Display* display) {
+            next = topmost_other_window(gdk_display, display);
+        });
+        // Given to that window, or to none: never to the pointer's window (PointerRoot), which may
+        // be the cat's, where a Space would start the timer.
+        bool given = false;
+        if (next != None) {
+            gdk_x11_display_error_trap_push(gdk_display);
+            XSetInputFocus(GDK_DISPLAY_XDISPLAY(gdk_display), next, RevertToParent, CurrentTime);
+            given = gdk_x11_display_error_trap_pop(gdk_display) == 0; // not gone meanwhile
+        }
+        if (!given)
+            without_x_errors(gdk_display, [](Display* display) {
+                XSetInputFocus(display, None, RevertToNone, CurrentTime);
+            });
     });
 }
 

@@ -9,7 +9,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 
 namespace shell::x11 {
@@ -48,6 +51,23 @@ std::string executable_of(std::uint32_t pid) {
     ssize_t length = ::readlink(link.c_str(), path, sizeof path);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return {};
     return std::string(path, static_cast<std::size_t>(length));
+}
+
+// When process `pid` started, in clock ticks since boot (field 22 of its stat); 0 when it cannot
+// be read.
+std::uint64_t process_started(std::uint32_t pid) {
+    if (pid == 0) return 0;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(file, stat)) return 0;
+    // The name in parentheses (field 2) may hold spaces and parentheses itself.
+    std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string field;
+    for (int number = 3; number <= 22 && fields >> field; ++number)
+        if (number == 22) return std::strtoull(field.c_str(), nullptr, 10);
+    return 0;
 }
 
 // Whether `ancestor` is `window` or holds it, however deep.
@@ -112,6 +132,7 @@ class X11Desktop final : public Desktop {
             single_value(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL);
         if (pid) found.pid = static_cast<std::uint32_t>(*pid);
         found.exe = executable_of(found.pid);
+        found.started = process_started(found.pid);
         return found;
     }
 
@@ -154,15 +175,23 @@ class X11Desktop final : public Desktop {
         return std::nullopt;
     }
 
-    std::optional<std::string> activate_window(WindowId id) override {
+    std::optional<std::string> activate_window(const ForegroundWindow& expected) override {
+        if (expected.pid == 0 || expected.started == 0)
+            return std::string("whose the window was cannot be told");
         std::lock_guard lock(x_.lock);
         Display* display = x_.get();
         if (!display) return std::string("no X display");
-        Window window = static_cast<Window>(id);
+        Window window = static_cast<Window>(expected.id);
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, window, &attributes))
             return std::string("the window is gone");
         if (attributes.map_state != IsViewable) return std::string("the window is not shown");
+        // The same process, started at the same moment: a window that came later may have been
+        // given the id, and a process that came later the number.
+        auto pid =
+            single_value(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL);
+        if (!pid || *pid != expected.pid || process_started(expected.pid) != expected.started)
+            return std::string("the window now belongs to another program");
         // The request a task bar or pager sends (source 2): the window manager carries it out
         // whatever the window's owner did last.
         XEvent event{};

@@ -10,6 +10,7 @@ namespace {
 // connections are ignored; the rest go on to whoever handled them before (the toolkit).
 std::mutex own_displays_lock;
 std::set<Display*> own_displays;
+bool handler_installed = false;
 XErrorHandler previous_handler = nullptr;
 
 int on_x_error(Display* display, XErrorEvent* error) {
@@ -34,7 +35,10 @@ Display* open_own_display() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return nullptr;
     std::lock_guard lock(own_displays_lock);
-    if (own_displays.empty()) previous_handler = XSetErrorHandler(on_x_error);
+    // Once: installed again, it would find itself as the handler before it, and pass errors on to
+    // itself for ever.
+    if (!handler_installed) previous_handler = XSetErrorHandler(on_x_error);
+    handler_installed = true;
     own_displays.insert(display);
     return display;
 }
