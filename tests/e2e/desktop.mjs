@@ -146,6 +146,29 @@ export function startQuillory(
     };
 }
 
+const SLOW_SAVE = process.env.QUILLORY_SLOW_SAVE ||
+                  new URL('../../build/tests/libslow_save.so', import.meta.url).pathname;
+
+// What the program's environment needs for each flush of its settings file to take `ms`, as on a
+// slow disk (tests/e2e/slow_save.cpp), so that a test can catch a save in flight.
+export function slowSaves(ms) { return {LD_PRELOAD: SLOW_SAVE, QUILLORY_SLOW_SAVE_MS: String(ms)}; }
+
+// The settings the program is writing but has not yet put in place (its temporary file, whole);
+// null while no save is in flight.
+export function saveInFlight(configHome) {
+    const dir = join(configHome, 'app.quillory.windows');
+    if (!existsSync(dir)) return null;
+    for (const name of readdirSync(dir)) {
+        if (!/^settings\.json\..*\.tmp$/.test(name)) continue;
+        try {
+            return JSON.parse(readFileSync(join(dir, name), 'utf8'));
+        } catch {
+            // still being written, or put in place meanwhile
+        }
+    }
+    return null;
+}
+
 export function cleanup(configHome) { rmSync(configHome, {recursive: true, force: true}); }
 
 // A fresh config folder whose data folder can be made to fail ({home, folder}, see

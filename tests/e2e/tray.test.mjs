@@ -84,7 +84,7 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
              await waitFor(() => !geometry(cat).viewable, 10000, 'the cat window to hide');
              await waitFor(async () => (await menu(watcher, service))[1] === 'Show cat', 10000,
                            'Show cat');
-             // Saves are written within a short delay of the change.
+             // Each change is written at once.
              await waitFor(() => readSettings(home)?.cat_hidden === true, 5000, 'cat_hidden saved');
              // The hidden page still reports its timer every second.
              const whileHidden = new Set();
