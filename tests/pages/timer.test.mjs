@@ -417,6 +417,32 @@ test('without the host no jump is a sleep', async () => {
 
 const catMoods = (page) => page.evaluate(() => [...document.getElementById('catWrap').classList]);
 
+// The cat yawns as the last minute begins and each time more than 14 s have passed since, though
+// the timer itself ticks only once a second.
+test('the cat yawns five times in the last minute, never twice within 14 s', async () => {
+    const p = await openCat();
+    await wt(p.page, 'toggle()');
+    const end = await p.page.evaluate(() => Date.now() + 25 * 60000);
+    await p.page.clock.runFor(23 * MIN);
+    await p.page.evaluate(() => {
+        window.__yawns = [];
+        const wrap = document.getElementById('catWrap');
+        let yawning = false;
+        new MutationObserver(() => {
+            const now = wrap.classList.contains('yawn');
+            if (now && !yawning) window.__yawns.push(Date.now());
+            yawning = now;
+        }).observe(wrap, {attributes: true, attributeFilter: ['class']});
+    });
+    await p.page.clock.runFor(2 * MIN - 500);
+    const left = (await p.page.evaluate(() => window.__yawns)).map((at) => end - at);
+    assert.equal(left.length, 5, `yawns with ${left.join(', ')} ms left`);
+    assert.ok(left[0] < MIN && left[0] > MIN - 1000, `the first with ${left[0]} ms left`);
+    for (let i = 1; i < left.length; i++)
+        assert.ok(left[i - 1] - left[i] > 14000, `yawns with ${left.join(', ')} ms left`);
+    await p.close();
+});
+
 test('a clock set back keeps the last minute\'s yawns coming', async () => {
     const p = await openCat();
     await wt(p.page, 'toggle()');

@@ -13,6 +13,9 @@ import {ask, DESKTOP} from './host.js';
 import {countSession, cycle, restartCycle, save, settings} from './store.js';
 
 const KNOCK_DELAY_MS = 1250;
+// The cat yawns through a running focus session's last minute, never twice within 14 s.
+const LAST_MINUTE_MS = 60000;
+const YAWN_GAP_MS = 14000;
 
 export const S = {
     mode: 'focus',
@@ -37,6 +40,7 @@ let unsettled = 0;
 let sleptTotal = null;
 let askingSlept = false;
 let lastYawn = 0;
+let yawnTimer = 0;
 let tickTimer = 0;
 let wakeLock = null;
 let wakeLockAsked = false;
@@ -199,10 +203,7 @@ export function tickMain() {
     if (S.running && now >= S.endAt) {
         complete(false);
     } else {
-        if (S.running && S.mode === 'focus' && S.endAt - now < 60000 && now - lastYawn > 14000) {
-            lastYawn = now;
-            cat.oneShot('yawn', 2200);
-        }
+        yawnWhenDue(now);
         const awake = document.documentElement.classList.contains('awake');
         if (!S.running && now - cat.lastActivity() > 90000 && !cat.catIs('sleep') && !awake) {
             cat.setCat('sleep', true);
@@ -211,6 +212,22 @@ export function tickMain() {
         cat.beat();
     }
     armTick();
+}
+
+// In a running focus session's last minute the cat yawns once more than 14 s have passed since its
+// last yawn. The tick comes only when the shown second changes, so a yawn due before the next tick
+// has a timer of its own.
+function yawnWhenDue(now) {
+    clearTimeout(yawnTimer);
+    if (!S.running || S.mode !== 'focus') return;
+    const left = S.endAt - now;
+    if (left < LAST_MINUTE_MS && now - lastYawn > YAWN_GAP_MS) {
+        lastYawn = now;
+        cat.oneShot('yawn', 2200);
+    }
+    const next = Math.max(S.endAt - LAST_MINUTE_MS + 1, lastYawn + YAWN_GAP_MS + 1);
+    if (next < S.endAt && next - now < untilNextSecond(left))
+        yawnTimer = setTimeout(() => yawnWhenDue(timerNow()), next - now);
 }
 
 function armTick() {
