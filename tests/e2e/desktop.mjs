@@ -149,9 +149,9 @@ export function startQuillory(
 const SLOW_SAVE = process.env.QUILLORY_SLOW_SAVE ||
                   new URL('../../build/tests/libslow_save.so', import.meta.url).pathname;
 
-// What the program's environment needs for each flush of its settings file to take `ms`, as on a
+// What the program's environment needs for each flush of its settings file to take 3 s, as on a
 // slow disk (tests/e2e/slow_save.cpp), so that a test can catch a save in flight.
-export function slowSaves(ms) { return {LD_PRELOAD: SLOW_SAVE, QUILLORY_SLOW_SAVE_MS: String(ms)}; }
+export function slowSaves() { return {LD_PRELOAD: SLOW_SAVE, QUILLORY_SLOW_SAVE_MS: '3000'}; }
 
 // The settings the program is writing but has not yet put in place (its temporary file, whole);
 // null while no save is in flight.

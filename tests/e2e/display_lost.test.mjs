@@ -43,9 +43,8 @@ function catShown(display) {
     }
 }
 
-// Each flush of settings.json takes this long here, as on a slow disk: the display goes while the
-// change is being written, and the program must not end before it is on disk.
-const SLOW_SAVE_MS = 3000;
+// Each flush of settings.json is slow here, as on a slow disk: the display goes while the change is
+// being written, and the program must not end before it is on disk.
 
 test('Hide cat chosen just before the display goes away is kept', {timeout: 120000}, async (t) => {
     const server = await startServer();
@@ -53,8 +52,7 @@ test('Hide cat chosen just before the display goes away is kept', {timeout: 1200
     await watching(watcher);
     const home = freshConfigHome();
     seedSettings(home, {});
-    const q = startQuillory(
-        {configHome: home, env: {DISPLAY: server.display, ...slowSaves(SLOW_SAVE_MS)}});
+    const q = startQuillory({configHome: home, env: {DISPLAY: server.display, ...slowSaves()}});
     try {
         const {service} = await registered(watcher);
         await waitFor(() => catShown(server.display), 60000, 'the cat window');

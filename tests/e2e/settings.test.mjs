@@ -34,9 +34,6 @@ import {clickItem, startCatWithTray} from './tray_host.mjs';
 before(startDesktop);
 after(stopDesktop);
 
-// Each flush of settings.json takes this long in the tests that catch a save in flight.
-const SLOW_SAVE_MS = 3000;
-
 function seed(home, prefs) {
     const dir = join(home, 'app.quillory.windows');
     mkdirSync(dir, {recursive: true});
@@ -87,8 +84,7 @@ test('SIGTERM while a move is being written ends the program once the place is o
      {timeout: 90000}, async () => {
          const home = freshConfigHome();
          seed(home, {});
-         const q =
-             startQuillory({configHome: home, args: ['--autostart'], env: slowSaves(SLOW_SAVE_MS)});
+         const q = startQuillory({configHome: home, args: ['--autostart'], env: slowSaves()});
          try {
              const cat = await catWindow(40000);
              await pageDrawn(cat); // the page's start

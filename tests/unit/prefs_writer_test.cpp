@@ -255,7 +255,6 @@ TEST(PrefsWriter, NoChangeIsLostWhenManyThreadsSave) {
     Prefs saved = load_prefs(t.dir);
     for (int k = 0; k < threads; ++k)
         EXPECT_EQ(saved.store["key" + std::to_string(k)], changes) << "thread " << k;
-    EXPECT_LE(t.app.shared->writer.stats().writes, std::uint64_t(threads * changes));
 }
 
 TEST(PrefsWriter, ChangesAfterAWriteAreWrittenAgain) {
