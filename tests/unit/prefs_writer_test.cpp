@@ -180,21 +180,29 @@ struct MovingCat : TestApp {
 
 using Place = std::array<int32_t, 2>;
 
-// Nothing waits for a later change or a timer: the user's pause between two moves is longer than
-// a write takes, and each move is at the disk before the next one comes.
-TEST(PrefsWriter, EachChangeIsAtTheDiskBeforeTheNextOneComes) {
+// A change handed to an idle writer waits for nothing, neither a later change nor a timer (the
+// writer once let every change wait 300 ms for more). A loaded machine may hold any one write back,
+// so of five moves, each handed to an idle writer, the quickest must be at the disk within 250 ms;
+// and each of them is written on its own.
+TEST(PrefsWriter, AChangeToAnIdleWriterIsAtTheDiskAtOnce) {
     MovingCat t;
-    std::size_t before = settings_flushed();
-    for (int i = 1; i <= 3; ++i) {
-        t.move_to(i, 10 * i);
-        std::this_thread::sleep_for(200ms); // a user's pause, far longer than one write
-        std::vector<Place> flushed = places_flushed(before);
-        ASSERT_FALSE(flushed.empty()) << "move " << i << " was not written";
-        EXPECT_EQ(flushed.back(), (Place{i, 10 * i})) << "move " << i << " waits for something";
-    }
+    t.move_to(0, 0); // the writer's thread starts
     flush_prefs(*t.app.shared);
-    EXPECT_EQ(places_flushed(before), (std::vector<Place>{{1, 10}, {2, 20}, {3, 30}}));
-    EXPECT_EQ(load_prefs(t.dir).cat_pos, (Place{3, 30}));
+    std::size_t before = settings_flushed();
+    auto quickest = std::chrono::steady_clock::duration::max();
+    std::vector<Place> moves;
+    for (int i = 1; i <= 5; ++i) {
+        t.move_to(i, 10 * i);
+        moves.push_back({i, 10 * i});
+        auto given = std::chrono::steady_clock::now();
+        while (places_flushed(before) != moves && std::chrono::steady_clock::now() - given < 10s)
+            std::this_thread::sleep_for(1ms);
+        quickest = std::min(quickest, std::chrono::steady_clock::now() - given);
+        flush_prefs(*t.app.shared); // idle again before the next move
+    }
+    EXPECT_LT(quickest, 250ms);
+    EXPECT_EQ(places_flushed(before), moves);
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (Place{5, 50}));
 }
 
 // A drag hands over a move every frame: the moves that come while a write is in flight become one
