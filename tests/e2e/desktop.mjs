@@ -225,13 +225,18 @@ export function failingFolder(configHome) {
 
 // The visible windows titled "Quillory", the settings panel among them, as X window ids.
 export function titledQuillory() {
-    try {
-        return run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory$'])
-            .trim()
-            .split('\n')
-            .filter(Boolean);
-    } catch {
-        return []; // xdotool exits 1 when nothing matches
+    for (let attempt = 1;; attempt++) {
+        try {
+            return run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory$'])
+                .trim()
+                .split('\n')
+                .filter(Boolean);
+        } catch (e) {
+            // A window that goes away during the search (another program's, ending) fails it with
+            // BadWindow: that says nothing of ours, so search again.
+            if (attempt < 10 && String(e.stderr).includes('BadWindow')) continue;
+            return []; // xdotool exits 1 when nothing matches
+        }
     }
 }
 
