@@ -310,7 +310,18 @@ export function windowOfClass(windowClass, ms, what) {
 }
 
 export function geometry(id) {
-    const out = run('xwininfo', ['-id', id]);
+    let out;
+    for (let attempt = 1; !out; attempt++) {
+        try {
+            out = run('xwininfo', ['-id', id]);
+        } catch (e) {
+            // Another window going away while xwininfo walks up from ours (the window manager's
+            // frame, made anew as ours hides and shows) fails it: ask again.
+            const gone = String(e.stderr).match(/Bad Window: (0x[0-9a-f]+)/);
+            if (attempt < 10 && gone && Number(gone[1]) !== Number(id)) continue;
+            throw e;
+        }
+    }
     const num = (label) => Number(out.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
     return {
         x: num('Absolute upper-left X'),
