@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
             shared.host.prefs.swats = uint32_t(i);
             save_prefs(shared, shared.host.prefs);
         }
-        flush_prefs(shared); // one write each, without the delay
+        flush_prefs(shared); // one write each
     }
     PrefsWriterStats one = shared.writer.stats();
     double per_save_ms = ms(one.busy) / double(one.writes);

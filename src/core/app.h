@@ -45,7 +45,7 @@ struct App {
     // Other programs' windows and their accessibility, for the guard; none without X11.
     shell::Desktop* desktop = nullptr;
     shell::Accessibility* accessibility = nullptr;
-    GuardClock clock = {};                          // the guard's time; tests give it a fake one
+    HostClock clock = {};                           // tests give it a fake one
     std::optional<shell::Icon> icon = std::nullopt; // the program's icon, decoded at start
     // Registered once by the companion's start; read and written through std::atomic_load/store.
     std::shared_ptr<const TrayItems> tray_items = nullptr;

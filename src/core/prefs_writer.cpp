@@ -13,8 +13,7 @@ std::chrono::nanoseconds thread_cpu_time() {
 
 } // namespace
 
-PrefsWriter::PrefsWriter(std::filesystem::path dir, std::chrono::milliseconds delay)
-    : dir_(std::move(dir)), delay_(delay) {}
+PrefsWriter::PrefsWriter(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
 PrefsWriter::~PrefsWriter() {
     stop();
@@ -25,7 +24,6 @@ void PrefsWriter::submit(const Prefs& prefs) {
     if (refused_) return;
     ++submitted_;
     if (stopped_) return write_on_caller(lock, prefs);
-    if (!pending_) due_ = std::chrono::steady_clock::now() + delay_;
     pending_ = prefs;
     if (!thread_running_ && !stopping_) {
         try {
@@ -42,17 +40,9 @@ void PrefsWriter::submit(const Prefs& prefs) {
     changed_.notify_all();
 }
 
-void PrefsWriter::write_soon() {
-    std::lock_guard lock(lock_);
-    urgent_ = true;
-    changed_.notify_all();
-}
-
 void PrefsWriter::flush() {
     std::unique_lock lock(lock_);
     std::uint64_t target = submitted_;
-    urgent_ = true;
-    changed_.notify_all();
     changed_.wait(lock, [&] { return finished_ >= target || refused_ || !thread_running_; });
 }
 
@@ -99,21 +89,11 @@ PrefsWriterStats PrefsWriter::stats() const {
 void PrefsWriter::run() {
     std::unique_lock lock(lock_);
     for (;;) {
-        if (!pending_ && !stopping_) {
-            urgent_ = false;
-            changed_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
-            continue;
-        }
-        if (pending_ && !stopping_ && !urgent_ && std::chrono::steady_clock::now() < due_) {
-            changed_.wait_until(lock, due_, [&] {
-                return stopping_ || urgent_ || std::chrono::steady_clock::now() >= due_;
-            });
-            continue;
-        }
+        // What came while the last write was in flight is written now, in one write.
+        changed_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
         if (!pending_) break; // stopping, with everything written
         Prefs prefs = std::move(*pending_);
         pending_.reset();
-        urgent_ = false;
         std::uint64_t number = submitted_;
         lock.unlock();
         Outcome outcome = write(prefs);

@@ -1,6 +1,7 @@
-// The one writer of settings.json: a thread of its own that takes the latest settings handed to
-// it, lets a burst of changes settle for a short delay and writes the last state once, so no
-// caller ever waits for the disk.
+// The one writer of settings.json: a thread of its own that writes each change handed to it at
+// once, so no caller ever waits for the disk. Changes that come while a write is in flight wait
+// for it and are then written together, as their last state, so a drag cannot queue up a write
+// for every move.
 #pragma once
 
 #include "core/prefs.h"
@@ -15,9 +16,6 @@
 #include <string>
 #include <thread>
 
-// How long a change may wait for the ones that follow it; also the most a kill -9 can lose.
-inline constexpr std::chrono::milliseconds prefs_save_delay{300};
-
 // What the writer has done so far.
 struct PrefsWriterStats {
     std::uint64_t writes = 0;         // files written whole
@@ -29,18 +27,16 @@ struct PrefsWriterStats {
 
 class PrefsWriter {
   public:
-    explicit PrefsWriter(std::filesystem::path dir,
-                         std::chrono::milliseconds delay = prefs_save_delay);
+    explicit PrefsWriter(std::filesystem::path dir);
     ~PrefsWriter(); // writes what is pending and ends the thread
     PrefsWriter(const PrefsWriter&) = delete;
     PrefsWriter& operator=(const PrefsWriter&) = delete;
 
-    // Takes the settings to write; the last state handed over within the delay wins. Any
-    // thread; waits for no disk. After stop() it writes at once on the caller's thread.
+    // Takes the settings to write: at once when no write is in flight, else right after it, the
+    // last state handed over by then winning. Any thread; waits for no disk. After stop() it
+    // writes at once on the caller's thread.
     void submit(const Prefs& prefs);
-    // Starts writing what is pending without the delay; returns at once.
-    void write_soon();
-    // Writes what is pending now and waits until that write has ended, worked or not.
+    // Waits until everything handed over so far has been written, worked or not.
     void flush();
     // Flushes and ends the thread: for the end of the process and of a test.
     void stop();
@@ -67,14 +63,11 @@ class PrefsWriter {
     void write_on_caller(std::unique_lock<std::mutex>& lock, const Prefs& prefs);
 
     const std::filesystem::path dir_;
-    const std::chrono::milliseconds delay_;
     mutable std::mutex lock_;
     std::condition_variable changed_;
     std::optional<Prefs> pending_;
-    std::chrono::steady_clock::time_point due_;
     std::uint64_t submitted_ = 0; // count of states handed over
     std::uint64_t finished_ = 0;  // the last of them whose write has ended
-    bool urgent_ = false;
     bool thread_running_ = false;
     bool stopping_ = false; // the thread writes what is pending, then ends
     bool stopped_ = false;  // the thread has ended: callers write for themselves

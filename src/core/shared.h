@@ -80,17 +80,14 @@ struct Shared {
     // ends (writing what is pending) before anything else of the record.
     mutable PrefsWriter writer;
 
-    // `save_delay`: how long the writer lets a burst of changes settle; tests may stretch it.
-    Shared(std::filesystem::path data_dir, Prefs prefs,
-           std::chrono::milliseconds save_delay = prefs_save_delay)
-        : dir(std::move(data_dir)), writer(dir, save_delay) {
+    Shared(std::filesystem::path data_dir, Prefs prefs) : dir(std::move(data_dir)), writer(dir) {
         host.prefs = std::move(prefs);
         swat.cooldown_until = std::chrono::steady_clock::now();
     }
 };
 
-// Hands the settings to the writer thread, which writes them within prefs_save_delay; call with
-// host_lock held, after every change of `prefs`. Never waits for the disk.
+// Hands the settings to the writer thread, which writes them at once, or right after the write in
+// flight; call with host_lock held, after every change of `prefs`. Never waits for the disk.
 void save_prefs(const Shared& shared, const Prefs& prefs);
 
 // Writes what is pending and waits for it: before the process ends, and where a test reads the

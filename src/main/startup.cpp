@@ -123,8 +123,6 @@ void start_companion(App& app) {
 }
 
 void on_second_instance(App& app) {
-    // A second launch is often the moment before a logout or an update: what waits is written.
-    app.shared->writer.write_soon();
     // While the tour shows (no cat yet) a second launch changes nothing.
     if (app.shell.window_exists(cat_label)) open_panel(app);
 }

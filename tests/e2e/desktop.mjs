@@ -147,6 +147,29 @@ export function startQuillory(
     };
 }
 
+const SLOW_SAVE = process.env.QUILLORY_SLOW_SAVE ||
+                  new URL('../../build/tests/libslow_save.so', import.meta.url).pathname;
+
+// What the program's environment needs for each flush of its settings file to take 3 s, as on a
+// slow disk (tests/e2e/slow_save.cpp), so that a test can catch a save in flight.
+export function slowSaves() { return {LD_PRELOAD: SLOW_SAVE, QUILLORY_SLOW_SAVE_MS: '3000'}; }
+
+// The settings the program is writing but has not yet put in place (its temporary file, whole);
+// null while no save is in flight.
+export function saveInFlight(configHome) {
+    const dir = join(configHome, 'app.quillory.windows');
+    if (!existsSync(dir)) return null;
+    for (const name of readdirSync(dir)) {
+        if (!/^settings\.json\..*\.tmp$/.test(name)) continue;
+        try {
+            return JSON.parse(readFileSync(join(dir, name), 'utf8'));
+        } catch {
+            // still being written, or put in place meanwhile
+        }
+    }
+    return null;
+}
+
 export function cleanup(configHome) { rmSync(configHome, {recursive: true, force: true}); }
 
 // A fresh config folder whose data folder can be made to fail ({home, folder}, see
@@ -203,13 +226,18 @@ export function failingFolder(configHome) {
 
 // The visible windows titled "Quillory", the settings panel among them, as X window ids.
 export function titledQuillory() {
-    try {
-        return run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory$'])
-            .trim()
-            .split('\n')
-            .filter(Boolean);
-    } catch {
-        return []; // xdotool exits 1 when nothing matches
+    for (let attempt = 1;; attempt++) {
+        try {
+            return run('xdotool', ['search', '--onlyvisible', '--name', '^Quillory$'])
+                .trim()
+                .split('\n')
+                .filter(Boolean);
+        } catch (e) {
+            // A window that goes away during the search (another program's, ending) fails it with
+            // BadWindow: that says nothing of ours, so search again.
+            if (attempt < 10 && String(e.stderr).includes('BadWindow')) continue;
+            return []; // xdotool exits 1 when nothing matches
+        }
     }
 }
 
@@ -307,7 +335,18 @@ export function windowOfClass(windowClass, ms, what) {
 }
 
 export function geometry(id) {
-    const out = run('xwininfo', ['-id', id]);
+    let out;
+    for (let attempt = 1; !out; attempt++) {
+        try {
+            out = run('xwininfo', ['-id', id]);
+        } catch (e) {
+            // Another window going away while xwininfo walks up from ours (the window manager's
+            // frame, made anew as ours hides and shows) fails it: ask again.
+            const gone = String(e.stderr).match(/Bad Window: (0x[0-9a-f]+)/);
+            if (attempt < 10 && gone && Number(gone[1]) !== Number(id)) continue;
+            throw e;
+        }
+    }
     const num = (label) => Number(out.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
     return {
         x: num('Absolute upper-left X'),

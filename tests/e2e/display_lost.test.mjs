@@ -10,11 +10,13 @@ import {
     cleanup,
     freshConfigHome,
     readSettings,
+    saveInFlight,
     seedSettings,
+    slowSaves,
     startQuillory,
     waitFor
 } from './desktop.mjs';
-import {clickItem, menu, registered, startWatcher, watching} from './tray_host.mjs';
+import {clickItem, registered, startWatcher, watching} from './tray_host.mjs';
 
 // An X server that picks a free display itself and says which.
 async function startServer() {
@@ -41,50 +43,31 @@ function catShown(display) {
     }
 }
 
-// The settings writer saves a change 300 ms after it is made: the display must go before that for
-// the flush on its loss to be what keeps the change. A run whose display went later, as on a busy
-// machine, proves nothing and is made again.
-const SAVE_DELAY_MS = 300;
-const RUNS = 5;
+// Each flush of settings.json is slow here, as on a slow disk: the display goes while the change is
+// being written, and the program must not end before it is on disk.
 
-// One run; resolves to whether the display went before the writer could have saved the change.
-async function hideThenLoseDisplay(t) {
+test('Hide cat chosen just before the display goes away is kept', {timeout: 120000}, async (t) => {
     const server = await startServer();
     const watcher = startWatcher();
     await watching(watcher);
     const home = freshConfigHome();
     seedSettings(home, {});
-    const q = startQuillory({configHome: home, env: {DISPLAY: server.display}});
+    const q = startQuillory({configHome: home, env: {DISPLAY: server.display, ...slowSaves()}});
     try {
         const {service} = await registered(watcher);
         await waitFor(() => catShown(server.display), 60000, 'the cat window');
-        const chosen = Date.now();
         await clickItem(watcher, service, 'Hide cat');
-        // The change is made once the menu offers the cat back: the display goes at once.
-        const deadline = Date.now() + 5000;
-        while ((await menu(watcher, service))[1] !== 'Show cat')
-            assert.ok(Date.now() < deadline, 'the menu never offered Show cat');
-        const unsaved = readSettings(home)?.cat_hidden !== true;
+        await waitFor(() => saveInFlight(home)?.cat_hidden === true, 30000,
+                      'Hide cat being written');
         server.proc.kill('SIGKILL');
-        const gone = Date.now() - chosen;
-        t.diagnostic(`the display went ${gone} ms after Hide cat was chosen${
-            unsaved ? '' : ', the change saved already'}`);
-
+        assert.notEqual(readSettings(home)?.cat_hidden, true, 'not on disk yet');
         const {code} = await q.exited;
         t.diagnostic(`the program ended with ${code}`);
         assert.equal(readSettings(home)?.cat_hidden, true);
-        return unsaved && gone < SAVE_DELAY_MS;
     } finally {
         server.proc.kill('SIGKILL');
         await q.stop();
         await watcher.stop();
         cleanup(home);
     }
-}
-
-test('Hide cat chosen just before the display goes away is kept', {timeout: 600000}, async (t) => {
-    let early = false;
-    for (let run = 0; run < RUNS && !early; run++)
-        early = await hideThenLoseDisplay(t);
-    assert.ok(early, `in ${RUNS} runs the display never went before the save delay ran out`);
 });

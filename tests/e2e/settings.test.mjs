@@ -18,8 +18,10 @@ import {
     quilloryWindows,
     readSettings,
     run,
+    saveInFlight,
     settingsPath,
     sleep,
+    slowSaves,
     startDesktop,
     startQuillory,
     stopDesktop,
@@ -27,6 +29,7 @@ import {
     waitFor,
 } from './desktop.mjs';
 import {pageDrawn} from './frames.mjs';
+import {clickItem, startCatWithTray} from './tray_host.mjs';
 
 before(startDesktop);
 after(stopDesktop);
@@ -75,24 +78,47 @@ test(
         }
     });
 
-test('SIGTERM right after a move writes the place before the process ends', {timeout: 60000},
-     async () => {
+// On a slow disk the signal comes while the move is still being written: the program ends only
+// once it is on disk.
+test('SIGTERM while a move is being written ends the program once the place is on disk',
+     {timeout: 90000}, async () => {
          const home = freshConfigHome();
          seed(home, {});
-         const q = startQuillory({configHome: home, args: ['--autostart']});
+         const q = startQuillory({configHome: home, args: ['--autostart'], env: slowSaves()});
          try {
              const cat = await catWindow(40000);
              await pageDrawn(cat); // the page's start
              run('xdotool', ['windowmove', cat, '310', '170']);
-             await waitFor(() => geometry(cat).x === 310, 5000, 'the move');
-             await sleep(50); // the program sees the move; the save waits for its delay
+             await waitFor(() => saveInFlight(home)?.cat_pos?.[0] === 310, 30000,
+                           'the move being written');
              q.proc.kill('SIGTERM');
+             assert.notDeepEqual(readSettings(home).cat_pos, [310, 170], 'not on disk yet');
              await q.exited;
              assert.equal(q.proc.signalCode, 'SIGTERM', 'it ends by the signal');
              assert.deepEqual(readSettings(home).cat_pos, [310, 170]);
          } finally {
              await q.stop();
              cleanup(home);
+         }
+     });
+
+// The issue's own case, a few times over: the change is on disk before a kill that leaves no
+// time for any flush, 100 ms after the tray's click was answered.
+test('Hide cat is on disk when the program is killed 100 ms after the click', {timeout: 300000},
+     async (t) => {
+         for (let round = 1; round <= 5; round++) {
+             const cat = await startCatWithTray();
+             try {
+                 await pageDrawn(cat.id);
+                 await clickItem(cat.watcher, cat.service, 'Hide cat');
+                 await sleep(100);
+                 cat.q.proc.kill('SIGKILL');
+                 await cat.q.exited;
+                 assert.equal(readSettings(cat.home)?.cat_hidden, true, `round ${round}`);
+                 t.diagnostic(`round ${round}: hidden on disk`);
+             } finally {
+                 await cat.stop();
+             }
          }
      });
 

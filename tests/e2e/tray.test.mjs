@@ -8,10 +8,14 @@ import {
     cleanup,
     freshConfigHome,
     geometry,
+    listControls,
+    property,
     readSettings,
     run,
     seedSettings,
+    setAccessibility,
     sleep,
+    startAccessibilityBus,
     startDesktop,
     startQuillory,
     stopDesktop,
@@ -84,7 +88,7 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
              await waitFor(() => !geometry(cat).viewable, 10000, 'the cat window to hide');
              await waitFor(async () => (await menu(watcher, service))[1] === 'Show cat', 10000,
                            'Show cat');
-             // Saves are written within a short delay of the change.
+             // Each change is written at once.
              await waitFor(() => readSettings(home)?.cat_hidden === true, 5000, 'cat_hidden saved');
              // The hidden page still reports its timer every second.
              const whileHidden = new Set();
@@ -110,6 +114,44 @@ test('the tray registers, shows the timer in its tooltip, and its menu drives th
              await q.stop();
              await watcher.stop();
              cleanup(home);
+         }
+     });
+
+// A screen reader names the cat's page by its title, which says the running timer; the window
+// itself keeps the name the program gave it, as the desktop's task lists and the guard see it.
+test('the page\'s title says the timer to a screen reader; the window keeps its name "Quillory"',
+     {timeout: 120000}, async () => {
+         const bus = await startAccessibilityBus();
+         setAccessibility(true);
+         const cat = await startCatWithTray();
+         try {
+             const pageName = () =>
+                 listControls(cat.q.proc.pid, {role: 'document web'}).map((c) => c.name).join();
+             const windowNames =
+                 () => [property(cat.id, '_NET_WM_NAME'), property(cat.id, 'WM_NAME'),
+                        listControls(cat.q.proc.pid, {role: 'frame'}).map((c) => c.name).join()];
+             const named = [
+                 '_NET_WM_NAME(UTF8_STRING) = "Quillory"', 'WM_NAME(STRING) = "Quillory"',
+                 'Quillory'
+             ];
+             await waitFor(() => pageName() === 'Quillory', 30000, 'the page at rest');
+             await clickItem(cat.watcher, cat.service, 'Start');
+             const titles = new Set();
+             await waitFor(() => {
+                 const title = pageName();
+                 if (/^2[45]:\d\d Focus \u00b7 Quillory$/.test(title)) titles.add(title);
+                 assert.deepEqual(windowNames(), named);
+                 return titles.size >= 2;
+             }, 30000, 'the running timer in the page\'s title');
+             await clickItem(cat.watcher, cat.service, 'Pause');
+             await waitFor(async () => /\(paused\)$/.test(await tooltip(cat.watcher, cat.service)),
+                           30000, 'the paused timer');
+             assert.match(pageName(), /^2[45]:\d\d Focus \u00b7 Quillory$/);
+             assert.deepEqual(windowNames(), named);
+         } finally {
+             await cat.stop();
+             setAccessibility(false);
+             bus.kill();
          }
      });
 

@@ -134,7 +134,7 @@ test('double-click on a running clock resets it', async () => {
 });
 
 test('title and bar', async (t) => {
-    // The host titles the cat window itself, so only a page outside it keeps the time there.
+    // In the cat window too: assistive technology reads the page's title.
     for (const desktop of [false, true]) {
         await t.test(desktop ? 'in the cat window' : 'outside the cat window', async () => {
             const p = await openCat({desktop});
@@ -145,22 +145,53 @@ test('title and bar', async (t) => {
             await wt(p.page, 'toggle()');
             await p.page.clock.runFor(12 * MIN + 26000);
             await wt(p.page, 'toggle()');
-            assert.equal((await state(p.page)).title,
-                         desktop ? 'Quillory' : '12:34 Focus · Quillory');
+            assert.equal((await state(p.page)).title, '12:34 Focus · Quillory');
             assert.equal(await bar(), (44 * 754 / 1500).toFixed(2));
             await wt(p.page, 'toggle()');
             await p.page.clock.runFor(3000);
-            assert.equal((await state(p.page)).title,
-                         desktop ? 'Quillory' : '12:31 Focus · Quillory');
+            assert.equal((await state(p.page)).title, '12:31 Focus · Quillory');
             await wt(p.page, 'mode("long")');
             assert.equal((await state(p.page)).title, 'Quillory');
+            await wt(p.page, 'toggle()');
+            await p.page.clock.runFor(61000);
+            assert.equal((await state(p.page)).title, '13:59 Break · Quillory');
+            await wt(p.page, 'mode("short")');
+            await wt(p.page, 'toggle()');
+            await p.page.clock.runFor(1000);
+            assert.equal((await state(p.page)).title, '4:59 Break · Quillory');
             await p.close();
         });
     }
 });
 
+// Written only when its text changes: once a second while the clock runs, never while it stands.
+test('the title is written only when its text changes', async () => {
+    const p = await openCat();
+    await p.page.evaluate(() => {
+        window.__titles = [];
+        new MutationObserver(() => window.__titles.push(document.title))
+            .observe(document.querySelector('title'),
+                     {childList: true, characterData: true, subtree: true});
+    });
+    await p.page.evaluate(() => {
+        __hooks.render();
+        __hooks.render();
+    });
+    await p.page.clock.runFor(5000);
+    await wt(p.page, 'toggle()');
+    await p.page.clock.runFor(3000);
+    await wt(p.page, 'toggle()');
+    await p.page.evaluate(() => __hooks.render());
+    await p.page.clock.runFor(5000);
+    assert.deepEqual(await p.page.evaluate(() => window.__titles), [
+        '25:00 Focus · Quillory', '24:59 Focus · Quillory', '24:58 Focus · Quillory',
+        '24:57 Focus · Quillory'
+    ]);
+    await p.close();
+});
+
 // The cat beside the clock moves on its own (it breathes, blinks and twitches); the rest of the
-// page changes only with the clock's face, once a second.
+// page changes only with the clock's face (and the page's title with it), once a second.
 test('a running clock ticks on each second and changes only its face', async () => {
     const p = await openCat();
     await wt(p.page, 'toggle()');
@@ -194,7 +225,7 @@ test('a running clock ticks on each second and changes only its face', async () 
     for (const at of ticks)
         assert.equal(at % 1000, 0, `a tick due with ${at} ms left`);
     assert.deepEqual([...new Set(seen.map((m) => m.what))].sort(),
-                     ['clockBar width', 'clockText childList']);
+                     ['TITLE childList', 'clockBar width', 'clockText childList']);
     const times = new Set(seen.map((m) => m.left));
     assert.equal(times.size, 15);
     for (const left of times)

@@ -217,9 +217,33 @@ async function stepClock(page, ms) {
     await page.clock.setSystemTime(now + ms);
 }
 
+// The host's side of the machine's sleep: it says the machine has slept `__slept` ms so far, when
+// the cat page asks, after `__sleptDelay` ms of the page's clock (at once when 0).
+const SLEEPING_HOST = `
+    window.__slept = 0;
+    window.__sleptDelay = 0;
+    const native = window.webkit.messageHandlers.native;
+    const others = native.postMessage;
+    native.postMessage = (o) => {
+        const recorded = others(o);
+        if (o.cmd !== 'slept') return recorded;
+        const answer = String(window.__slept);
+        if (!window.__sleptDelay) return Promise.resolve(answer);
+        return new Promise((resolve) => setTimeout(() => resolve(answer), window.__sleptDelay));
+    };
+`;
+
+// The machine sleeps `ms`: the host's count of time slept grows by it, and the wall clock jumps by
+// it, or by `clock` when the clock was also set while it slept.
+async function sleepFor(page, ms, clock = ms) {
+    await page.evaluate((slept) => { window.__slept += slept; }, ms);
+    await stepClock(page, clock);
+}
+
 // Each case starts a 25-minute focus session (or, with `stopped`, leaves it stopped) and plays its
-// steps on the fake clock: ['clock', ms] moves the computer's clock, ['run', ms] lets time pass,
-// ['toggle'] pauses or resumes. Then the timer must show what the user expects.
+// steps on the fake clock: ['clock', ms] moves the computer's clock, ['sleep', ms, clock] puts
+// the machine to sleep for ms (the clock jumping by `clock`, ms by default), ['run', ms] lets time
+// pass, ['toggle'] pauses or resumes. Then the timer must show what the user expects.
 const HOUR = 60 * MIN;
 const CLOCK_STEPS = [
     {
@@ -275,6 +299,44 @@ const CLOCK_STEPS = [
             [['run', MIN], ['clock', -2 * HOUR], ['run', 2000], ['clock', 3 * HOUR], ['run', 1000]],
         then: {mode: 'short', running: true, count: 1},
     },
+    {
+        name: 'asleep 10 min: the session is 10 min nearer its end',
+        steps: [['run', MIN], ['sleep', 10 * MIN], ['run', 1000]],
+        then: {mode: 'focus', running: true, left: 14 * MIN - 1000, count: 0},
+    },
+    {
+        name: 'set back 2 h, then asleep 30 min with 24 min left: it completes on waking',
+        steps:
+            [['run', MIN], ['clock', -2 * HOUR], ['run', 2000], ['sleep', 30 * MIN], ['run', 1000]],
+        then: {mode: 'short', running: true, count: 1},
+    },
+    {
+        name: 'put ahead 10 min, then back, then asleep 20 min past the end: it completes',
+        steps: [
+            ['run', MIN], ['clock', 10 * MIN], ['run', 1000], ['clock', -10 * MIN], ['run', 1000],
+            ['sleep', 20 * MIN], ['run', 1000]
+        ],
+        then: {mode: 'short', running: true, count: 1},
+    },
+    {
+        name: 'set back 2 h, asleep 10 min, put right: the sleep passed, the clock changed nothing',
+        steps: [
+            ['run', MIN], ['clock', -2 * HOUR], ['run', 1000], ['sleep', 10 * MIN], ['run', 1000],
+            ['clock', 2 * HOUR], ['run', 1000]
+        ],
+        then: {mode: 'focus', running: true, left: 14 * MIN - 3000, count: 0},
+    },
+    {
+        name: 'asleep 10 min while the clock was set back 1 h: the sleep passed',
+        steps: [['run', MIN], ['sleep', 10 * MIN, 10 * MIN - HOUR], ['run', 1000]],
+        then: {mode: 'focus', running: true, left: 14 * MIN - 1000, count: 0},
+    },
+    {
+        name: 'asleep 10 min while stopped: nothing passes',
+        stopped: true,
+        steps: [['run', MIN], ['sleep', 10 * MIN], ['run', 1000], ['toggle'], ['run', 1000]],
+        then: {mode: 'focus', running: true, left: 25 * MIN - 1000, count: 0},
+    },
 ];
 
 test(
@@ -282,10 +344,11 @@ test(
     async (t) => {
         for (const c of CLOCK_STEPS) {
             await t.test(c.name, async () => {
-                const p = await openCat();
+                const p = await openCat({probe: SLEEPING_HOST});
                 if (!c.stopped) await wt(p.page, 'toggle()');
-                for (const [step, ms] of c.steps) {
+                for (const [step, ms, clock] of c.steps) {
                     if (step === 'clock') await stepClock(p.page, ms);
+                    if (step === 'sleep') await sleepFor(p.page, ms, clock);
                     if (step === 'run') await p.page.clock.runFor(ms);
                     if (step === 'toggle') await wt(p.page, 'toggle()');
                 }
@@ -313,7 +376,72 @@ test(
         }
     });
 
+// The host may answer a moment after the page saw the jump: until then the jump counts as nothing,
+// not as a clock being set, and the page asks once for all the jumps meanwhile.
+test('a host that answers late: the sleep counts once it has said', async () => {
+    const p = await openCat({probe: SLEEPING_HOST});
+    await wt(p.page, 'toggle()');
+    await p.page.clock.runFor(MIN);
+    await stepClock(p.page, -2 * HOUR);
+    await p.page.clock.runFor(2000);
+    await p.page.evaluate(() => {
+        window.__sleptDelay = 1500;
+        window.__nativeCalls.length = 0;
+    });
+    await sleepFor(p.page, 30 * MIN);
+    await p.page.clock.runFor(1200); // the page has seen the jump; the host has not answered
+    let s = await state(p.page);
+    assert.deepEqual([s.mode, s.running, s.left], ['focus', true, 24 * MIN - 3200]);
+    await p.page.clock.runFor(2000);
+    s = await state(p.page);
+    assert.deepEqual([s.mode, s.running, s.today.count], ['short', true, 1]);
+    const asked = await p.page.evaluate(() => window.__nativeCalls.map((c) => c.cmd));
+    assert.deepEqual(asked, ['slept']);
+    await p.close();
+});
+
+// Without the host (the cat embedded in a page) no jump is a sleep, and nothing is asked.
+test('without the host no jump is a sleep', async () => {
+    const p = await openCat({desktop: false, probe: SLEEPING_HOST});
+    await wt(p.page, 'toggle()');
+    await p.page.clock.runFor(MIN);
+    await stepClock(p.page, -2 * HOUR);
+    await p.page.clock.runFor(2000);
+    await sleepFor(p.page, 30 * MIN);
+    await p.page.clock.runFor(1000);
+    const s = await state(p.page);
+    assert.deepEqual([s.mode, s.running, s.left], ['focus', true, 24 * MIN - 3000]);
+    assert.deepEqual(await p.page.evaluate(() => window.__nativeCalls), []);
+    await p.close();
+});
+
 const catMoods = (page) => page.evaluate(() => [...document.getElementById('catWrap').classList]);
+
+// The cat yawns as the last minute begins and each time more than 14 s have passed since, though
+// the timer itself ticks only once a second.
+test('the cat yawns five times in the last minute, never twice within 14 s', async () => {
+    const p = await openCat();
+    await wt(p.page, 'toggle()');
+    const end = await p.page.evaluate(() => Date.now() + 25 * 60000);
+    await p.page.clock.runFor(23 * MIN);
+    await p.page.evaluate(() => {
+        window.__yawns = [];
+        const wrap = document.getElementById('catWrap');
+        let yawning = false;
+        new MutationObserver(() => {
+            const now = wrap.classList.contains('yawn');
+            if (now && !yawning) window.__yawns.push(Date.now());
+            yawning = now;
+        }).observe(wrap, {attributes: true, attributeFilter: ['class']});
+    });
+    await p.page.clock.runFor(2 * MIN - 500);
+    const left = (await p.page.evaluate(() => window.__yawns)).map((at) => end - at);
+    assert.equal(left.length, 5, `yawns with ${left.join(', ')} ms left`);
+    assert.ok(left[0] < MIN && left[0] > MIN - 1000, `the first with ${left[0]} ms left`);
+    for (let i = 1; i < left.length; i++)
+        assert.ok(left[i - 1] - left[i] > 14000, `yawns with ${left.join(', ')} ms left`);
+    await p.close();
+});
 
 test('a clock set back keeps the last minute\'s yawns coming', async () => {
     const p = await openCat();

@@ -1,5 +1,5 @@
 // The `native` command from the sites editor: the lists, saving cleaned entries, closing, and
-// nothing from any other window.
+// nothing from any other window; and how long the machine slept, for the cat window alone.
 #include "core/windows.h"
 #include "fake_shell.h"
 #include "guard/sites_editor.h"
@@ -98,6 +98,36 @@ TEST(NativeSites, OtherWindowsAndCommandsGetTheEmptyTextAndChangeNothing) {
     TestApp t;
     for (const char* cmd : {"load", "Sites", "perms", ""})
         EXPECT_EQ(native_command(t.app, cmd, "[]", sites_label), "") << cmd;
+}
+
+TEST(NativeCat, TheCatWindowHearsHowLongTheMachineHasSlept) {
+    TestApp t;
+    std::chrono::milliseconds slept{0};
+    t.app.clock.slept = [&] { return slept; };
+    EXPECT_EQ(native_command(t.app, "slept", "", cat_label), "0");
+    slept = std::chrono::minutes(30) + std::chrono::milliseconds(7);
+    EXPECT_EQ(native_command(t.app, "slept", "ignored", cat_label), "1800007");
+    for (const char* window : {"panel", "onboarding", "sites", "walk", "Cat"})
+        EXPECT_EQ(native_command(t.app, "slept", "", window), "") << window;
+    for (const char* cmd : {"Slept", "load", "sites", ""})
+        EXPECT_EQ(native_command(t.app, cmd, "", cat_label), "") << cmd;
+}
+
+// Awake, the time slept stands still: the boot clock and the monotonic clock run together, and
+// the moments between reading one and the other do not count.
+TEST(MachineSlept, StandsStillWhileTheMachineIsAwake) {
+    std::chrono::milliseconds first = machine_slept();
+    EXPECT_GE(first.count(), 0);
+    std::chrono::milliseconds low = first;
+    std::chrono::milliseconds high = first;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        std::chrono::milliseconds now = machine_slept();
+        low = std::min(low, now);
+        high = std::max(high, now);
+    }
+    // Whole milliseconds: a reading may fall on either side of one.
+    EXPECT_LE((high - low).count(), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// The settings writer: bursts coalesce, nothing waits for the disk on the caller's thread, Quit
-// and the end of a test write what is pending, failures are told once, and a kill -9 at any
-// moment leaves a valid file and no pile of temporary files.
+// The settings writer: each change is on disk at once, changes that come during a write are
+// written together right after it, nothing waits for the disk on the caller's thread, Quit and the
+// end of a test write what is pending, failures are told once, and a kill -9 at any moment leaves
+// a valid file and no pile of temporary files.
 #include "fake_tray.h"
 
 #include "core/prefs_writer.h"
@@ -14,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,30 +31,68 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // Every flush to disk in this test program passes through here, so a test can tell on which
-// thread it ran.
+// thread it ran and what was being written, and can hold the writer in the middle of a write.
 namespace {
 std::mutex sync_lock;
 std::multiset<std::thread::id> sync_threads;
-std::atomic<int> fixed_random{-1}; // >= 0: getrandom hands out this byte, then the next
-} // namespace
+std::vector<std::string> flushed_settings; // settings files' texts, as each flush began
+std::atomic<int> fixed_random{-1};         // >= 0: getrandom hands out this byte, then the next
 
-extern "C" int fsync(int fd) {
+// While closed, a flush waits here until it is let through or the gate opens.
+struct SyncGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool closed = false;
+    int passes = 0;  // flushes to let through while closed
+    int arrived = 0; // flushes that came to the closed gate
+} gate;
+
+void wait_at_gate() {
+    std::unique_lock lock(gate.lock);
+    if (!gate.closed) return;
+    ++gate.arrived;
+    gate.changed.notify_all();
+    gate.changed.wait(lock, [] { return !gate.closed || gate.passes > 0; });
+    if (gate.closed) --gate.passes;
+}
+
+// The text of a settings file (the temporary one a save writes) that `fd` is open on, if it is one;
+// read through a descriptor of its own, since the writer's is open for writing only.
+std::optional<std::string> settings_text(int fd) {
+    std::string own = "/proc/self/fd/" + std::to_string(fd);
+    char link[4096];
+    ssize_t length = readlink(own.c_str(), link, sizeof link - 1);
+    if (length <= 0 ||
+        std::string(link, size_t(length)).find("/settings.json") == std::string::npos)
+        return std::nullopt;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return read_text(own);
+}
+
+void note_sync(int fd) {
     {
         std::lock_guard lock(sync_lock);
         sync_threads.insert(std::this_thread::get_id());
+        if (auto text = settings_text(fd)) flushed_settings.push_back(std::move(*text));
     }
+    wait_at_gate();
+}
+} // namespace
+
+extern "C" int fsync(int fd) {
+    note_sync(fd);
     return static_cast<int>(syscall(SYS_fsync, fd));
 }
 
 extern "C" int fdatasync(int fd) {
-    {
-        std::lock_guard lock(sync_lock);
-        sync_threads.insert(std::this_thread::get_id());
-    }
+    note_sync(fd);
     return static_cast<int>(syscall(SYS_fdatasync, fd));
 }
 
@@ -76,6 +117,50 @@ std::size_t all_syncs() {
     return sync_threads.size();
 }
 
+std::size_t settings_flushed() {
+    std::lock_guard lock(sync_lock);
+    return flushed_settings.size();
+}
+
+// The cat's places in the settings files flushed since the `from`th flush.
+std::vector<std::array<int32_t, 2>> places_flushed(std::size_t from) {
+    std::lock_guard lock(sync_lock);
+    std::vector<std::array<int32_t, 2>> places;
+    for (std::size_t i = from; i < flushed_settings.size(); ++i) {
+        std::optional<Prefs> prefs = parse_prefs(flushed_settings[i]);
+        places.push_back(prefs && prefs->cat_pos ? *prefs->cat_pos
+                                                 : std::array<int32_t, 2>{-1, -1});
+    }
+    return places;
+}
+
+// Closes the gate for its life; the writer stops at its next flush.
+struct ClosedGate {
+    ClosedGate() {
+        std::lock_guard lock(gate.lock);
+        gate.closed = true;
+        gate.passes = 0;
+        gate.arrived = 0;
+    }
+    ~ClosedGate() { open(); }
+    void open() {
+        std::lock_guard lock(gate.lock);
+        gate.closed = false;
+        gate.changed.notify_all();
+    }
+    // Lets the flush that waits through; the next one waits again.
+    void let_one_through() {
+        std::lock_guard lock(gate.lock);
+        ++gate.passes;
+        gate.changed.notify_all();
+    }
+    // Whether `count` flushes have come to the gate (within a minute).
+    bool arrived(int count) {
+        std::unique_lock lock(gate.lock);
+        return gate.changed.wait_for(lock, 60s, [&] { return gate.arrived >= count; });
+    }
+};
+
 int temporaries_in(const fs::path& dir) {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -93,47 +178,104 @@ struct MovingCat : TestApp {
     }
 };
 
-TEST(PrefsWriter, ABurstOfMovesIsWrittenOnceOffTheCallersThread) {
+using Place = std::array<int32_t, 2>;
+
+// A change handed to an idle writer waits for nothing, neither a later change nor a timer (the
+// writer once let every change wait 300 ms for more). A loaded machine may hold any one write back,
+// so of five moves, each handed to an idle writer, the quickest must be at the disk within 250 ms;
+// and each of them is written on its own.
+TEST(PrefsWriter, AChangeToAnIdleWriterIsAtTheDiskAtOnce) {
+    MovingCat t;
+    t.move_to(0, 0); // the writer's thread starts
+    flush_prefs(*t.app.shared);
+    std::size_t before = settings_flushed();
+    auto quickest = std::chrono::steady_clock::duration::max();
+    std::vector<Place> moves;
+    for (int i = 1; i <= 5; ++i) {
+        t.move_to(i, 10 * i);
+        moves.push_back({i, 10 * i});
+        auto given = std::chrono::steady_clock::now();
+        while (places_flushed(before) != moves && std::chrono::steady_clock::now() - given < 10s)
+            std::this_thread::sleep_for(1ms);
+        quickest = std::min(quickest, std::chrono::steady_clock::now() - given);
+        flush_prefs(*t.app.shared); // idle again before the next move
+    }
+    EXPECT_LT(quickest, 250ms);
+    EXPECT_EQ(places_flushed(before), moves);
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (Place{5, 50}));
+}
+
+// A drag hands over a move every frame: the moves that come while a write is in flight become one
+// write right after it, and the first and the last are both on disk in their turn.
+TEST(PrefsWriter, ChangesDuringAWriteAreWrittenTogetherRightAfterIt) {
+    MovingCat t;
+    ClosedGate held;
+    std::size_t before = settings_flushed();
+    t.move_to(1, 1);
+    ASSERT_TRUE(held.arrived(1)) << "the first move was never written";
+    for (int i = 2; i <= 100; ++i)
+        t.move_to(i, 2 * i);
+    EXPECT_EQ(t.app.shared->writer.stats().writes, 0u) << "the first write is still in flight";
+    // The file's own flush, then its rename: the first move is on disk, alone.
+    held.let_one_through();
+    ASSERT_TRUE(held.arrived(2));
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (Place{1, 1}));
+    held.open();
+    flush_prefs(*t.app.shared);
+    EXPECT_EQ(t.app.shared->writer.stats().writes, 2u);
+    EXPECT_EQ(places_flushed(before), (std::vector<Place>{{1, 1}, {100, 200}}));
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (Place{100, 200}));
+}
+
+TEST(PrefsWriter, ABurstOfMovesIsWrittenOffTheCallersThread) {
     MovingCat t;
     std::size_t syncs_before = all_syncs();
     std::size_t mine_before = syncs_on(std::this_thread::get_id()); // earlier tests wrote here
     for (int i = 0; i < 100; ++i)
         t.move_to(i, 2 * i);
     EXPECT_EQ(syncs_on(std::this_thread::get_id()), mine_before);
-    EXPECT_FALSE(fs::exists(t.dir / "settings.json")) << "written within the delay, not at once";
     flush_prefs(*t.app.shared);
-    PrefsWriterStats stats = t.app.shared->writer.stats();
-    EXPECT_GE(stats.writes, 1u);
-    EXPECT_LE(stats.writes, 3u);
-    EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{99, 198}));
+    EXPECT_GE(t.app.shared->writer.stats().writes, 1u);
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (Place{99, 198}));
     EXPECT_GT(all_syncs(), syncs_before) << "the file and its folder were flushed";
     EXPECT_EQ(syncs_on(std::this_thread::get_id()), mine_before) << "but not on this thread";
 }
 
-TEST(PrefsWriter, ChangesAfterAWriteStartAnotherDelay) {
+// Many threads change settings at once, each under the main lock: whatever the writer merged, the
+// file ends up holding every change.
+TEST(PrefsWriter, NoChangeIsLostWhenManyThreadsSave) {
+    TestApp t;
+    constexpr int threads = 4;
+    constexpr int changes = 50;
+    std::vector<std::thread> savers;
+    for (int k = 0; k < threads; ++k) {
+        savers.emplace_back([&, k] {
+            for (int i = 1; i <= changes; ++i) {
+                std::lock_guard lock(t.app.shared->host_lock);
+                t.app.shared->host.prefs.store["key" + std::to_string(k)] = i;
+                save_prefs(*t.app.shared, t.app.shared->host.prefs);
+            }
+        });
+    }
+    for (auto& saver : savers)
+        saver.join();
+    flush_prefs(*t.app.shared);
+    Prefs saved = load_prefs(t.dir);
+    for (int k = 0; k < threads; ++k)
+        EXPECT_EQ(saved.store["key" + std::to_string(k)], changes) << "thread " << k;
+}
+
+TEST(PrefsWriter, ChangesAfterAWriteAreWrittenAgain) {
     MovingCat t;
     t.move_to(1, 1);
     flush_prefs(*t.app.shared);
     t.move_to(2, 2);
     flush_prefs(*t.app.shared);
     EXPECT_EQ(t.app.shared->writer.stats().writes, 2u);
-    EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{2, 2}));
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (Place{2, 2}));
     // A flush with nothing pending writes nothing.
     flush_prefs(*t.app.shared);
     EXPECT_EQ(t.app.shared->writer.stats().writes, 2u);
-}
-
-TEST(PrefsWriter, TheDelayAloneWritesAPendingChange) {
-    PrefsWriter writer(fs::temp_directory_path() / ("writer-delay-" + std::to_string(getpid())),
-                       std::chrono::milliseconds(20));
-    Prefs prefs;
-    prefs.swats = 7;
-    writer.submit(prefs);
-    for (int i = 0; i < 500 && writer.stats().writes == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(writer.stats().writes, 1u);
-    writer.stop();
-    fs::remove_all(fs::temp_directory_path() / ("writer-delay-" + std::to_string(getpid())));
 }
 
 TEST(PrefsWriter, QuitRightAfterAMoveStillSavesThePlace) {
@@ -144,22 +286,10 @@ TEST(PrefsWriter, QuitRightAfterAMoveStillSavesThePlace) {
     t.tray.on_item("quit");
     EXPECT_EQ(t.shell.exit_code, 0);
     // No flush by the test: Quit wrote it before asking the shell to end the process.
-    EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{321, 123}));
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (Place{321, 123}));
     // The process is ending: a save that still comes is written at once.
     on_cat_window_event(t.app, {shell::WindowEventKind::Moved, {5, 6}});
-    EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{5, 6}));
-}
-
-TEST(PrefsWriter, ASecondLaunchWritesWhatIsPendingWithoutWaiting) {
-    MovingCat t;
-    // A delay no test outlasts: a write that comes at all came because it was asked for.
-    t.app.shared = std::make_unique<Shared>(t.dir, Prefs{}, std::chrono::hours(1));
-    t.move_to(40, 50);
-    on_second_instance(t.app);
-    for (int i = 0; i < 3000 && t.app.shared->writer.stats().writes == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(t.app.shared->writer.stats().writes, 1u);
-    EXPECT_EQ(load_prefs(t.dir).cat_pos, (std::array<int32_t, 2>{40, 50}));
+    EXPECT_EQ(load_prefs(t.dir).cat_pos, (Place{5, 6}));
 }
 
 TEST(PrefsWriter, AppsComeAndGoWithoutLeavingThreads) {
@@ -265,7 +395,7 @@ TEST(PrefsWriter, KillNineAtRandomMomentsNeverLeavesABrokenFile) {
         if (child == 0) {
             // As at start: the folder's leftovers go, then saves follow one another.
             remove_leftover_temporaries(dir);
-            PrefsWriter writer(dir, std::chrono::milliseconds(0));
+            PrefsWriter writer(dir);
             Prefs prefs = load_prefs(dir);
             prefs.store["wt-history"] = std::string(40000, 'h'); // a year of history
             char go = 1;

@@ -9,9 +9,13 @@ import {sounds} from '../cat/sounds.js';
 import {cat} from './cat.js';
 import {clockRing, clockStand} from './clock.js';
 import {lengthKey, untilNextSecond} from './countdown.js';
+import {ask, DESKTOP} from './host.js';
 import {countSession, cycle, restartCycle, save, settings} from './store.js';
 
 const KNOCK_DELAY_MS = 1250;
+// The cat yawns through a running focus session's last minute, never twice within 14 s.
+const LAST_MINUTE_MS = 60000;
+const YAWN_GAP_MS = 14000;
 
 export const S = {
     mode: 'focus',
@@ -29,7 +33,14 @@ let changed = () => {};
 let lastWall = 0;
 let lastSteady = 0;
 let setBack = 0;
+// Jumps of the wall clock against the steady clock that wait for the host to say how long the
+// machine slept meanwhile; the machine's time slept as the host last said it (null before it
+// said); whether the page is asking.
+let unsettled = 0;
+let sleptTotal = null;
+let askingSlept = false;
 let lastYawn = 0;
+let yawnTimer = 0;
 let tickTimer = 0;
 let wakeLock = null;
 let wakeLockAsked = false;
@@ -43,6 +54,8 @@ export function startTimer(onChange) {
     S.mode = 'focus';
     S.running = false;
     S.remaining = dur('focus');
+    // What the machine has slept so far, against which later sleeps are measured.
+    askSlept();
 }
 
 export function dur(m) { return settings[lengthKey(m)] * 60000; }
@@ -50,24 +63,64 @@ export function dur(m) { return settings[lengthKey(m)] * 60000; }
 export function left() { return S.running ? S.endAt - timerNow() : S.remaining; }
 
 // The timer's clock: the wall clock, less the steps it was set back (by hand, by a time service)
-// until it is put right, for which the steady clock says how much time passed meanwhile. A step
-// ahead first gives back what steps back took; beyond that it is time that passed, as the wall
-// clock says (a clock put ahead, or a computer that slept, which the steady clock does not count).
-// So a session never has more left than it had, and a clock set back and put right leaves it as it
-// was. Sessions end, the last minute's yawns come and the idle nap starts by this clock.
+// until it is put right, for which the steady clock says how much time passed meanwhile. The
+// steady clock stands still while the machine sleeps, so at waking the wall clock jumps ahead as if
+// it had been put ahead: the host says how long the machine slept, and that part of a jump is time
+// that passed. The rest is a clock being set: a step ahead first gives back what steps back took,
+// and beyond that it is time that passed, as the wall clock says. So a session never has more left
+// than it had, a clock set back and put right leaves it as it was, and time slept always counts. A
+// jump counts once the host has said, a moment later. Sessions end, the last minute's yawns come
+// and the idle nap starts by this clock.
 export function timerNow() {
     const wall = Date.now();
     const steady = performance.now();
     if (lastWall) {
-        const ahead = wall - lastWall - (steady - lastSteady);
-        if (ahead < -CLOCK_ROUNDING_MS)
-            setBack -= ahead;
-        else if (ahead > CLOCK_ROUNDING_MS)
-            setBack -= Math.min(setBack, ahead);
+        const jump = wall - lastWall - (steady - lastSteady);
+        if (Math.abs(jump) > CLOCK_ROUNDING_MS) {
+            unsettled += jump;
+            askSlept();
+        }
     }
     lastWall = wall;
     lastSteady = steady;
-    return wall + setBack;
+    return wall + setBack - unsettled;
+}
+
+// Asks the host how long the machine has slept, and then counts the jumps that came meanwhile.
+// Without a host no jump is a sleep.
+function askSlept() {
+    if (askingSlept) return;
+    if (!DESKTOP) {
+        settleJumps(null);
+        return;
+    }
+    askingSlept = true;
+    ask('slept')
+        .then((answer) => (/^\d+$/.test(answer) ? Number(answer) : null), () => null)
+        .then((total) => {
+            askingSlept = false;
+            // A session the jump took past its end ends now.
+            if (settleJumps(total)) tickMain();
+        });
+}
+
+// Splits the jumps waiting for the host into time slept, which passed, and steps of the clock;
+// `total` is the machine's time slept as the host says it now, or null when it cannot say.
+// Returns whether there were any.
+function settleJumps(total) {
+    let slept = 0;
+    if (total !== null) {
+        if (sleptTotal !== null) slept = Math.max(0, total - sleptTotal);
+        sleptTotal = total;
+    }
+    const step = unsettled - slept;
+    const had = unsettled !== 0;
+    unsettled = 0;
+    if (step < -CLOCK_ROUNDING_MS)
+        setBack -= step;
+    else if (step > CLOCK_ROUNDING_MS)
+        setBack -= Math.min(setBack, step);
+    return had;
 }
 
 export function breakRunning() { return S.mode !== 'focus' && S.running; }
@@ -150,10 +203,7 @@ export function tickMain() {
     if (S.running && now >= S.endAt) {
         complete(false);
     } else {
-        if (S.running && S.mode === 'focus' && S.endAt - now < 60000 && now - lastYawn > 14000) {
-            lastYawn = now;
-            cat.oneShot('yawn', 2200);
-        }
+        yawnWhenDue(now);
         const awake = document.documentElement.classList.contains('awake');
         if (!S.running && now - cat.lastActivity() > 90000 && !cat.catIs('sleep') && !awake) {
             cat.setCat('sleep', true);
@@ -162,6 +212,22 @@ export function tickMain() {
         cat.beat();
     }
     armTick();
+}
+
+// In a running focus session's last minute the cat yawns once more than 14 s have passed since its
+// last yawn. The tick comes only when the shown second changes, so a yawn due before the next tick
+// has a timer of its own.
+function yawnWhenDue(now) {
+    clearTimeout(yawnTimer);
+    if (!S.running || S.mode !== 'focus') return;
+    const left = S.endAt - now;
+    if (left < LAST_MINUTE_MS && now - lastYawn > YAWN_GAP_MS) {
+        lastYawn = now;
+        cat.oneShot('yawn', 2200);
+    }
+    const next = Math.max(S.endAt - LAST_MINUTE_MS + 1, lastYawn + YAWN_GAP_MS + 1);
+    if (next < S.endAt && next - now < untilNextSecond(left))
+        yawnTimer = setTimeout(() => yawnWhenDue(timerNow()), next - now);
 }
 
 function armTick() {

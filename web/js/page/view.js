@@ -15,8 +15,8 @@ import {dur, left, S, settingChanged} from './timer.js';
 
 let lastState = '';
 
-// The host titles the cat window itself and never reads the page's title, so there the title is
-// not rewritten every second.
+// What assistive technology reads as the page's name. The cat window keeps the name the host gave
+// it; the title is written only when its text changes.
 function showTitle(time, ms, full) {
     const shown = S.running || ms !== full;
     const title =
@@ -58,7 +58,7 @@ export function render() {
     // The hidden overlay's time is filled in when it opens, not at every tick.
     if (wantOverlay || overlayShowing()) setOverlayTime(time);
     if (overlayShowing()) overlayTick(frac, time);
-    if (!DESKTOP) showTitle(time, ms, full);
+    showTitle(time, ms, full);
     showBreak(wantOverlay);
     if (DESKTOP) postState(time, ms, full);
 }
