@@ -933,6 +933,16 @@ void GtkShell::apply_visible_area(WindowRecord& r) {
         cairo_rectangle_int_t hole{frame.x - x, frame.y - y, frame.width, frame.height};
         cairo_region_subtract_rectangle(region, &hole);
     }
+    // A pixel at two opposite corners, transparent wherever the page draws nothing: the
+    // toolkit's GL painting of a web view clips each paint to its area's bounding box turned
+    // upside down within the window, so a band that ends above the window's bottom lost its
+    // top (the paw on a tab high on the screen, with the cat well above the screen's bottom).
+    // A box as large as the window is the same either way up.
+    int width = 0, height = 0;
+    gtk_window_get_size(r.window, &width, &height);
+    for (cairo_rectangle_int_t corner :
+         {cairo_rectangle_int_t{0, 0, 1, 1}, cairo_rectangle_int_t{width - 1, height - 1, 1, 1}})
+        if (width > 0 && height > 0) cairo_region_union_rectangle(region, &corner);
     // The window's shape: the display server neither shows nor composes it elsewhere, and the
     // toolkit repaints only what lies inside it.
     gtk_widget_shape_combine_region(GTK_WIDGET(r.window), region);
