@@ -5,6 +5,7 @@
 #include "core/windows.h"
 #include "guard/guard.h"
 #include "guard/reach.h"
+#include "guard/walk_commands.h"
 
 #include <cmath>
 
@@ -124,6 +125,8 @@ void run_swat(App& app, const Distraction& distraction, bool gentle) {
         end_episode(app, id, true);
         return;
     }
+    // The page draws the arm at rest once the kit has come; its reach waits until that is seen.
+    (void)app.shell.notify_when_drawn(walk_label, [&app, id] { overlay_drawn(app, id); });
     send(app, cat_calls::swat_aim((target.x - from->x) / s, (target.y - from->y) / s));
     if (app.shell.window_exists(cat_label)) send(app, cat_calls::request_walk_kit());
     start_timeout(app, id);

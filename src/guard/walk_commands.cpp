@@ -109,10 +109,6 @@ void handle_walk(App& app, const nlohmann::json& msg) {
     if (!episode) return;
     const std::string& stage = type->get_ref<const std::string&>();
     if (stage == "left") {
-        {
-            std::lock_guard lock(app.shared->swat_lock);
-            if (app.shared->swat.episode) app.shared->swat.episode->started = true;
-        }
         send(app, cat_calls::swat(cat_calls::SwatStage::Leave));
     } else if (stage == "hit") {
         if (!episode->gentle && !still_acting(app, episode->id)) return;
@@ -159,4 +155,14 @@ void handle_walk_kit(App& app, const nlohmann::json& kit) {
                               send(app, walk_calls::go(payload));
                               return payload_retry;
                           });
+}
+
+void overlay_drawn(App& app, std::uint64_t id) {
+    {
+        std::lock_guard lock(app.shared->swat_lock);
+        auto& episode = app.shared->swat.episode;
+        if (!episode || episode->id != id) return;
+        episode->started = true;
+    }
+    send(app, walk_calls::shown());
 }

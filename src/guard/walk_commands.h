@@ -18,6 +18,11 @@ inline constexpr std::chrono::milliseconds payload_retry{100};
 void handle_walk(App& app, const nlohmann::json& msg);
 void handle_walk_kit(App& app, const nlohmann::json& kit);
 
+// The overlay of episode `id` has put the arm at rest, as its page drew it, on screen: the page
+// has the payload, and the reach starts now, so that the tap and its Ctrl+W always come after
+// the user could see the arm set off. Nothing once that episode has ended.
+void overlay_drawn(App& app, std::uint64_t id);
+
 // The paw of episode `id` lands: unless `gentle`, closes the tab or minimises the app, and counts
 // the swat. It acts only while that episode is under way and a focus session runs at that very
 // moment (else the episode ends calmly); the keys go out only while the same window still shows a

@@ -1,14 +1,15 @@
 // The guard in the real program against a real Chromium: a distracting tab beside a harmless
 // one while a focus session runs. In strict style the cat reaches over, its paw lands whole on the
-// tab's close box, wherever the browser and the cat are, and is seen there before the tab closes;
-// the distracting tab closes, the harmless one stays and the swat is counted; the warn style warns
-// first and closes it too; gentle closes nothing; with the guard off or no session running nothing
-// happens; with the browser's accessibility off the title alone gives the tab away.
+// tab's close box, wherever the browser and the cat are, and is seen there before the tab closes,
+// on a loaded machine too; the distracting tab closes, the harmless one stays and the swat is
+// counted; the warn style warns first and closes it too; gentle closes nothing; with the guard
+// off or no session running nothing happens; with the browser's accessibility off the title alone
+// gives the tab away.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import {mkdirSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {createServer} from 'node:http';
-import {tmpdir} from 'node:os';
+import {availableParallelism, tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
@@ -336,6 +337,29 @@ for (const [where,
              'which closes; the harmless one stays',
          {timeout: 300000}, (t) => reachAndClose(t, {style: 'strict', place}));
 }
+
+// On a busy machine the overlay may reach the screen long after its page has drawn: the reach
+// waits for it, so that the paw is seen on the tab before the tab goes, every time. In the style
+// a user gets unless they choose: warned first.
+test('with the machine loaded, three warned reaches in a row: each time the paw is seen on the ' +
+         'tab before it closes',
+     {timeout: 1200000}, async (t) => {
+         // Twice as many busy processes as the machine has cores, for the whole test.
+         const load =
+             spawn('stress-ng', ['--cpu', String(2 * availableParallelism()), '--timeout', '1200'],
+                   {stdio: 'ignore', detached: true});
+         t.after(() => {
+             try {
+                 process.kill(-load.pid);
+             } catch {
+                 // gone already
+             }
+         });
+         for (let round = 1; round <= 3; round++) {
+             mark(`loaded round ${round}`);
+             await reachAndClose(t, {place: AWAY});
+         }
+     });
 
 test('warn, the style a user gets unless they choose: the cat warns, looks again, and closes the ' +
          'distracting tab',

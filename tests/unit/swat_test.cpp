@@ -212,8 +212,8 @@ TEST(RunSwat, AnEarlierOverlayGoesBeforeTheNewOneIsBuilt) {
     Calls walk_calls;
     for (const auto& call : g.shell().calls)
         if (call.ends_with(" walk")) walk_calls.push_back(call.substr(0, call.find(' ')));
-    EXPECT_EQ(walk_calls, (Calls{"close", "create", "move", "resize", "area", "show", "close",
-                                 "create", "move", "resize", "area", "show"}));
+    EXPECT_EQ(walk_calls, (Calls{"close", "create", "move", "resize", "area", "show", "notify",
+                                 "close", "create", "move", "resize", "area", "show", "notify"}));
 }
 
 TEST(RunSwat, FailuresEndTheResponseFor8sWithoutAnOverlay) {
@@ -529,17 +529,49 @@ TEST(WalkKit, CompletesThePayloadAndHandsItOverUntilTheOverlayHasIt) {
     ASSERT_EQ(g.shell().timers.size(), 1u);
     EXPECT_EQ(g.shell().timers[0].due, 0ms);
     g.shell().fire_timers();
-    g.shell().fire_timers(); // the page has not said "left" yet
+    g.shell().fire_timers(); // the overlay has not drawn the arm yet
     ASSERT_EQ(g.evals_in(walk_label).size(), 2u);
     EXPECT_EQ(g.evals_in(walk_label)[0], walk_calls::go(payload).script);
     EXPECT_NE(g.evals_in(walk_label)[0].find("window.__go(" + payload.dump() + ")"),
               std::string::npos);
     EXPECT_EQ(g.shell().timers.at(0).due, 100ms);
 
-    handle_walk(g.app(), {{"type", "left"}});
+    // Drawn: the page has the payload.
+    ASSERT_TRUE(g.shell().paint_drawn(walk_label));
     g.shell().fire_timers();
-    EXPECT_EQ(g.evals_in(walk_label).size(), 2u);
+    EXPECT_EQ(g.evals_in(walk_label),
+              (Calls{walk_calls::go(payload).script, walk_calls::go(payload).script,
+                     walk_calls::shown().script}));
     EXPECT_TRUE(g.shell().timers.empty());
+}
+
+// The page draws the arm at rest when the payload comes, and reaches only when told that this
+// drawing is on screen: on a busy machine the overlay may show long after the page has drawn,
+// and a reach under way meanwhile would tap, and close the tab, with no arm seen.
+TEST(WalkKit, TheReachStartsOnceTheOverlayShowsTheArmAtRest) {
+    GuardApp g;
+    run_swat(g.app(), youtube, false);
+    const std::uint64_t id = g.swat().episode->id;
+    g.shell().timers.clear(); // the episode's time-out
+    handle_walk_kit(g.app(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        g.shell().fire_timers();
+    const Calls before = g.evals_in(walk_label);
+    EXPECT_EQ(std::count(before.begin(), before.end(), walk_calls::shown().script), 0)
+        << "told to reach before its drawing showed";
+
+    ASSERT_TRUE(g.shell().paint_drawn(walk_label)) << "nobody waited for the overlay's drawing";
+    Calls after = g.evals_in(walk_label);
+    EXPECT_EQ(Calls(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()),
+              Calls{walk_calls::shown().script});
+    EXPECT_FALSE(g.shell().paint_drawn(walk_label)) << "told once";
+
+    // An episode that has ended tells a later overlay nothing.
+    handle_walk(g.app(), {{"type", "done"}});
+    run_swat(g.app(), youtube, false);
+    const auto evals = g.shell().evals.size();
+    overlay_drawn(g.app(), id);
+    EXPECT_EQ(g.shell().evals.size(), evals);
 }
 
 TEST(WalkKit, WithoutTheOverlayThePayloadStillTakesTheKitAndNothingIsEvaluated) {
