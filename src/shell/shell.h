@@ -165,9 +165,9 @@ class Shell {
     unveil_once_drawn(const std::string& label) = 0;
     // Calls `drawn` once, on the main thread, after the first paint of the window whose drawing
     // shows something in its visible area (a pixel not wholly transparent): what its page drew
-    // is then on screen, which a page that says it has drawn cannot know. For a transparent
-    // window whose page draws nothing until it is told to. A later call replaces the wait; a
-    // window that goes ends it unheard.
+    // has then reached the screen, which the page itself cannot tell. For a transparent window
+    // whose page draws nothing until it is told to. A later call replaces the wait; a window that
+    // goes ends it unheard.
     [[nodiscard]] virtual std::optional<std::string>
     notify_when_drawn(const std::string& label, std::function<void()> drawn) = 0;
     virtual std::optional<double> scale_factor(const std::string& label) = 0;
