@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -78,6 +79,28 @@ void overlay_done(App& app, std::uint64_t id) {
     end_swat_episode(app, id, swat_cooldown_seconds);
 }
 
+// Hands the tap of `episode` to a worker: the desktop's answers may take a while.
+void tap(App& app, const Episode& episode) {
+    if (!begin_tap(*app.shared, episode.id)) return;
+    bool queued = app.workers->tasks.post([&app, episode] {
+        strike(app, episode.id, episode.distraction, episode.gentle);
+        end_tap(app, episode.id);
+    });
+    if (!queued) {
+        std::fputs("Quillory: too many tasks waiting; a swat was dropped\n", stderr);
+        end_tap(app, episode.id);
+    }
+}
+
+// Whether the paw of episode `id` has shown on the tab; if not, the tap waits for it.
+bool paw_shown_or_wait(Shared& shared, std::uint64_t id) {
+    std::lock_guard lock(shared.swat_lock);
+    auto& episode = shared.swat.episode;
+    if (!episode || episode->id != id) return false;
+    if (!episode->paw_shown) episode->tap_waiting = true;
+    return episode->paw_shown;
+}
+
 void count_swat(Shared& shared) {
     std::lock_guard lock(shared.host_lock);
     uint32_t& swats = shared.host.prefs.swats;
@@ -113,16 +136,7 @@ void handle_walk(App& app, const nlohmann::json& msg) {
     } else if (stage == "hit") {
         if (!episode->gentle && !still_acting(app, episode->id)) return;
         send(app, cat_calls::swat(cat_calls::SwatStage::Hit));
-        if (!begin_tap(*app.shared, episode->id)) return;
-        // The desktop's answers may take a while: not on the main thread.
-        bool queued = app.workers->tasks.post([&app, episode] {
-            strike(app, episode->id, episode->distraction, episode->gentle);
-            end_tap(app, episode->id);
-        });
-        if (!queued) {
-            std::fputs("Quillory: too many tasks waiting; a swat was dropped\n", stderr);
-            end_tap(app, episode->id);
-        }
+        if (paw_shown_or_wait(*app.shared, episode->id)) tap(app, *episode);
     } else if (stage == "back") {
         send(app, cat_calls::swat(cat_calls::SwatStage::Back));
     } else if (stage == "done") {
@@ -158,11 +172,26 @@ void handle_walk_kit(App& app, const nlohmann::json& kit) {
 }
 
 void overlay_drawn(App& app, std::uint64_t id) {
+    shell::Rect paw_spot;
     {
         std::lock_guard lock(app.shared->swat_lock);
         auto& episode = app.shared->swat.episode;
         if (!episode || episode->id != id) return;
         episode->started = true;
+        paw_spot = episode->paw_spot;
     }
+    (void)app.shell.notify_when_drawn(walk_label, {paw_spot}, [&app, id] { paw_drawn(app, id); });
     send(app, walk_calls::shown());
+}
+
+void paw_drawn(App& app, std::uint64_t id) {
+    {
+        std::lock_guard lock(app.shared->swat_lock);
+        auto& episode = app.shared->swat.episode;
+        if (!episode || episode->id != id) return;
+        episode->paw_shown = true;
+        if (!std::exchange(episode->tap_waiting, false)) return;
+    }
+    if (auto episode = current_episode(*app.shared); episode && episode->id == id)
+        tap(app, *episode);
 }

@@ -38,7 +38,9 @@ struct FakeWindow {
     bool placed_since_hidden = false;
     std::optional<std::vector<shell::Rect>> visible_area; // the whole window when not set
     int loads = 1;                                        // the page's loads, the first at creation
-    std::function<void()> on_drawn; // notify_when_drawn's, until the test says it has drawn
+    // notify_when_drawn's, until the test says the window has drawn there.
+    std::vector<shell::Rect> drawn_area;
+    std::function<void()> on_drawn;
     shell::WindowEventHandler on_event;
 };
 
@@ -231,12 +233,15 @@ class FakeShell final : public shell::Shell {
         return act(label, "unveil once drawn", [](FakeWindow& w) { w.veiled = false; });
     }
     std::optional<std::string> notify_when_drawn(const std::string& label,
+                                                 std::vector<shell::Rect> area,
                                                  std::function<void()> drawn) override {
-        return act(label, "notify when drawn",
-                   [&drawn](FakeWindow& w) { w.on_drawn = std::move(drawn); });
+        return act(label, "notify when drawn", [&](FakeWindow& w) {
+            w.drawn_area = std::move(area);
+            w.on_drawn = std::move(drawn);
+        });
     }
-    // The window's drawing shows what its page drew: the one waiting is told, once. False when
-    // nobody waited.
+    // The window's drawing shows something within the area waited for: the one waiting is told,
+    // once. False when nobody waited.
     bool paint_drawn(const std::string& label) {
         FakeWindow* w = find(label);
         if (!w || !w->on_drawn) return false;

@@ -68,6 +68,13 @@ struct GuardApp {
         return found;
     }
 
+    // The overlay's drawing shows the arm at rest, then the paw on the tab, as a user sees them:
+    // the reach starts, and its tap may act.
+    void show_the_reach() {
+        t.shell.paint_drawn(walk_label);
+        t.shell.paint_drawn(walk_label);
+    }
+
     SwatState swat() {
         std::lock_guard lock(t.app.shared->swat_lock);
         return t.app.shared->swat;

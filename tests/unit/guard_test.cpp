@@ -233,6 +233,7 @@ TEST(GuardLastLook, ATabSwitchDuringTheAddressLookIsJudgedByTheTabNowShown) {
     // The tap: no Ctrl+W for the report; the swat still counts.
     GuardApp tap;
     run_swat(tap.app(), Distraction{videos, true}, false);
+    tap.show_the_reach();
     switch_tabs_during_the_look(tap);
     handle_walk(tap.app(), {{"type", "hit"}});
     for (int i = 0; i < 500 && tap.swats() < 1; ++i)

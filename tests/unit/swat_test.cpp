@@ -343,6 +343,7 @@ TEST(Walk, TheTapClosesTheTabOnlyWhereItIsSafeAndCountsTheSwat) {
     for (const auto& c : cases) {
         GuardApp g;
         run_swat(g.app(), c.distraction, c.gentle);
+        g.show_the_reach();
         c.meanwhile(g);
         const auto asked = g.desktop.calls().size();
         handle_walk(g.app(), {{"type", "hit"}});
@@ -375,6 +376,7 @@ TEST(Walk, TheTapActsOnlyWhileTheSessionRuns) {
         for (bool during_the_look : {false, true}) {
             GuardApp g;
             run_swat(g.app(), youtube, false);
+            g.show_the_reach();
             if (during_the_look)
                 g.accessibility.on_query = [&g, state] { g.set_state(state); };
             else
@@ -420,6 +422,7 @@ TEST(Walk, DoneWaitsForATapStillUnderWay) {
         GuardApp g;
         ASSERT_TRUE(commit_swat(*g.app().shared));
         run_swat(g.app(), youtube, false);
+        g.show_the_reach();
         std::promise<void> tap_waits, done_sent;
         std::shared_future<void> released = done_sent.get_future().share();
         if (c.late_task) {
@@ -553,6 +556,10 @@ TEST(WalkKit, TheReachStartsOnceTheOverlayShowsTheArmAtRest) {
     run_swat(g.app(), youtube, false);
     const std::uint64_t id = g.swat().episode->id;
     g.shell().timers.clear(); // the episode's time-out
+    // Anywhere in the band the overlay shows: the arm at rest lies over the cat.
+    const FakeWindow* walk = g.shell().find(walk_label);
+    ASSERT_TRUE(walk && walk->visible_area);
+    EXPECT_EQ(walk->drawn_area, *walk->visible_area);
     handle_walk_kit(g.app(), nullptr);
     for (int i = 0; i < 3; ++i)
         g.shell().fire_timers();
@@ -564,14 +571,59 @@ TEST(WalkKit, TheReachStartsOnceTheOverlayShowsTheArmAtRest) {
     Calls after = g.evals_in(walk_label);
     EXPECT_EQ(Calls(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()),
               Calls{walk_calls::shown().script});
-    EXPECT_FALSE(g.shell().paint_drawn(walk_label)) << "told once";
+    // From then on the drawing is watched where the paw lands: around the window's top middle,
+    // (600, 72), in the overlay's pixels.
+    EXPECT_EQ(g.shell().find(walk_label)->drawn_area, (std::vector<Rect>{{598, 70, 5, 5}}));
 
     // An episode that has ended tells a later overlay nothing.
     handle_walk(g.app(), {{"type", "done"}});
     run_swat(g.app(), youtube, false);
     const auto evals = g.shell().evals.size();
     overlay_drawn(g.app(), id);
+    paw_drawn(g.app(), id);
     EXPECT_EQ(g.shell().evals.size(), evals);
+    EXPECT_EQ(g.shell().find(walk_label)->drawn_area, *g.shell().find(walk_label)->visible_area);
+}
+
+// The page's "hit" may reach the host before the frames that show the paw on the tab reach the
+// screen: the tab is closed once they have, never before, and not at all when they never do.
+TEST(Walk, TheTapWaitsUntilThePawShowsOnTheTab) {
+    const std::string ctrl_w = "ctrl+w " + std::to_string(chromium_window.id);
+    auto keys = [&](GuardApp& g) {
+        const auto calls = g.desktop.calls();
+        return std::count(calls.begin(), calls.end(), ctrl_w);
+    };
+    {
+        GuardApp g;
+        run_swat(g.app(), youtube, false);
+        ASSERT_TRUE(g.shell().paint_drawn(walk_label)); // the arm at rest: the reach starts
+        handle_walk(g.app(), {{"type", "left"}});
+        handle_walk(g.app(), {{"type", "hit"}});
+        EXPECT_EQ(g.cat_calls().back(), R"(swat("hit"))") << "the cat hisses at the hit";
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(keys(g), 0) << "closed before the paw showed";
+        EXPECT_EQ(g.swats(), 0u);
+
+        ASSERT_TRUE(g.shell().paint_drawn(walk_label)); // the paw on the tab
+        wait_for_swats(g, 1);
+        EXPECT_EQ(keys(g), 1);
+        EXPECT_EQ(g.swats(), 1u);
+    }
+    {
+        GuardApp g;
+        ASSERT_TRUE(commit_swat(*g.app().shared));
+        run_swat(g.app(), youtube, false);
+        ASSERT_TRUE(g.shell().paint_drawn(walk_label));
+        handle_walk(g.app(), {{"type", "hit"}});
+        handle_walk(g.app(), {{"type", "back"}});
+        handle_walk(g.app(), {{"type", "done"}}); // the paw never showed
+        EXPECT_FALSE(g.swat().episode);
+        EXPECT_FALSE(g.swat().swatting);
+        paw_drawn(g.app(), g.swat().episodes); // too late: nothing is under way
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(keys(g), 0);
+        EXPECT_EQ(g.swats(), 0u);
+    }
 }
 
 TEST(WalkKit, WithoutTheOverlayThePayloadStillTakesTheKitAndNothingIsEvaluated) {

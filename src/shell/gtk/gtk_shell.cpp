@@ -764,24 +764,22 @@ std::optional<std::string> GtkShell::unveil_once_drawn(const std::string& label)
 }
 
 namespace {
-// Whether `drawing` (the window's, `scale` pixels to a logical one) shows anything in `area`
-// (logical pixels; all of it when there is none): a pixel that is not wholly transparent.
-bool shows_something(cairo_surface_t* drawing,
-                     const std::optional<std::vector<cairo_rectangle_int_t>>& area, int scale) {
+// Whether `drawing` (the window's, in physical pixels) shows anything within `area`: a pixel there
+// that is not wholly transparent.
+bool shows_something(cairo_surface_t* drawing, const std::vector<Rect>& area) {
     if (cairo_surface_status(drawing) != CAIRO_STATUS_SUCCESS) return false;
     const int width = cairo_image_surface_get_width(drawing);
     const int height = cairo_image_surface_get_height(drawing);
     const int stride = cairo_image_surface_get_stride(drawing);
     const unsigned char* data = cairo_image_surface_get_data(drawing);
     if (!data) return false;
-    std::vector<cairo_rectangle_int_t> parts =
-        area.value_or(std::vector<cairo_rectangle_int_t>{{0, 0, width, height}});
-    if (area)
-        for (cairo_rectangle_int_t& part : parts)
-            part = {part.x * scale, part.y * scale, part.width * scale, part.height * scale};
-    for (const cairo_rectangle_int_t& part : parts) {
-        const int left = std::max(0, part.x), right = std::min(width, part.x + part.width);
-        const int top = std::max(0, part.y), bottom = std::min(height, part.y + part.height);
+    for (const Rect& part : area) {
+        const int left = std::clamp(part.x, 0, width);
+        const int right = static_cast<int>(
+            std::clamp<long long>(static_cast<long long>(part.x) + part.width, left, width));
+        const int top = std::clamp(part.y, 0, height);
+        const int bottom = static_cast<int>(
+            std::clamp<long long>(static_cast<long long>(part.y) + part.height, top, height));
         for (int y = top; y < bottom; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(
                 data + static_cast<size_t>(y) * static_cast<size_t>(stride));
@@ -799,11 +797,13 @@ void stop_drawn_wait(WindowRecord& r) {
     r.drawn_wait = 0;
 }
 
-// The window that waits, found again at each paint (it may be gone by then), and whom to tell.
+// The window that waits, found again at each paint (it may be gone by then), where it looks, and
+// whom to tell.
 struct DrawnWait {
     GtkShell* shell;
     std::string label;
     GtkWindow* window;
+    std::vector<Rect> area;
     std::function<void()> drawn;
 };
 
@@ -813,8 +813,7 @@ void on_painted_until_drawn(GdkFrameClock*, gpointer data) {
     if (!record || record->window != wait->window) return;
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(record->window));
     cairo_surface_t* drawing = window ? window_drawing(record->window, window) : nullptr;
-    bool drawn =
-        drawing && shows_something(drawing, record->visible_area, window_scale(record->window));
+    bool drawn = drawing && shows_something(drawing, wait->area);
     if (drawing) cairo_surface_destroy(drawing);
     if (!drawn) return;
     // Told outside the frame clock's signal, which stopping the wait leaves: `wait` goes with it.
@@ -824,15 +823,16 @@ void on_painted_until_drawn(GdkFrameClock*, gpointer data) {
 } // namespace
 
 std::optional<std::string> GtkShell::notify_when_drawn(const std::string& label,
+                                                       std::vector<Rect> area,
                                                        std::function<void()> drawn) {
-    return with_window(label, [this, &drawn](WindowRecord& r) {
+    return with_window(label, [this, &area, &drawn](WindowRecord& r) {
         stop_drawn_wait(r);
         gtk_widget_realize(GTK_WIDGET(r.window));
         GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
         if (!clock) return;
         r.drawn_wait = g_signal_connect_data(
             clock, "after-paint", G_CALLBACK(on_painted_until_drawn),
-            new DrawnWait{this, r.label, r.window, std::move(drawn)},
+            new DrawnWait{this, r.label, r.window, std::move(area), std::move(drawn)},
             [](gpointer data, GClosure*) { delete static_cast<DrawnWait*>(data); },
             GConnectFlags(0));
         gtk_widget_queue_draw(GTK_WIDGET(r.window));

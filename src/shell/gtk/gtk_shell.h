@@ -67,7 +67,7 @@ class GtkShell final : public Shell {
     std::optional<std::string> set_outer_bounds(const std::string& label, Point p, Size s) override;
     std::optional<std::string> set_veiled(const std::string& label, bool veiled) override;
     std::optional<std::string> unveil_once_drawn(const std::string& label) override;
-    std::optional<std::string> notify_when_drawn(const std::string& label,
+    std::optional<std::string> notify_when_drawn(const std::string& label, std::vector<Rect> area,
                                                  std::function<void()> drawn) override;
     std::optional<double> scale_factor(const std::string& label) override;
     MonitorAnswer current_monitor(const std::string& label) override;
