@@ -14,14 +14,13 @@
 struct SwatEpisode {
     std::uint64_t id = 0; // tells an episode's time-out from a later episode's
     Distraction distraction;
-    bool gentle = false;      // the test swat: closes and counts nothing
-    nlohmann::json payload;   // the overlay's WALK.go argument; "kit" filled in when it comes
-    bool started = false;     // the overlay has drawn the arm: its page has the payload
-    int taps = 0;             // taps handed to a worker and not yet finished
-    bool done = false;        // the overlay said "done" while a tap was still under way
-    shell::Rect paw_spot;     // where the paw shows once on the tab, the overlay's pixels
-    bool paw_shown = false;   // the overlay's drawing has shown the paw there
-    bool tap_waiting = false; // "hit" came before that: the tap acts once the paw shows
+    bool gentle = false;    // the test swat: closes and counts nothing
+    nlohmann::json payload; // the overlay's WALK.go argument; "kit" filled in when it comes
+    bool started = false;   // the overlay has drawn the arm: its page has the payload
+    int taps = 0;           // taps handed to a worker and not yet finished
+    bool done = false;      // the overlay said "done" while a tap was still under way
+    // Where the paw shows once on the tab, in the overlay's pixels; none when off the overlay.
+    std::optional<shell::Rect> paw_spot;
 };
 
 struct SwatState {

@@ -121,13 +121,13 @@ void run_swat(App& app, const Distraction& distraction, bool gentle) {
     episode.distraction = distraction;
     episode.gentle = gentle;
     episode.payload = std::move(payload);
-    episode.paw_spot = {target.x - monitor->position.x - r, target.y - monitor->position.y - r,
-                        2 * r + 1, 2 * r + 1};
-    // A target off the overlay (a window reaching above the screen, no tab found): the paw goes
-    // out of sight there, and the tap does not wait to see it.
-    episode.paw_shown = target.x < bounds.x || target.y < bounds.y ||
-                        target.x >= bounds.x + static_cast<long long>(bounds.width) ||
-                        target.y >= bounds.y + static_cast<long long>(bounds.height);
+    // A target off the overlay (a window reaching above the screen, no tab found) has none: the
+    // paw goes out of sight there.
+    if (target.x >= bounds.x && target.y >= bounds.y &&
+        target.x < bounds.x + static_cast<long long>(bounds.width) &&
+        target.y < bounds.y + static_cast<long long>(bounds.height))
+        episode.paw_spot =
+            shell::Rect{target.x - bounds.x - r, target.y - bounds.y - r, 2 * r + 1, 2 * r + 1};
     std::uint64_t id;
     {
         std::lock_guard lock(app.shared->swat_lock);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <utility>
 
 namespace {
 
@@ -92,13 +91,12 @@ void tap(App& app, const Episode& episode) {
     }
 }
 
-// Whether the paw of episode `id` has shown on the tab; if not, the tap waits for it.
-bool paw_shown_or_wait(Shared& shared, std::uint64_t id) {
+// Where the paw of episode `id` shows once on the tab; none when that cannot be seen.
+std::optional<shell::Rect> paw_spot(Shared& shared, std::uint64_t id) {
     std::lock_guard lock(shared.swat_lock);
-    auto& episode = shared.swat.episode;
-    if (!episode || episode->id != id) return false;
-    if (!episode->paw_shown) episode->tap_waiting = true;
-    return episode->paw_shown;
+    const auto& episode = shared.swat.episode;
+    if (!episode || episode->id != id) return std::nullopt;
+    return episode->paw_spot;
 }
 
 void count_swat(Shared& shared) {
@@ -136,7 +134,16 @@ void handle_walk(App& app, const nlohmann::json& msg) {
     } else if (stage == "hit") {
         if (!episode->gentle && !still_acting(app, episode->id)) return;
         send(app, cat_calls::swat(cat_calls::SwatStage::Hit));
-        if (paw_shown_or_wait(*app.shared, episode->id)) tap(app, *episode);
+        // The tab goes once the user could see the paw on it: the page's frames may come to the
+        // screen later than its messages. The paw rests there a while, so the next paint shows
+        // it; looking only then keeps the reach's other frames cheap.
+        if (auto spot = paw_spot(*app.shared, episode->id)) {
+            const std::uint64_t id = episode->id;
+            (void)app.shell.notify_when_drawn(walk_label, {*spot},
+                                              [&app, id] { paw_drawn(app, id); });
+        } else {
+            tap(app, *episode);
+        }
     } else if (stage == "back") {
         send(app, cat_calls::swat(cat_calls::SwatStage::Back));
     } else if (stage == "done") {
@@ -172,26 +179,16 @@ void handle_walk_kit(App& app, const nlohmann::json& kit) {
 }
 
 void overlay_drawn(App& app, std::uint64_t id) {
-    shell::Rect paw_spot;
     {
         std::lock_guard lock(app.shared->swat_lock);
         auto& episode = app.shared->swat.episode;
         if (!episode || episode->id != id) return;
         episode->started = true;
-        paw_spot = episode->paw_spot;
     }
-    (void)app.shell.notify_when_drawn(walk_label, {paw_spot}, [&app, id] { paw_drawn(app, id); });
     send(app, walk_calls::shown());
 }
 
 void paw_drawn(App& app, std::uint64_t id) {
-    {
-        std::lock_guard lock(app.shared->swat_lock);
-        auto& episode = app.shared->swat.episode;
-        if (!episode || episode->id != id) return;
-        episode->paw_shown = true;
-        if (!std::exchange(episode->tap_waiting, false)) return;
-    }
     if (auto episode = current_episode(*app.shared); episode && episode->id == id)
         tap(app, *episode);
 }

@@ -5,6 +5,7 @@
 #include "core/windows.h"
 #include "fake_desktop.h"
 #include "fake_shell.h"
+#include "guard/walk_commands.h"
 
 #include <chrono>
 #include <string>
@@ -68,10 +69,11 @@ struct GuardApp {
         return found;
     }
 
-    // The overlay's drawing shows the arm at rest, then the paw on the tab, as a user sees them:
-    // the reach starts, and its tap may act.
-    void show_the_reach() {
-        t.shell.paint_drawn(walk_label);
+    // The overlay's drawing shows the arm at rest, as a user sees it: the reach starts.
+    void show_the_reach() { t.shell.paint_drawn(walk_label); }
+    // The paw taps, and the overlay's drawing shows it on the tab: the tap acts.
+    void hit() {
+        handle_walk(t.app, {{"type", "hit"}});
         t.shell.paint_drawn(walk_label);
     }
 

@@ -346,7 +346,7 @@ TEST(Walk, TheTapClosesTheTabOnlyWhereItIsSafeAndCountsTheSwat) {
         g.show_the_reach();
         c.meanwhile(g);
         const auto asked = g.desktop.calls().size();
-        handle_walk(g.app(), {{"type", "hit"}});
+        g.hit();
         wait_for_swats(g, c.swats);
         auto calls = g.desktop.calls();
         EXPECT_EQ(Calls(calls.begin() + static_cast<std::ptrdiff_t>(asked), calls.end()),
@@ -382,7 +382,7 @@ TEST(Walk, TheTapActsOnlyWhileTheSessionRuns) {
             else
                 g.set_state(state);
             const auto asked = g.desktop.calls().size();
-            handle_walk(g.app(), {{"type", "hit"}});
+            g.hit();
             wait_for_end(g);
             std::this_thread::sleep_for(50ms); // for any key it should not send
             auto calls = g.desktop.calls();
@@ -437,7 +437,7 @@ TEST(Walk, DoneWaitsForATapStillUnderWay) {
                 released.wait();
             };
         }
-        handle_walk(g.app(), {{"type", "hit"}});
+        g.hit();
         tap_waits.get_future().wait();
         handle_walk(g.app(), {{"type", "back"}});
         handle_walk(g.app(), {{"type", "done"}});
@@ -571,18 +571,12 @@ TEST(WalkKit, TheReachStartsOnceTheOverlayShowsTheArmAtRest) {
     Calls after = g.evals_in(walk_label);
     EXPECT_EQ(Calls(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()),
               Calls{walk_calls::shown().script});
-    // From then on the drawing is watched where the paw lands: around the window's top middle,
-    // (600, 72), in the overlay's pixels.
-    EXPECT_EQ(g.shell().find(walk_label)->drawn_area, (std::vector<Rect>{{598, 70, 5, 5}}));
-
     // An episode that has ended tells a later overlay nothing.
     handle_walk(g.app(), {{"type", "done"}});
     run_swat(g.app(), youtube, false);
     const auto evals = g.shell().evals.size();
     overlay_drawn(g.app(), id);
-    paw_drawn(g.app(), id);
     EXPECT_EQ(g.shell().evals.size(), evals);
-    EXPECT_EQ(g.shell().find(walk_label)->drawn_area, *g.shell().find(walk_label)->visible_area);
 }
 
 // The page's "hit" may reach the host before the frames that show the paw on the tab reach the
@@ -596,10 +590,13 @@ TEST(Walk, TheTapWaitsUntilThePawShowsOnTheTab) {
     {
         GuardApp g;
         run_swat(g.app(), youtube, false);
-        ASSERT_TRUE(g.shell().paint_drawn(walk_label)); // the arm at rest: the reach starts
+        g.show_the_reach();
         handle_walk(g.app(), {{"type", "left"}});
         handle_walk(g.app(), {{"type", "hit"}});
         EXPECT_EQ(g.cat_calls().back(), R"(swat("hit"))") << "the cat hisses at the hit";
+        // Looked for where the paw lands: the window's top middle, (600, 72), in the overlay's
+        // pixels.
+        EXPECT_EQ(g.shell().find(walk_label)->drawn_area, (std::vector<Rect>{{598, 70, 5, 5}}));
         std::this_thread::sleep_for(100ms);
         EXPECT_EQ(keys(g), 0) << "closed before the paw showed";
         EXPECT_EQ(g.swats(), 0u);
@@ -613,7 +610,7 @@ TEST(Walk, TheTapWaitsUntilThePawShowsOnTheTab) {
         GuardApp g;
         ASSERT_TRUE(commit_swat(*g.app().shared));
         run_swat(g.app(), youtube, false);
-        ASSERT_TRUE(g.shell().paint_drawn(walk_label));
+        g.show_the_reach();
         handle_walk(g.app(), {{"type", "hit"}});
         handle_walk(g.app(), {{"type", "back"}});
         handle_walk(g.app(), {{"type", "done"}}); // the paw never showed
@@ -623,6 +620,16 @@ TEST(Walk, TheTapWaitsUntilThePawShowsOnTheTab) {
         std::this_thread::sleep_for(100ms);
         EXPECT_EQ(keys(g), 0);
         EXPECT_EQ(g.swats(), 0u);
+    }
+    {
+        // A target off the overlay: no paw can show there, and the tap does not wait for one.
+        GuardApp g;
+        g.desktop.rects[chromium_window.id] = {100, -300, 1000, 250};
+        run_swat(g.app(), youtube, false);
+        g.show_the_reach();
+        handle_walk(g.app(), {{"type", "hit"}});
+        wait_for_swats(g, 1);
+        EXPECT_EQ(keys(g), 1);
     }
 }
 
