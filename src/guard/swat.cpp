@@ -21,7 +21,8 @@ constexpr double reach_strip = 8;
 // tip of the arm and the middle of the pad lie on the target once the paw is on the tab.
 constexpr double paw_spot_radius = 2;
 
-// The overlay's page starts the reach as soon as the payload comes, or at its load.
+// The overlay's page takes the payload, drawing the arm at rest, as soon as it comes or at its
+// load.
 constexpr const char* go_line =
     "window.__go = (p) => window.WALK ? WALK.go(p) : addEventListener('load', () => WALK.go(p));";
 
