@@ -9,7 +9,8 @@ packages="build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev li
 if [ "$1" = "--tests" ]; then
   packages="$packages xvfb xauth openbox xcompmgr x11-utils x11-xserver-utils xdotool wmctrl
     imagemagick dbus chromium firefox-esr python3-gi clang-format weston xwayland
-    sox lame webp ffmpeg file pulseaudio pulseaudio-utils appstream desktop-file-utils locales"
+    sox lame webp ffmpeg file pulseaudio pulseaudio-utils appstream desktop-file-utils locales
+    stress-ng"
 fi
 # Node.js may come from elsewhere (its own npm); take Debian's only when there is none.
 command -v node >/dev/null 2>&1 || packages="$packages nodejs"

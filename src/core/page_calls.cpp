@@ -192,4 +192,8 @@ PageCall go(const json& payload) {
                      "go");
 }
 
+PageCall shown() {
+    return script_in(walk_label, page_call("window.WALK && WALK.shown", {}));
+}
+
 } // namespace walk_calls

@@ -81,8 +81,10 @@ namespace panel_calls {
 PageCall render(const nlohmann::json& model, const nlohmann::json& history);
 }
 
-// The reach overlay: `__go` starts `WALK.go` with the episode's payload, now or at the page's load;
-// once per page, whatever number of times the call comes.
+// The reach overlay: `__go` hands `WALK.go` the episode's payload, now or at the page's load, once
+// per page whatever number of times the call comes: the arm is drawn at rest. `shown` starts the
+// reach once the overlay has put that drawing on screen.
 namespace walk_calls {
 PageCall go(const nlohmann::json& payload);
-}
+PageCall shown();
+} // namespace walk_calls

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/distraction.h"
+#include "shell/shell.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,9 +16,11 @@ struct SwatEpisode {
     Distraction distraction;
     bool gentle = false;    // the test swat: closes and counts nothing
     nlohmann::json payload; // the overlay's WALK.go argument; "kit" filled in when it comes
-    bool started = false;   // the overlay said "left": its page has the payload
+    bool started = false;   // the overlay has drawn the arm: its page has the payload
     int taps = 0;           // taps handed to a worker and not yet finished
     bool done = false;      // the overlay said "done" while a tap was still under way
+    // Where the paw shows once on the tab, in the overlay's pixels; none when off the overlay.
+    std::optional<shell::Rect> paw_spot;
 };
 
 struct SwatState {

@@ -5,6 +5,7 @@
 #include "core/windows.h"
 #include "guard/guard.h"
 #include "guard/reach.h"
+#include "guard/walk_commands.h"
 
 #include <cmath>
 
@@ -16,8 +17,12 @@ constexpr double reach_margin = 90;
 // The overlay's area is made of strips this high (logical pixels): small enough to follow a
 // slanted reach closely, few enough to stay cheap.
 constexpr double reach_strip = 8;
+// How far around the target (logical pixels) the overlay's drawing is looked at for the paw: the
+// tip of the arm and the middle of the pad lie on the target once the paw is on the tab.
+constexpr double paw_spot_radius = 2;
 
-// The overlay's page starts the reach as soon as the payload comes, or at its load.
+// The overlay's page takes the payload, drawing the arm at rest, as soon as it comes or at its
+// load.
 constexpr const char* go_line =
     "window.__go = (p) => window.WALK ? WALK.go(p) : addEventListener('load', () => WALK.go(p));";
 
@@ -99,9 +104,9 @@ void run_swat(App& app, const Distraction& distraction, bool gentle) {
     shell::Rect bounds{monitor->position.x, monitor->position.y,
                        static_cast<int>(monitor->size.width),
                        static_cast<int>(monitor->size.height)};
-    (void)app.shell.set_visible_area(walk_label,
-                                     reach_area(cat_rect, *from, target, scaled(reach_margin, s),
-                                                bounds, scaled(reach_strip, s)));
+    const std::vector<shell::Rect> band = reach_area(
+        cat_rect, *from, target, scaled(reach_margin, s), bounds, scaled(reach_strip, s));
+    (void)app.shell.set_visible_area(walk_label, band);
     (void)app.shell.show_window(walk_label);
 
     auto point = [&](double x, double y) { return to_logical_json(x, y, monitor->position, s); };
@@ -112,11 +117,23 @@ void run_swat(App& app, const Distraction& distraction, bool gentle) {
         {"win", point(cat->x, cat->y)},
         {"kit", nullptr},
     };
+    const int r = scaled(paw_spot_radius, s);
+    SwatEpisode episode;
+    episode.distraction = distraction;
+    episode.gentle = gentle;
+    episode.payload = std::move(payload);
+    // A target off the overlay (a window reaching above the screen, no tab found) has none: the
+    // paw goes out of sight there.
+    if (target.x >= bounds.x && target.y >= bounds.y &&
+        target.x < bounds.x + static_cast<long long>(bounds.width) &&
+        target.y < bounds.y + static_cast<long long>(bounds.height))
+        episode.paw_spot =
+            shell::Rect{target.x - bounds.x - r, target.y - bounds.y - r, 2 * r + 1, 2 * r + 1};
     std::uint64_t id;
     {
         std::lock_guard lock(app.shared->swat_lock);
-        id = ++app.shared->swat.episodes;
-        app.shared->swat.episode = SwatEpisode{id, distraction, gentle, std::move(payload)};
+        id = episode.id = ++app.shared->swat.episodes;
+        app.shared->swat.episode = std::move(episode);
     }
     // A pause or a break while the overlay was being built: from now on the timer's next state
     // would end the episode, but that state may have come already.
@@ -124,6 +141,8 @@ void run_swat(App& app, const Distraction& distraction, bool gentle) {
         end_episode(app, id, true);
         return;
     }
+    // The page draws the arm at rest once the kit has come; its reach waits until that is seen.
+    (void)app.shell.notify_when_drawn(walk_label, band, [&app, id] { overlay_drawn(app, id); });
     send(app, cat_calls::swat_aim((target.x - from->x) / s, (target.y - from->y) / s));
     if (app.shell.window_exists(cat_label)) send(app, cat_calls::request_walk_kit());
     start_timeout(app, id);

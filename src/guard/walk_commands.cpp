@@ -78,6 +78,27 @@ void overlay_done(App& app, std::uint64_t id) {
     end_swat_episode(app, id, swat_cooldown_seconds);
 }
 
+// Hands the tap of `episode` to a worker: the desktop's answers may take a while.
+void tap(App& app, const Episode& episode) {
+    if (!begin_tap(*app.shared, episode.id)) return;
+    bool queued = app.workers->tasks.post([&app, episode] {
+        strike(app, episode.id, episode.distraction, episode.gentle);
+        end_tap(app, episode.id);
+    });
+    if (!queued) {
+        std::fputs("Quillory: too many tasks waiting; a swat was dropped\n", stderr);
+        end_tap(app, episode.id);
+    }
+}
+
+// Where the paw of episode `id` shows once on the tab; none when that cannot be seen.
+std::optional<shell::Rect> paw_spot(Shared& shared, std::uint64_t id) {
+    std::lock_guard lock(shared.swat_lock);
+    const auto& episode = shared.swat.episode;
+    if (!episode || episode->id != id) return std::nullopt;
+    return episode->paw_spot;
+}
+
 void count_swat(Shared& shared) {
     std::lock_guard lock(shared.host_lock);
     uint32_t& swats = shared.host.prefs.swats;
@@ -109,23 +130,19 @@ void handle_walk(App& app, const nlohmann::json& msg) {
     if (!episode) return;
     const std::string& stage = type->get_ref<const std::string&>();
     if (stage == "left") {
-        {
-            std::lock_guard lock(app.shared->swat_lock);
-            if (app.shared->swat.episode) app.shared->swat.episode->started = true;
-        }
         send(app, cat_calls::swat(cat_calls::SwatStage::Leave));
     } else if (stage == "hit") {
         if (!episode->gentle && !still_acting(app, episode->id)) return;
         send(app, cat_calls::swat(cat_calls::SwatStage::Hit));
-        if (!begin_tap(*app.shared, episode->id)) return;
-        // The desktop's answers may take a while: not on the main thread.
-        bool queued = app.workers->tasks.post([&app, episode] {
-            strike(app, episode->id, episode->distraction, episode->gentle);
-            end_tap(app, episode->id);
-        });
-        if (!queued) {
-            std::fputs("Quillory: too many tasks waiting; a swat was dropped\n", stderr);
-            end_tap(app, episode->id);
+        // The tab goes once the user could see the paw on it: the page's frames may come to the
+        // screen later than its messages. The paw rests there a while, so the next paint shows
+        // it; looking only then keeps the reach's other frames cheap.
+        if (auto spot = paw_spot(*app.shared, episode->id)) {
+            const std::uint64_t id = episode->id;
+            (void)app.shell.notify_when_drawn(walk_label, {*spot},
+                                              [&app, id] { paw_drawn(app, id); });
+        } else {
+            tap(app, *episode);
         }
     } else if (stage == "back") {
         send(app, cat_calls::swat(cat_calls::SwatStage::Back));
@@ -159,4 +176,19 @@ void handle_walk_kit(App& app, const nlohmann::json& kit) {
                               send(app, walk_calls::go(payload));
                               return payload_retry;
                           });
+}
+
+void overlay_drawn(App& app, std::uint64_t id) {
+    {
+        std::lock_guard lock(app.shared->swat_lock);
+        auto& episode = app.shared->swat.episode;
+        if (!episode || episode->id != id) return;
+        episode->started = true;
+    }
+    send(app, walk_calls::shown());
+}
+
+void paw_drawn(App& app, std::uint64_t id) {
+    if (auto episode = current_episode(*app.shared); episode && episode->id == id)
+        tap(app, *episode);
 }

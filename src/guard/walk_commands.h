@@ -13,10 +13,22 @@
 // How often the payload is handed to the overlay until its page has taken it.
 inline constexpr std::chrono::milliseconds payload_retry{100};
 
-// On the main thread, as the bridge hands them over; ignored while no episode runs. "done" ends
-// the episode, or, while a tap is still under way, lets that tap end it once it has finished.
+// On the main thread, as the bridge hands them over; ignored while no episode runs. "hit" taps
+// once the overlay's drawing shows the paw on the tab (the frames may come to the screen later
+// than the page's messages), never before, and not at all when the reach ends first. "done"
+// ends the episode, or, while a tap is still under way, lets that tap end it once it has
+// finished.
 void handle_walk(App& app, const nlohmann::json& msg);
 void handle_walk_kit(App& app, const nlohmann::json& kit);
+
+// The overlay of episode `id` has put the arm at rest, as its page drew it, on screen: the page
+// has the payload, and the reach starts now, so that the tap and its Ctrl+W always come after
+// the user could see the arm set off. Nothing once that episode has ended.
+void overlay_drawn(App& app, std::uint64_t id);
+
+// After the "hit" of episode `id`, the overlay's drawing shows the paw on the tab: the tap acts.
+// Nothing once that episode has ended.
+void paw_drawn(App& app, std::uint64_t id);
 
 // The paw of episode `id` lands: unless `gentle`, closes the tab or minimises the app, and counts
 // the swat. It acts only while that episode is under way and a focus session runs at that very

@@ -163,6 +163,15 @@ class Shell {
     // have reached the window yet. set_veiled stops the wait.
     [[nodiscard]] virtual std::optional<std::string>
     unveil_once_drawn(const std::string& label) = 0;
+    // Calls `drawn` once, on the main thread, after the first paint of the window whose drawing
+    // shows something within `area` (physical pixels from its top-left corner): a pixel there
+    // that is not wholly transparent. What its page drew there has then been handed to the
+    // display server, which the page itself cannot tell. For a transparent window, to learn when
+    // something its page moves into `area` shows. A later call replaces the wait; a window that
+    // goes ends it unheard.
+    [[nodiscard]] virtual std::optional<std::string>
+    notify_when_drawn(const std::string& label, std::vector<Rect> area,
+                      std::function<void()> drawn) = 0;
     virtual std::optional<double> scale_factor(const std::string& label) = 0;
     virtual MonitorAnswer current_monitor(const std::string& label) = 0;
     virtual MonitorAnswer primary_monitor() = 0;

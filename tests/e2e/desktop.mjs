@@ -366,9 +366,7 @@ const DESKTOP_PROBE = process.env.QUILLORY_DESKTOP_PROBE ||
 // that tab: 18 pixels in from its right edge, half way down (its close box); null when no tab is
 // found.
 export function closeBoxOfSelectedTab() {
-    const tab = JSON.parse(execFileSync(DESKTOP_PROBE, ['selected-tab', '3000'],
-                                        {encoding: 'utf8', timeout: 20000}))
-                    .answer;
+    const tab = selectedTab();
     return tab && {x: tab.x + tab.width - 18, y: tab.y + Math.trunc(tab.height / 2)};
 }
 
@@ -383,6 +381,15 @@ export function pointerHeld() {
 // hide or a break) for the desktop settling it; a move still there when that time is over is the
 // user's, and saved.
 export const SETTLING_MS = 3000;
+
+// The selected tab of the window in front as the guard finds it, {x, y, width, height} on the
+// screen; null when no tab is found.
+export function selectedTab() {
+    return JSON
+        .parse(execFileSync(DESKTOP_PROBE, ['selected-tab', '3000'],
+                            {encoding: 'utf8', timeout: 20000}))
+        .answer;
+}
 
 export function screenshot(path) { run('import', ['-window', 'root', path]); }
 

@@ -1,20 +1,20 @@
 // The guard in the real program against a real Chromium: a distracting tab beside a harmless
-// one while a focus session runs. In strict style the cat reaches over, its paw lands on the tab's
-// close box, the distracting tab closes, the harmless one stays and the swat is counted; the warn
-// style warns first and closes it too; gentle closes nothing; with the guard off or no session
-// running nothing happens; with the browser's accessibility off the title alone gives the tab
-// away.
+// one while a focus session runs. In strict style the cat reaches over, its paw lands whole on the
+// tab's close box, wherever the browser and the cat are, and is seen there before the tab closes,
+// on a loaded machine too; the distracting tab closes, the harmless one stays and the swat is
+// counted; the warn style warns first and closes it too; gentle closes nothing; with the guard
+// off or no session running nothing happens; with the browser's accessibility off the title alone
+// gives the tab away.
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
 import {mkdirSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {createServer} from 'node:http';
-import {tmpdir} from 'node:os';
+import {availableParallelism, tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
 import {
     cleanup,
-    closeBoxOfSelectedTab,
     freshConfigHome,
     geometry,
     quilloryWindows,
@@ -22,6 +22,7 @@ import {
     run,
     screenshot,
     seedSettings,
+    selectedTab,
     setAccessibility,
     sleep,
     startAccessibilityBus,
@@ -31,7 +32,7 @@ import {
     waitFor,
     windowOfClass,
 } from './desktop.mjs';
-import {watchForPaw} from './frame_stream.mjs';
+import {watchTabForPaw} from './frame_stream.mjs';
 
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 // Where the reach's screenshots go, when wanted.
@@ -119,6 +120,14 @@ async function startChromium(urls, accessibility) {
         accessibility,
         tabs,
         activate: () => run('xdotool', ['windowactivate', '--sync', id]),
+        // The window's outer place and size on the screen.
+        place: async (want) => {
+            run('xdotool', ['windowsize', id, String(want.width), String(want.height)]);
+            run('xdotool', ['windowmove', id, String(want.x), String(want.y)]);
+            const same = (g) => g.x === want.x && g.y === want.y && g.width === want.width &&
+                                g.height === want.height;
+            await waitFor(() => same(geometry(id)), 10000, `chromium at ${JSON.stringify(want)}`);
+        },
         show: async (wanted) => {
             for (const page of await pages())
                 if (!wanted.includes(page.url)) await call(`/json/close/${page.id}`);
@@ -219,13 +228,15 @@ async function startGuarded(prefs, {session}) {
     return {home, q, cat: id};
 }
 
-async function scenario(prefs, {session = true, accessibility = true, urls}, check) {
+// `browser`: where the browser's window is put ({x, y, width, height}), else where it is.
+async function scenario(prefs, {session = true, accessibility = true, urls, browser}, check) {
     mark('scenario');
     const {home, q, cat} = await startGuarded(prefs, {session});
     mark('quillory ready');
     try {
         const shown = await browserWith(urls, accessibility);
         mark('chromium ready');
+        if (browser) await shown.place(browser);
         shown.activate();
         await check(shown, home, cat);
         // A harmless tab in front, so that the next scenario's start meets no distraction.
@@ -257,40 +268,97 @@ async function nothingHappens(browser, home, urls) {
     assert.equal(quilloryWindows().length, 1, 'no overlay');
 }
 
-test('strict: the cat reaches over, its paw lands on the distracting tab, which closes; the ' +
-         'harmless one stays',
-     {timeout: 300000}, async (t) => {
-         const urls = [VIDEOS(), NOTES()];
-         const later = {urls, session: false}; // started once the tab is being watched
-         await scenario({swat_style: 'strict'}, later, async (browser, home, cat) => {
-             // The tab's close box, where the paw is to land, watched from before the session
-             // starts: the paw's black is drawn there before the tab goes.
-             const closeBox = await waitFor(closeBoxOfSelectedTab, 30000, 'the selected tab');
-             const paw = watchForPaw(closeBox);
-             t.after(paw.stop);
-             await waitFor(() => paw.pictures() > 0, 15000, 'a first picture of the tab');
-             await startSession(cat);
-             browser.activate();
-             // The overlay over the screen: a second window of the program's.
-             await waitFor(() => quilloryWindows().length === 2, 60000, 'the reach overlay');
-             mark('overlay');
-             const overlay = quilloryWindows().find((w) => geometry(w).width === 1280);
-             assert.ok(overlay, 'the overlay covers the monitor');
-             // The reach as it goes, until the tab closes: the arm over the browser.
-             for (let n = 0; shots && n < 20 && (await browser.tabs()).length === 2; n++)
-                 screenshot(join(shots, `guard-reach-${String(n).padStart(2, '0')}.png`));
-             await waitFor(async () => (await browser.tabs()).length === 1, 60000,
-                           'the distracting tab closed');
-             mark('closed');
-             assert.deepEqual(await browser.tabs(), [NOTES()]);
-             await waitFor(() => readSettings(home).swats === 1, 5000, 'swats 1 in settings.json');
-             await waitFor(() => quilloryWindows().length === 1, 10000, 'the overlay gone');
-             await paw.landed();
-             // The harmless tab now in front is left alone.
-             await sleep(3000);
-             assert.deepEqual(await browser.tabs(), [NOTES()]);
-             assert.equal(readSettings(home).swats, 1);
+// The cat reaches over (in `style`, the user's default when none), its paw lands whole on the
+// distracting tab and is seen there before the tab closes; the harmless tab stays. `place`: where
+// the browser's window is put and where the cat sits (cat_pos), else where they come.
+async function reachAndClose(t, {style, place = {}}) {
+    const urls = [VIDEOS(), NOTES()];
+    const later = {urls, session: false, browser: place.browser}; // the session once it's watched
+    const prefs = {
+        ...(style ? {swat_style: style} : {}),
+        ...(place.cat ? {cat_pos: place.cat} : {})
+    };
+    await scenario(prefs, later, async (browser, home, cat) => {
+        // The selected tab, where the paw is to land, watched from before the session starts,
+        // once its page's title shows and the window stands still.
+        await waitFor(() => frontTitle().startsWith('Cat videos'), 30000, 'the tab\'s title');
+        let tab = null;
+        await waitFor(() => {
+            const last = tab;
+            tab = selectedTab();
+            return tab && JSON.stringify(tab) === JSON.stringify(last);
+        }, 30000, 'the selected tab where it stays');
+        if (place.browser) {
+            // Where the window is, not where a coordinate system of its own would put it.
+            const g = geometry(browser.id);
+            assert.ok(tab.x >= g.x && tab.x + tab.width <= g.x + g.width && tab.y >= g.y &&
+                          tab.y + tab.height <= g.y + 60,
+                      `the tab ${JSON.stringify(tab)} in the tab row of ${JSON.stringify(g)}`);
+        }
+        const paw = watchTabForPaw(tab);
+        t.after(paw.stop);
+        await waitFor(() => paw.pictures() > 0, 15000, 'a first picture of the tab');
+        await startSession(cat);
+        browser.activate();
+        // The overlay over the screen: a second window of the program's.
+        await waitFor(() => quilloryWindows().length === 2, 60000, 'the reach overlay');
+        mark('overlay');
+        const overlay = quilloryWindows().find((w) => geometry(w).width === 1280);
+        assert.ok(overlay, 'the overlay covers the monitor');
+        // The reach as it goes, until the tab closes: the arm over the browser.
+        for (let n = 0; shots && n < 20 && (await browser.tabs()).length === 2; n++)
+            screenshot(join(shots, `guard-reach-${String(n).padStart(2, '0')}.png`));
+        await waitFor(async () => (await browser.tabs()).length === 1, 60000,
+                      'the distracting tab closed');
+        mark('closed');
+        assert.deepEqual(await browser.tabs(), [NOTES()]);
+        await waitFor(() => readSettings(home).swats === 1, 5000, 'swats 1 in settings.json');
+        await waitFor(() => quilloryWindows().length === 1, 10000, 'the overlay gone');
+        await paw.landed();
+        // The harmless tab now in front is left alone.
+        await sleep(3000);
+        assert.deepEqual(await browser.tabs(), [NOTES()]);
+        assert.equal(readSettings(home).swats, 1);
+    });
+}
+
+// Where the browser and the cat are. Away from the top-left, the tab row lies high above the
+// bottom of the band the overlay shows, which the cat's place ends well above the screen's
+// bottom.
+const AWAY = {
+    browser: {x: 100, y: 80, width: 1000, height: 560},
+    cat: [900, 300],
+};
+
+for (const [where,
+            place] of [['where both come', {}],
+                       ['with the browser away from the screen\'s top-left, the cat high', AWAY]]) {
+    test(`strict, ${where}: the cat reaches over, its paw lands whole on the distracting tab, ` +
+             'which closes; the harmless one stays',
+         {timeout: 300000}, (t) => reachAndClose(t, {style: 'strict', place}));
+}
+
+// On a busy machine the overlay may reach the screen long after its page has drawn: the reach
+// waits for it, so that the paw is seen on the tab before the tab goes, every time. In the style
+// a user gets unless they choose: warned first.
+test('with the machine loaded, three warned reaches in a row: each time the paw is seen on the ' +
+         'tab before it closes',
+     {timeout: 1200000}, async (t) => {
+         // Twice as many busy processes as the machine has cores, for the whole test.
+         const load =
+             spawn('stress-ng', ['--cpu', String(2 * availableParallelism()), '--timeout', '1200'],
+                   {stdio: 'ignore', detached: true});
+         t.after(() => {
+             try {
+                 process.kill(-load.pid);
+             } catch {
+                 // gone already
+             }
          });
+         for (let round = 1; round <= 3; round++) {
+             mark(`loaded round ${round}`);
+             await reachAndClose(t, {place: AWAY});
+         }
      });
 
 test('warn, the style a user gets unless they choose: the cat warns, looks again, and closes the ' +

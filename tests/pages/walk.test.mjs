@@ -25,9 +25,11 @@ async function openWalk() {
     return p;
 }
 
+// Hands the reach over and, as the host does once the overlay shows the arm at rest, starts it.
 const go = (page, payload) => page.evaluate((p) => {
     window.__t0 = performance.now();
     WALK.go(p);
+    WALK.shown();
 }, payload);
 
 // The stages so far, each with its time after the call.
@@ -114,6 +116,41 @@ const win = {
     x: 1000,
     y: 560
 };
+
+test('the arm rests on the cat until the host has seen it on screen; the reach starts then, once',
+     async () => {
+         const p = await openWalk();
+         await p.page.evaluate((pl) => WALK.go(pl), {...plain, win, kit});
+         const resting = await arm(p.page);
+         assert.equal(resting.opacity, '1', 'the arm at rest is drawn at once');
+         // However long the overlay takes to show, the reach waits.
+         await p.page.clock.runFor(10000);
+         assert.deepEqual(await stages(p.page), []);
+         assert.deepEqual(await arm(p.page), resting);
+
+         await p.page.evaluate(() => {
+             window.__t0 = performance.now();
+             WALK.shown();
+         });
+         assert.deepEqual(await stages(p.page), [{type: 'left', t: 0}]);
+         await p.page.clock.runFor(400);
+         await p.page.evaluate(() => WALK.shown()); // a second word changes nothing
+         await p.page.clock.runFor(5000);
+         const s = await stages(p.page);
+         assert.deepEqual(s.map((x) => x.type), ['left', 'hit', 'back', 'done']);
+         near(s[1].t, 740, 'hit');
+         await p.close();
+     });
+
+test('a word that the arm shows before any reach was handed over starts nothing', async () => {
+    const p = await openWalk();
+    await p.page.evaluate(() => WALK.shown());
+    await p.page.evaluate((pl) => WALK.go(pl), plain);
+    await p.page.clock.runFor(5000);
+    assert.deepEqual(await stages(p.page), []);
+    assert.deepEqual(p.errors, []);
+    await p.close();
+});
 
 test('a target left of the cat takes the left arm, any other the right one', async () => {
     // Shoulders: x = 1000 + 41 + (141 − 2) × 0.5 or (179 − 2) × 0.5, y = 560 + 38 + 79.
@@ -220,7 +257,10 @@ test('outside the host the stages go to the console and the reach still ends', a
     await p.page.waitForFunction(() => window.WALK);
     // The console's lines reach the test after the page wrote them, the last one too.
     const last = p.page.waitForEvent('console', (m) => m.text() === 'walk done');
-    await p.page.evaluate((pl) => WALK.go(pl), plain);
+    await p.page.evaluate((pl) => {
+        WALK.go(pl);
+        WALK.shown();
+    }, plain);
     await p.page.clock.runFor(3000);
     await last;
     assert.deepEqual(logged, ['walk left', 'walk hit', 'walk back', 'walk done']);

@@ -38,6 +38,9 @@ struct FakeWindow {
     bool placed_since_hidden = false;
     std::optional<std::vector<shell::Rect>> visible_area; // the whole window when not set
     int loads = 1;                                        // the page's loads, the first at creation
+    // notify_when_drawn's, until the test says the window has drawn there.
+    std::vector<shell::Rect> drawn_area;
+    std::function<void()> on_drawn;
     shell::WindowEventHandler on_event;
 };
 
@@ -236,6 +239,24 @@ class FakeShell final : public shell::Shell {
     }
     std::optional<std::string> unveil_once_drawn(const std::string& label) override {
         return act(label, "unveil once drawn", [](FakeWindow& w) { w.veiled = false; });
+    }
+    std::optional<std::string> notify_when_drawn(const std::string& label,
+                                                 std::vector<shell::Rect> area,
+                                                 std::function<void()> drawn) override {
+        return act(label, "notify when drawn", [&](FakeWindow& w) {
+            w.drawn_area = std::move(area);
+            w.on_drawn = std::move(drawn);
+        });
+    }
+    // The window's drawing shows something within the area waited for: the one waiting is told,
+    // once. False when nobody waited.
+    bool paint_drawn(const std::string& label) {
+        FakeWindow* w = find(label);
+        if (!w || !w->on_drawn) return false;
+        auto drawn = std::move(w->on_drawn);
+        w->on_drawn = nullptr;
+        drawn();
+        return true;
     }
     std::optional<double> scale_factor(const std::string&) override { return scale; }
     shell::MonitorAnswer current_monitor(const std::string& label) override {

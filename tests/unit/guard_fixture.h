@@ -5,6 +5,7 @@
 #include "core/windows.h"
 #include "fake_desktop.h"
 #include "fake_shell.h"
+#include "guard/walk_commands.h"
 
 #include <chrono>
 #include <string>
@@ -66,6 +67,14 @@ struct GuardApp {
         for (const auto& script : evals_in(cat_label))
             if (script.starts_with("window.WT && WT.")) found.push_back(script.substr(16));
         return found;
+    }
+
+    // The overlay's drawing shows the arm at rest, as a user sees it: the reach starts.
+    void show_the_reach() { t.shell.paint_drawn(walk_label); }
+    // The paw taps, and the overlay's drawing shows it on the tab: the tap acts.
+    void hit() {
+        handle_walk(t.app, {{"type", "hit"}});
+        t.shell.paint_drawn(walk_label);
     }
 
     SwatState swat() {

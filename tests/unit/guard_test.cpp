@@ -233,8 +233,9 @@ TEST(GuardLastLook, ATabSwitchDuringTheAddressLookIsJudgedByTheTabNowShown) {
     // The tap: no Ctrl+W for the report; the swat still counts.
     GuardApp tap;
     run_swat(tap.app(), Distraction{videos, true}, false);
+    tap.show_the_reach();
     switch_tabs_during_the_look(tap);
-    handle_walk(tap.app(), {{"type", "hit"}});
+    tap.hit();
     for (int i = 0; i < 500 && tap.swats() < 1; ++i)
         std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(50ms); // for a key it should not send

@@ -117,6 +117,7 @@ TEST(PageCalls, EachCallIsTheGuardedPageFunctionWithJsonArguments) {
          "window.PANEL && PANEL.render([1], {})"},
         {walk_calls::go({{"gentle", true}}), "walk",
          R"(if (window.__go && !window.__going) { window.__going = true; window.__go({"gentle":true}); })"},
+        {walk_calls::shown(), "walk", "window.WALK && WALK.shown()"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.call.window, c.window) << c.script;
@@ -183,4 +184,6 @@ TEST(PageCalls, EveryNameTheHostCallsIsDefinedByItsPage) {
 
     std::set<std::string> walk = members(read_source("web/js/walk/walk.js"), "window.WALK = ");
     EXPECT_TRUE(walk.count("go")) << "WALK.go, which the overlay's __go starts";
+    for (const std::string& name : called(walk_calls::shown(), "WALK"))
+        EXPECT_TRUE(walk.count(name)) << "WALK." << name << " is not in walk.js";
 }

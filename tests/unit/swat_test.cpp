@@ -212,8 +212,8 @@ TEST(RunSwat, AnEarlierOverlayGoesBeforeTheNewOneIsBuilt) {
     Calls walk_calls;
     for (const auto& call : g.shell().calls)
         if (call.ends_with(" walk")) walk_calls.push_back(call.substr(0, call.find(' ')));
-    EXPECT_EQ(walk_calls, (Calls{"close", "create", "move", "resize", "area", "show", "close",
-                                 "create", "move", "resize", "area", "show"}));
+    EXPECT_EQ(walk_calls, (Calls{"close", "create", "move", "resize", "area", "show", "notify",
+                                 "close", "create", "move", "resize", "area", "show", "notify"}));
 }
 
 TEST(RunSwat, FailuresEndTheResponseFor8sWithoutAnOverlay) {
@@ -343,9 +343,10 @@ TEST(Walk, TheTapClosesTheTabOnlyWhereItIsSafeAndCountsTheSwat) {
     for (const auto& c : cases) {
         GuardApp g;
         run_swat(g.app(), c.distraction, c.gentle);
+        g.show_the_reach();
         c.meanwhile(g);
         const auto asked = g.desktop.calls().size();
-        handle_walk(g.app(), {{"type", "hit"}});
+        g.hit();
         wait_for_swats(g, c.swats);
         auto calls = g.desktop.calls();
         EXPECT_EQ(Calls(calls.begin() + static_cast<std::ptrdiff_t>(asked), calls.end()),
@@ -375,12 +376,13 @@ TEST(Walk, TheTapActsOnlyWhileTheSessionRuns) {
         for (bool during_the_look : {false, true}) {
             GuardApp g;
             run_swat(g.app(), youtube, false);
+            g.show_the_reach();
             if (during_the_look)
                 g.accessibility.on_query = [&g, state] { g.set_state(state); };
             else
                 g.set_state(state);
             const auto asked = g.desktop.calls().size();
-            handle_walk(g.app(), {{"type", "hit"}});
+            g.hit();
             wait_for_end(g);
             std::this_thread::sleep_for(50ms); // for any key it should not send
             auto calls = g.desktop.calls();
@@ -420,6 +422,7 @@ TEST(Walk, DoneWaitsForATapStillUnderWay) {
         GuardApp g;
         ASSERT_TRUE(commit_swat(*g.app().shared));
         run_swat(g.app(), youtube, false);
+        g.show_the_reach();
         std::promise<void> tap_waits, done_sent;
         std::shared_future<void> released = done_sent.get_future().share();
         if (c.late_task) {
@@ -434,7 +437,7 @@ TEST(Walk, DoneWaitsForATapStillUnderWay) {
                 released.wait();
             };
         }
-        handle_walk(g.app(), {{"type", "hit"}});
+        g.hit();
         tap_waits.get_future().wait();
         handle_walk(g.app(), {{"type", "back"}});
         handle_walk(g.app(), {{"type", "done"}});
@@ -529,17 +532,105 @@ TEST(WalkKit, CompletesThePayloadAndHandsItOverUntilTheOverlayHasIt) {
     ASSERT_EQ(g.shell().timers.size(), 1u);
     EXPECT_EQ(g.shell().timers[0].due, 0ms);
     g.shell().fire_timers();
-    g.shell().fire_timers(); // the page has not said "left" yet
+    g.shell().fire_timers(); // the overlay has not drawn the arm yet
     ASSERT_EQ(g.evals_in(walk_label).size(), 2u);
     EXPECT_EQ(g.evals_in(walk_label)[0], walk_calls::go(payload).script);
     EXPECT_NE(g.evals_in(walk_label)[0].find("window.__go(" + payload.dump() + ")"),
               std::string::npos);
     EXPECT_EQ(g.shell().timers.at(0).due, 100ms);
 
-    handle_walk(g.app(), {{"type", "left"}});
+    // Drawn: the page has the payload.
+    ASSERT_TRUE(g.shell().paint_drawn(walk_label));
     g.shell().fire_timers();
-    EXPECT_EQ(g.evals_in(walk_label).size(), 2u);
+    EXPECT_EQ(g.evals_in(walk_label),
+              (Calls{walk_calls::go(payload).script, walk_calls::go(payload).script,
+                     walk_calls::shown().script}));
     EXPECT_TRUE(g.shell().timers.empty());
+}
+
+// The page draws the arm at rest when the payload comes, and reaches only when told that this
+// drawing is on screen: on a busy machine the overlay may show long after the page has drawn,
+// and a reach under way meanwhile would tap, and close the tab, with no arm seen.
+TEST(WalkKit, TheReachStartsOnceTheOverlayShowsTheArmAtRest) {
+    GuardApp g;
+    run_swat(g.app(), youtube, false);
+    const std::uint64_t id = g.swat().episode->id;
+    g.shell().timers.clear(); // the episode's time-out
+    // Anywhere in the band the overlay shows: the arm at rest lies over the cat.
+    const FakeWindow* walk = g.shell().find(walk_label);
+    ASSERT_TRUE(walk && walk->visible_area);
+    EXPECT_EQ(walk->drawn_area, *walk->visible_area);
+    handle_walk_kit(g.app(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        g.shell().fire_timers();
+    const Calls before = g.evals_in(walk_label);
+    EXPECT_EQ(std::count(before.begin(), before.end(), walk_calls::shown().script), 0)
+        << "told to reach before its drawing showed";
+
+    ASSERT_TRUE(g.shell().paint_drawn(walk_label)) << "nobody waited for the overlay's drawing";
+    Calls after = g.evals_in(walk_label);
+    EXPECT_EQ(Calls(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()),
+              Calls{walk_calls::shown().script});
+    // An episode that has ended tells a later overlay nothing.
+    handle_walk(g.app(), {{"type", "done"}});
+    run_swat(g.app(), youtube, false);
+    const auto evals = g.shell().evals.size();
+    overlay_drawn(g.app(), id);
+    EXPECT_EQ(g.shell().evals.size(), evals);
+}
+
+// The page's "hit" may reach the host before the frames that show the paw on the tab reach the
+// screen: the tab is closed once they have, never before, and not at all when they never do.
+TEST(Walk, TheTapWaitsUntilThePawShowsOnTheTab) {
+    const std::string ctrl_w = "ctrl+w " + std::to_string(chromium_window.id);
+    auto keys = [&](GuardApp& g) {
+        const auto calls = g.desktop.calls();
+        return std::count(calls.begin(), calls.end(), ctrl_w);
+    };
+    {
+        GuardApp g;
+        run_swat(g.app(), youtube, false);
+        g.show_the_reach();
+        handle_walk(g.app(), {{"type", "left"}});
+        handle_walk(g.app(), {{"type", "hit"}});
+        EXPECT_EQ(g.cat_calls().back(), R"(swat("hit"))") << "the cat hisses at the hit";
+        // Looked for where the paw lands: the window's top middle, (600, 72), in the overlay's
+        // pixels.
+        EXPECT_EQ(g.shell().find(walk_label)->drawn_area, (std::vector<Rect>{{598, 70, 5, 5}}));
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(keys(g), 0) << "closed before the paw showed";
+        EXPECT_EQ(g.swats(), 0u);
+
+        ASSERT_TRUE(g.shell().paint_drawn(walk_label)); // the paw on the tab
+        wait_for_swats(g, 1);
+        EXPECT_EQ(keys(g), 1);
+        EXPECT_EQ(g.swats(), 1u);
+    }
+    {
+        GuardApp g;
+        ASSERT_TRUE(commit_swat(*g.app().shared));
+        run_swat(g.app(), youtube, false);
+        g.show_the_reach();
+        handle_walk(g.app(), {{"type", "hit"}});
+        handle_walk(g.app(), {{"type", "back"}});
+        handle_walk(g.app(), {{"type", "done"}}); // the paw never showed
+        EXPECT_FALSE(g.swat().episode);
+        EXPECT_FALSE(g.swat().swatting);
+        paw_drawn(g.app(), g.swat().episodes); // too late: nothing is under way
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(keys(g), 0);
+        EXPECT_EQ(g.swats(), 0u);
+    }
+    {
+        // A target off the overlay: no paw can show there, and the tap does not wait for one.
+        GuardApp g;
+        g.desktop.rects[chromium_window.id] = {100, -300, 1000, 250};
+        run_swat(g.app(), youtube, false);
+        g.show_the_reach();
+        handle_walk(g.app(), {{"type", "hit"}});
+        wait_for_swats(g, 1);
+        EXPECT_EQ(keys(g), 1);
+    }
 }
 
 TEST(WalkKit, WithoutTheOverlayThePayloadStillTakesTheKitAndNothingIsEvaluated) {

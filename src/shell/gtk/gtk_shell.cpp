@@ -771,6 +771,82 @@ std::optional<std::string> GtkShell::unveil_once_drawn(const std::string& label)
     });
 }
 
+namespace {
+// Whether `drawing` (the window's, in physical pixels) shows anything within `area`: a pixel there
+// that is not wholly transparent.
+bool shows_something(cairo_surface_t* drawing, const std::vector<Rect>& area) {
+    if (cairo_surface_status(drawing) != CAIRO_STATUS_SUCCESS) return false;
+    const int width = cairo_image_surface_get_width(drawing);
+    const int height = cairo_image_surface_get_height(drawing);
+    const int stride = cairo_image_surface_get_stride(drawing);
+    const unsigned char* data = cairo_image_surface_get_data(drawing);
+    if (!data) return false;
+    for (const Rect& part : area) {
+        const int left = std::clamp(part.x, 0, width);
+        const int right = static_cast<int>(
+            std::clamp<long long>(static_cast<long long>(part.x) + part.width, left, width));
+        const int top = std::clamp(part.y, 0, height);
+        const int bottom = static_cast<int>(
+            std::clamp<long long>(static_cast<long long>(part.y) + part.height, top, height));
+        for (int y = top; y < bottom; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+            for (int x = left; x < right; ++x)
+                if (row[x] >> 24) return true;
+        }
+    }
+    return false;
+}
+
+void stop_drawn_wait(WindowRecord& r) {
+    if (!r.drawn_wait) return;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
+    if (clock) g_signal_handler_disconnect(clock, r.drawn_wait);
+    r.drawn_wait = 0;
+}
+
+// The window that waits, found again at each paint (it may be gone by then), where it looks, and
+// whom to tell.
+struct DrawnWait {
+    GtkShell* shell;
+    std::string label;
+    GtkWindow* window;
+    std::vector<Rect> area;
+    std::function<void()> drawn;
+};
+
+void on_painted_until_drawn(GdkFrameClock*, gpointer data) {
+    auto* wait = static_cast<DrawnWait*>(data);
+    WindowRecord* record = wait->shell->find(wait->label);
+    if (!record || record->window != wait->window) return;
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(record->window));
+    cairo_surface_t* drawing = window ? window_drawing(record->window, window) : nullptr;
+    bool drawn = drawing && shows_something(drawing, wait->area);
+    if (drawing) cairo_surface_destroy(drawing);
+    if (!drawn) return;
+    // Told outside the frame clock's signal, which stopping the wait leaves: `wait` goes with it.
+    post_to_main(std::move(wait->drawn));
+    stop_drawn_wait(*record);
+}
+} // namespace
+
+std::optional<std::string> GtkShell::notify_when_drawn(const std::string& label,
+                                                       std::vector<Rect> area,
+                                                       std::function<void()> drawn) {
+    return with_window(label, [this, &area, &drawn](WindowRecord& r) {
+        stop_drawn_wait(r);
+        gtk_widget_realize(GTK_WIDGET(r.window));
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
+        if (!clock) return;
+        r.drawn_wait = g_signal_connect_data(
+            clock, "after-paint", G_CALLBACK(on_painted_until_drawn),
+            new DrawnWait{this, r.label, r.window, std::move(area), std::move(drawn)},
+            [](gpointer data, GClosure*) { delete static_cast<DrawnWait*>(data); },
+            GConnectFlags(0));
+        gtk_widget_queue_draw(GTK_WIDGET(r.window));
+    });
+}
+
 std::optional<double> GtkShell::scale_factor(const std::string& label) {
     return wait_on_main([&]() -> std::optional<double> {
         WindowRecord* r = find(label);
@@ -1013,6 +1089,16 @@ void GtkShell::apply_visible_area(WindowRecord& r) {
         cairo_rectangle_int_t hole{frame.x - x, frame.y - y, frame.width, frame.height};
         cairo_region_subtract_rectangle(region, &hole);
     }
+    // A pixel at two opposite corners, transparent wherever the page draws nothing: the
+    // toolkit's GL painting of a web view clips each paint to its area's bounding box turned
+    // upside down within the window, so a band that ends above the window's bottom lost its
+    // top (the paw on a tab high on the screen, with the cat well above the screen's bottom).
+    // A box as large as the window is the same either way up.
+    int width = 0, height = 0;
+    gtk_window_get_size(r.window, &width, &height);
+    for (cairo_rectangle_int_t corner :
+         {cairo_rectangle_int_t{0, 0, 1, 1}, cairo_rectangle_int_t{width - 1, height - 1, 1, 1}})
+        if (width > 0 && height > 0) cairo_region_union_rectangle(region, &corner);
     // The window's shape: the display server neither shows nor composes it elsewhere, and the
     // toolkit repaints only what lies inside it.
     gtk_widget_shape_combine_region(GTK_WIDGET(r.window), region);

@@ -38,6 +38,7 @@ struct WindowRecord {
     PageCallQueue calls{{}, {}}; // the page's calls, waiting until it is ready
     bool veiled = false;
     gulong unveil_wait = 0; // on the frame clock, while the veil waits for a drawing across
+    gulong drawn_wait = 0;  // on the frame clock, while notify_when_drawn waits
 };
 
 class GtkShell final : public Shell {
@@ -66,6 +67,8 @@ class GtkShell final : public Shell {
     std::optional<std::string> set_outer_bounds(const std::string& label, Point p, Size s) override;
     std::optional<std::string> set_veiled(const std::string& label, bool veiled) override;
     std::optional<std::string> unveil_once_drawn(const std::string& label) override;
+    std::optional<std::string> notify_when_drawn(const std::string& label, std::vector<Rect> area,
+                                                 std::function<void()> drawn) override;
     std::optional<double> scale_factor(const std::string& label) override;
     MonitorAnswer current_monitor(const std::string& label) override;
     MonitorAnswer primary_monitor() override;

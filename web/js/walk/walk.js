@@ -1,6 +1,7 @@
 // The reach overlay: one stroke, the cat's arm, stretches from the cat to the distracting tab,
 // taps it, holds and returns, reporting each stage to the host. Runs once at load; the host
-// starts a reach with WALK.go.
+// hands over a reach with WALK.go, which draws the arm at rest over the cat's own, and starts it
+// with WALK.shown once the overlay has put that drawing on screen.
 
 import {armShape, armStart, ease, PAW_OUTLINE, TOE_LINES} from '../cat/arm.js';
 
@@ -13,6 +14,8 @@ document.getElementById('toes').setAttribute('d', TOE_LINES);
 // Kept between frames; set only by a call whose kit places the cat.
 let K = 1;
 let A = null;
+// The reach handed over and drawn at rest, until the host says that drawing shows.
+let reach = null;
 
 function post(type) {
     try {
@@ -77,29 +80,43 @@ function go(payload) {
 
     drawArm(s, t, 0);
     arm.setAttribute('opacity', '1');
-    post('left');
-    play([
-        {duration: 0.62 * F, draw: (u) => drawArm(s, t, ease(u))},
-        {
-            duration: 0.12 * Math.min(1, 1.75 * F),
-            draw: (u) => drawArm(s, t, 1, Math.sin(Math.PI * u)),
-            end: () => {
-                if (hit) return;
-                hit = true;
-                post('hit');
+    reach = () => {
+        post('left');
+        play([
+            {duration: 0.62 * F, draw: (u) => drawArm(s, t, ease(u))},
+            {
+                duration: 0.12 * Math.min(1, 1.75 * F),
+                draw: (u) => drawArm(s, t, 1, Math.sin(Math.PI * u)),
+                end: () => {
+                    if (hit) return;
+                    hit = true;
+                    post('hit');
+                },
             },
-        },
-        {duration: hold, draw: () => drawArm(s, t, 1)},
-        {
-            duration: 0.5 * F,
-            draw: (u) => drawArm(s, t, 1 - ease(u)),
-            end: () => {
-                arm.setAttribute('opacity', '0');
-                post('back');
+            {duration: hold, draw: () => drawArm(s, t, 1)},
+            {
+                duration: 0.5 * F,
+                draw: (u) => drawArm(s, t, 1 - ease(u)),
+                end: () => {
+                    arm.setAttribute('opacity', '0');
+                    post('back');
+                },
             },
-        },
-        {duration: p.fast ? 0.25 * F : 1.0, draw: () => {}, end: () => post('done')},
-    ]);
+            {duration: p.fast ? 0.25 * F : 1.0, draw: () => {}, end: () => post('done')},
+        ]);
+    };
 }
 
-window.WALK = {go};
+// The host has seen the arm at rest on screen. The reach's clock starts only now: on a busy
+// machine the overlay may come to the screen long after the page drew it, and a clock started
+// before would tap, and have the tab closed, with no arm seen. Once per reach.
+function shown() {
+    const start = reach;
+    reach = null;
+    if (start) start();
+}
+
+window.WALK = {
+    go,
+    shown
+};
