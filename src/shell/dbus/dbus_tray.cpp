@@ -25,10 +25,14 @@ class DbusTray final : public Tray {
                 g_clear_error(&error);
                 return reason;
             }
+            // The menu first: it goes onto the bus when its own request for the bus is answered,
+            // and the item, once a watcher is seen, tells the desktop where the menu is. Asked
+            // first, the menu's answer comes first, so no desktop is sent to a menu not there yet.
+            auto menu = std::make_unique<TrayMenu>(request.menu, std::move(on_item));
             auto item = std::make_unique<StatusNotifierItem>(request, std::move(on_event));
             auto published = item->publish(bus);
             if (!published) {
-                menu_ = std::make_unique<TrayMenu>(request.menu, std::move(on_item));
+                menu_ = std::move(menu);
                 item_ = std::move(item);
                 icon_id_ = request.id;
             }
