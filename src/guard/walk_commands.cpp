@@ -189,6 +189,9 @@ void overlay_drawn(App& app, std::uint64_t id) {
 }
 
 void paw_drawn(App& app, std::uint64_t id) {
-    if (auto episode = current_episode(*app.shared); episode && episode->id == id)
-        tap(app, *episode);
+    app.shell.start_timer(paw_dwell, [&app, id]() -> std::optional<std::chrono::milliseconds> {
+        if (auto episode = current_episode(*app.shared); episode && episode->id == id)
+            tap(app, *episode);
+        return std::nullopt;
+    });
 }

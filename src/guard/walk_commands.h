@@ -13,11 +13,16 @@
 // How often the payload is handed to the overlay until its page has taken it.
 inline constexpr std::chrono::milliseconds payload_retry{100};
 
+// How long the paw lies on the tab, seen, before the tab goes: the tap's own length at normal
+// speed. A loaded machine can hold back the overlay's frames until the page has already said
+// "hit", and the close would then come with the paw's first frame.
+inline constexpr std::chrono::milliseconds paw_dwell{120};
+
 // On the main thread, as the bridge hands them over; ignored while no episode runs. "hit" taps
-// once the overlay's drawing shows the paw on the tab (the frames may come to the screen later
-// than the page's messages), never before, and not at all when the reach ends first. "done"
-// ends the episode, or, while a tap is still under way, lets that tap end it once it has
-// finished.
+// once the overlay's drawing has shown the paw on the tab for `paw_dwell` (the frames may come to
+// the screen later than the page's messages), never before, and not at all when the reach ends
+// first. "done" ends the episode, or, while a tap is still under way, lets that tap end it once it
+// has finished.
 void handle_walk(App& app, const nlohmann::json& msg);
 void handle_walk_kit(App& app, const nlohmann::json& kit);
 
@@ -26,8 +31,8 @@ void handle_walk_kit(App& app, const nlohmann::json& kit);
 // the user could see the arm set off. Nothing once that episode has ended.
 void overlay_drawn(App& app, std::uint64_t id);
 
-// After the "hit" of episode `id`, the overlay's drawing shows the paw on the tab: the tap acts.
-// Nothing once that episode has ended.
+// After the "hit" of episode `id`, the overlay's drawing shows the paw on the tab: the tap acts
+// `paw_dwell` later. Nothing once that episode has ended.
 void paw_drawn(App& app, std::uint64_t id);
 
 // The paw of episode `id` lands: unless `gentle`, closes the tab or minimises the app, and counts

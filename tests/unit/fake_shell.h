@@ -101,9 +101,10 @@ class FakeShell final : public shell::Shell {
         if (on_timer) on_timer(first);
     }
 
-    // Runs every timer once, as the main loop would when each one's rest is over.
-    void fire_timers() {
-        for (std::size_t i = 0; i < timers.size();) {
+    // Runs every timer once, as the main loop would when each one's rest is over; or only those
+    // started since there were `from`.
+    void fire_timers(std::size_t from = 0) {
+        for (std::size_t i = from; i < timers.size();) {
             auto next = timers[i].tick();
             if (next) {
                 timers[i++].due = *next;

@@ -71,10 +71,12 @@ struct GuardApp {
 
     // The overlay's drawing shows the arm at rest, as a user sees it: the reach starts.
     void show_the_reach() { t.shell.paint_drawn(walk_label); }
-    // The paw taps, and the overlay's drawing shows it on the tab: the tap acts.
+    // The paw taps, and the overlay's drawing shows it on the tab for a while: the tap acts.
     void hit() {
         handle_walk(t.app, {{"type", "hit"}});
+        const std::size_t earlier = t.shell.timers.size();
         t.shell.paint_drawn(walk_label);
+        t.shell.fire_timers(earlier);
     }
 
     SwatState swat() {

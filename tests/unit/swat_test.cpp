@@ -601,7 +601,14 @@ TEST(Walk, TheTapWaitsUntilThePawShowsOnTheTab) {
         EXPECT_EQ(keys(g), 0) << "closed before the paw showed";
         EXPECT_EQ(g.swats(), 0u);
 
+        g.shell().timers.clear();                       // the episode's time-out
         ASSERT_TRUE(g.shell().paint_drawn(walk_label)); // the paw on the tab
+        // It lies there a moment first, so that a screen that was slow to show it still does.
+        ASSERT_EQ(g.shell().timers.size(), 1u);
+        EXPECT_EQ(g.shell().timers[0].due, paw_dwell);
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(keys(g), 0) << "closed as the paw's first frame showed";
+        g.shell().fire_timers();
         wait_for_swats(g, 1);
         EXPECT_EQ(keys(g), 1);
         EXPECT_EQ(g.swats(), 1u);
@@ -617,6 +624,7 @@ TEST(Walk, TheTapWaitsUntilThePawShowsOnTheTab) {
         EXPECT_FALSE(g.swat().episode);
         EXPECT_FALSE(g.swat().swatting);
         paw_drawn(g.app(), g.swat().episodes); // too late: nothing is under way
+        g.shell().fire_timers();
         std::this_thread::sleep_for(100ms);
         EXPECT_EQ(keys(g), 0);
         EXPECT_EQ(g.swats(), 0u);
