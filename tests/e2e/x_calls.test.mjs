@@ -32,6 +32,8 @@ const DESK = {
     x: 600,
     y: 300
 };
+// Longer than the veil's last resort: by then it has lifted, one way or the other.
+const VEIL_AT_MOST_MS = 3000;
 const across = (g) => g.viewable && g.width === 1280 && g.height === 800;
 const atDesk = (g) => g.viewable && g.x === DESK.x && g.y === DESK.y && g.width === 240;
 
@@ -72,13 +74,15 @@ async function livesThrough(call, t) {
         };
         await pageDrawn(cat.id);
         // The window's picture is lent to the server only when the page's drawing reaches the
-        // window before the veil is lifted otherwise (by its last resort, or by the break's end,
-        // which comes here as soon as the window is across): breaks until the call was made.
+        // window before the veil is lifted otherwise (by its last resort, or by the break's end):
+        // each break lasts until the call was made or the last resort is surely over, and breaks
+        // come until the call was made.
         let breaks = 0;
         while (!failed() && breaks < 25) {
             breaks++;
             await click('Skip');
             await until(() => across(geometry(cat.id)), 'the break across the screen');
+            await waitFor(() => failed() || ended(), VEIL_AT_MOST_MS, 'the call').catch(() => {});
             await click('Skip');
             await until(() => atDesk(geometry(cat.id)), 'the cat back at its desk');
         }

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+using shell::Rect;
 using shell::gtk::copy_pixels;
 using shell::gtk::drawn_across;
+using shell::gtk::shows_something;
 
 namespace {
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
@@ -51,6 +54,37 @@ TEST(WindowPicture, DrawnAcrossOnlyWhenTheFarCornerPixelIsDrawn) {
         Surface picture = drawing(80, 60, c.scale, c.painted_width, c.painted_height);
         EXPECT_EQ(drawn_across(picture.get()), c.across) << c.name;
     }
+}
+
+// The paw on the tab is looked for in a few pixels: only pixels inside the part count, and a part
+// that reaches off the drawing, or lies wholly off it, is read only where it overlaps.
+TEST(WindowPicture, ShowsSomethingOnlyWherePixelsInThePartAreDrawn) {
+    // 60 x 40 pixels at scale 2: the logical 10 x 5 painted is pixels 0..19 x 0..9.
+    Surface surface = drawing(60, 40, 2, 10, 5);
+    struct Case {
+        const char* what;
+        std::vector<Rect> area;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"inside the painting", {{5, 5, 3, 3}}, true},
+        {"its last pixel, in physical pixels", {{19, 9, 1, 1}}, true},
+        {"just beside it: the logical size read as pixels would say yes", {{20, 0, 5, 10}}, false},
+        {"just below it", {{0, 10, 20, 5}}, false},
+        {"reaching off the drawing's top left into the painting", {{-5, -5, 6, 6}}, true},
+        {"wholly off the drawing", {{-30, -30, 10, 10}}, false},
+        {"off the far side", {{55, 35, 100, 100}}, false},
+        {"a later part of several", {{40, 30, 5, 5}, {18, 8, 1, 1}}, true},
+        {"an empty part", {{5, 5, 0, 0}}, false},
+        {"no parts", {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shows_something(surface.get(), c.area), c.shows) << c.what;
+
+    Surface failed(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40000, 40000),
+                   cairo_surface_destroy);
+    EXPECT_FALSE(shows_something(failed.get(), {{0, 0, 10, 10}}));
+    EXPECT_FALSE(shows_something(nullptr, {{0, 0, 10, 10}}));
 }
 
 TEST(WindowPicture, ADrawingThatCouldNotBeMadeReachesNowhere) {

@@ -772,32 +772,6 @@ std::optional<std::string> GtkShell::unveil_once_drawn(const std::string& label)
 }
 
 namespace {
-// Whether `drawing` (the window's, in physical pixels) shows anything within `area`: a pixel there
-// that is not wholly transparent.
-bool shows_something(cairo_surface_t* drawing, const std::vector<Rect>& area) {
-    if (cairo_surface_status(drawing) != CAIRO_STATUS_SUCCESS) return false;
-    const int width = cairo_image_surface_get_width(drawing);
-    const int height = cairo_image_surface_get_height(drawing);
-    const int stride = cairo_image_surface_get_stride(drawing);
-    const unsigned char* data = cairo_image_surface_get_data(drawing);
-    if (!data) return false;
-    for (const Rect& part : area) {
-        const int left = std::clamp(part.x, 0, width);
-        const int right = static_cast<int>(
-            std::clamp<long long>(static_cast<long long>(part.x) + part.width, left, width));
-        const int top = std::clamp(part.y, 0, height);
-        const int bottom = static_cast<int>(
-            std::clamp<long long>(static_cast<long long>(part.y) + part.height, top, height));
-        for (int y = top; y < bottom; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                data + static_cast<size_t>(y) * static_cast<size_t>(stride));
-            for (int x = left; x < right; ++x)
-                if (row[x] >> 24) return true;
-        }
-    }
-    return false;
-}
-
 void stop_drawn_wait(WindowRecord& r) {
     if (!r.drawn_wait) return;
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
