@@ -321,6 +321,36 @@ export function listControls(pid, {role} = {}) {
     return JSON.parse(execFileSync('/usr/bin/python3', args, {encoding: 'utf8', timeout: 30000}));
 }
 
+// Another program's plain window, an xmessage showing `text` at `geometry`: resolves to {proc,
+// id} once it shows. A busy machine may take long to start it and its window manager to map it;
+// one that never shows says why (the program's end and words, or its window left unmapped).
+export async function startOtherWindow(geometry, text) {
+    const proc =
+        spawn('xmessage', ['-geometry', geometry, text], {stdio: ['ignore', 'ignore', 'pipe']});
+    let said = '';
+    proc.stderr.on('data', (d) => { said += d; });
+    proc.on('error', (e) => { said += e.message; });
+    const search = (args) => {
+        try {
+            return run('xdotool', ['search', ...args, '--class', 'Xmessage']).trim().split('\n')[0];
+        } catch {
+            return undefined; // xdotool exits 1 when nothing matches
+        }
+    };
+    try {
+        const id = await waitFor(() => search(['--onlyvisible']), 60000, `the window "${text}"`);
+        return {proc, id};
+    } catch (e) {
+        const ended = proc.exitCode ?? proc.signalCode;
+        const unmapped = search([]);
+        proc.kill();
+        throw new Error(
+            `${e.message}; xmessage ${ended === null ? 'still running' : `ended (${ended})`}` +
+            `${unmapped ? `, its window ${unmapped} not mapped` : ', no window of its'}` +
+            `${said ? `, said: ${said.trim()}` : ''}`);
+    }
+}
+
 // Waits for a visible window of the given X class (a browser's, say); resolves to its id.
 export function windowOfClass(windowClass, ms, what) {
     return waitFor(() => {

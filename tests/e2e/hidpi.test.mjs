@@ -2,7 +2,6 @@
 // program fits the work area, and the cat's place is found again at scale 1.
 // (Run by ctest on a 1920 x 1080 screen.)
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
 import {mkdirSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
@@ -19,6 +18,7 @@ import {
     run,
     screenshot,
     startDesktop,
+    startOtherWindow,
     startQuillory,
     stopDesktop,
     waitFor,
@@ -30,15 +30,9 @@ let desktopPanel;
 // A stand-in for a desktop panel (xfce4-panel, say): a window that reserves a strip at the top
 // of the screen, which the window manager takes out of the work area.
 async function startDesktopPanel() {
-    desktopPanel = spawn('xmessage', ['-geometry', `1920x${PANEL_HEIGHT}+0+0`, 'a desktop panel'],
-                         {stdio: 'ignore'});
-    const id = await waitFor(() => {
-        try {
-            return run('xdotool', ['search', '--onlyvisible', '--class', 'Xmessage']).trim();
-        } catch {
-            return undefined;
-        }
-    }, 15000, 'the desktop panel');
+    let id;
+    ({proc: desktopPanel, id} =
+         await startOtherWindow(`1920x${PANEL_HEIGHT}+0+0`, 'a desktop panel'));
     const strut = (values) => values.join(', ');
     run('xprop', [
         '-id', id, '-f', '_NET_WM_STRUT_PARTIAL', '32c', '-set', '_NET_WM_STRUT_PARTIAL',

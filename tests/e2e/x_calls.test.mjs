@@ -5,10 +5,17 @@
 // takes the shape extension away, or stops the program the moment a veil lifts, to see what the
 // server drew.
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
 import {after, before, test} from 'node:test';
 
-import {geometry, picture, run, startDesktop, stopDesktop, waitFor} from './desktop.mjs';
+import {
+    geometry,
+    picture,
+    run,
+    startDesktop,
+    startOtherWindow,
+    stopDesktop,
+    waitFor
+} from './desktop.mjs';
 import {pageDrawn} from './frames.mjs';
 import {clickItem, menu, startCatWithTray} from './tray_host.mjs';
 
@@ -16,9 +23,7 @@ import {clickItem, menu, startCatWithTray} from './tray_host.mjs';
 let other;
 before(async () => {
     await startDesktop();
-    other = spawn('xmessage', ['-geometry', '+40+40', 'another program'], {stdio: 'ignore'});
-    await waitFor(() => run('xdotool', ['search', '--onlyvisible', '--class', 'xmessage']), 60000,
-                  'the other program\'s window');
+    ({proc: other} = await startOtherWindow('+40+40', 'another program'));
 });
 after(() => {
     other?.kill();

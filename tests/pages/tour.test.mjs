@@ -259,8 +259,10 @@ test('the coat pictures take their swatches\u2019 place, and the grid stays put'
         }));
     }
     assert.deepEqual([...new Set(places.map((v) => v.lines))].sort(), [1, 2]);
-    assert.equal(new Set(places.map((v) => v.grid)).size, 1, 'the grid moved');
-    assert.equal(new Set(places.map((v) => v.card)).size, 1, 'the card changed');
+    assert.equal(new Set(places.map((v) => v.grid)).size, 1,
+                 `the grid moved: ${JSON.stringify(places, null, 1)}`);
+    assert.equal(new Set(places.map((v) => v.card)).size, 1,
+                 `the card changed: ${JSON.stringify(places, null, 1)}`);
     assert.deepEqual(p.errors, []);
     await p.close();
 });
