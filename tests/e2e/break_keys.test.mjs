@@ -7,9 +7,12 @@ import {spawn} from 'node:child_process';
 import {after, before, test} from 'node:test';
 
 import {
+    acrossScreen,
     activeWindow,
+    atDesk,
     geometry,
     run,
+    showWindow,
     sleep,
     startDesktop,
     startKeyWindow,
@@ -37,11 +40,8 @@ const PROSE = 'so we go on with it as it is and fix it';
 // A user's pause before a deliberate press, at least the quiet second the button asks for.
 const PAUSE_MS = 1500;
 
-const across = (g) => g.viewable && g.x === 0 && g.y === 0 && g.width === 1280 && g.height === 800;
-const atPlace = (g) =>
-    g.viewable && g.x === DESK.x && g.y === DESK.y && g.width === 240 && g.height === 236;
+const atPlace = (g) => atDesk(g, DESK);
 const inBreak = (tip) => /^Quillory \u00b7 Short break \d+:\d\d$/.test(tip);
-const show = (g) => `${g.width}x${g.height}+${g.x}+${g.y}${g.viewable ? '' : ' hidden'}`;
 
 // Types `text` at five keys a second; resolves when the last key is up.
 function typeProse(text) {
@@ -68,7 +68,7 @@ async function startCat(store = {}) {
     cat.breakShows = async (when) => {
         const tip = await cat.tip();
         assert.ok(inBreak(tip), `the tooltip ${when}: ${tip}`);
-        assert.ok(across(geometry(cat.id)), `the break across the screen ${when}`);
+        assert.ok(acrossScreen(geometry(cat.id)), `the break across the screen ${when}`);
     };
     return cat;
 }
@@ -81,7 +81,7 @@ function watchScreen(cat) {
     const done = (async () => {
         while (watching) {
             const g = geometry(cat.id);
-            const now = {tip: await cat.tip(), window: show(g), across: across(g)};
+            const now = {tip: await cat.tip(), window: showWindow(g), across: acrossScreen(g)};
             if (JSON.stringify(now) !== JSON.stringify(seen.at(-1))) seen.push(now);
             await sleep(100);
         }

@@ -5,11 +5,14 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {
+    acrossScreen,
     activeWindow,
+    atDesk,
     geometry,
     readSettings,
     run,
     SETTLING_MS,
+    showWindow,
     sleep,
     startDesktop,
     startKeyWindow,
@@ -27,10 +30,7 @@ const DESK = {
     y: 300
 };
 
-const across = (g) => g.viewable && g.x === 0 && g.y === 0 && g.width === 1280 && g.height === 800;
-const atPlace = (g, place = DESK) =>
-    g.viewable && g.x === place.x && g.y === place.y && g.width === 240 && g.height === 236;
-const show = (g) => `${g.width}x${g.height}+${g.x}+${g.y}${g.viewable ? '' : ' hidden'}`;
+const atPlace = (g, place = DESK) => atDesk(g, place);
 
 // The cat at 600, 300 with its tray; `click(label)` chooses a tray item once the menu offers it,
 // `until(test, what)` waits for the cat window's geometry to pass `test`.
@@ -63,7 +63,7 @@ async function holdsItsPlace(cat, what) {
     while (Date.now() - seen <= SETTLING_MS) {
         saved();
         const g = geometry(cat.id);
-        assert.ok(atPlace(g), `the cat at ${show(g)} ${what}`);
+        assert.ok(atPlace(g), `the cat at ${showWindow(g)} ${what}`);
         await sleep(50);
     }
     await cat.click('Hide cat');
@@ -91,7 +91,7 @@ test('a break that ends gives the keyboard back to the window that had it, or to
              let typed = '';
              for (const {start, end, go} of rounds) {
                  await cat.click(start);
-                 await cat.until(across, `the break across the screen after ${start}`);
+                 await cat.until(acrossScreen, `the break across the screen after ${start}`);
                  await waitFor(() => activeWindow() === Number(cat.id), 10000,
                                'the stretched cat with the keyboard');
                  await cat.click(end);
@@ -107,7 +107,7 @@ test('a break that ends gives the keyboard back to the window that had it, or to
 
              // The window that had the keyboard closes during the break.
              await cat.click('Skip');
-             await cat.until(across, 'the last break across the screen');
+             await cat.until(acrossScreen, 'the last break across the screen');
              keys.proc.kill();
              await waitFor(() => activeWindow() === Number(cat.id), 10000,
                            'the stretched cat with the keyboard');
@@ -145,7 +145,7 @@ test(
                     if (item === 'Pause') breakShows = false;
                     const expected = item === 'Show cat' ? atPlace
                                      : item in after     ? after[item]
-                                     : breakShows        ? across
+                                     : breakShows        ? acrossScreen
                                                          : hidden;
                     await cat.until(expected, `the cat window after ${item} in ${order}`);
                 }
@@ -170,7 +170,7 @@ test('after a break, Hide cat and Show cat keep the cat at its place, and only t
              let place = DESK;
              for (let round = 0; round < 2; round++) {
                  await cat.click('Skip');
-                 await cat.until(across, 'the break across the screen');
+                 await cat.until(acrossScreen, 'the break across the screen');
                  await cat.click('Skip');
                  await cat.until((g) => atPlace(g, place), 'the cat back at its place');
                  for (let hides = 0; hides < 2; hides++) {
@@ -180,7 +180,7 @@ test('after a break, Hide cat and Show cat keep the cat at its place, and only t
                      await cat.until((g) => g.viewable, 'the cat shown');
                      const g = geometry(cat.id);
                      assert.ok(atPlace(g, place),
-                               `shown at ${show(g)}, its place is ${place.x}, ${place.y}`);
+                               `shown at ${showWindow(g)}, its place is ${place.x}, ${place.y}`);
                  }
                  assert.deepEqual(readSettings(cat.home).cat_pos, [place.x, place.y]);
                  // The user carries it, at once: that place is saved, and is the one it keeps
@@ -207,7 +207,7 @@ test('a move through the window manager just after a break or a Show is saved, a
          try {
              const breakRound = async (place) => {
                  await cat.click('Skip');
-                 await cat.until(across, 'the break across the screen');
+                 await cat.until(acrossScreen, 'the break across the screen');
                  await cat.click('Skip');
                  await cat.until((g) => atPlace(g, place), 'the cat back at its place');
              };
@@ -250,7 +250,7 @@ test('a hidden cat shown again comes to its place, wherever its hidden window wa
              for (const [round, left] of leftovers.entries()) {
                  if (round === 1) {
                      await cat.click('Skip');
-                     await cat.until(across, 'the break across the screen');
+                     await cat.until(acrossScreen, 'the break across the screen');
                      await cat.click('Skip');
                      await cat.until(atPlace, 'the cat back at its place');
                  }
@@ -260,14 +260,14 @@ test('a hidden cat shown again comes to its place, wherever its hidden window wa
                  run('xdotool', ['windowmove', '--sync', id, String(left.x), String(left.y)]);
                  run('xdotool',
                      ['windowsize', '--sync', id, String(left.width), String(left.height)]);
-                 const what = `left hidden at ${show(geometry(cat.id))}`;
+                 const what = `left hidden at ${showWindow(geometry(cat.id))}`;
                  await cat.click('Show cat');
                  await cat.until((g) => g.viewable, `the cat shown, ${what}`);
                  // The same geometry for a second and a half: the window has come to rest.
                  let last = '';
                  let since = Date.now();
                  await waitFor(() => {
-                     const now = show(geometry(cat.id));
+                     const now = showWindow(geometry(cat.id));
                      if (now !== last) [last, since] = [now, Date.now()];
                      return Date.now() - since > 1500;
                  }, 30000, `the cat at rest, ${what}`);

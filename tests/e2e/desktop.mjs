@@ -412,6 +412,15 @@ export function pointerHeld() {
 // user's, and saved.
 export const SETTLING_MS = 3000;
 
+// The cat window as a user sees it (`g` from geometry): stretched over the whole 1280 x 800
+// screen for a break; at its desk size at `place`; and said in a line.
+export const acrossScreen = (g) =>
+    g.viewable && g.x === 0 && g.y === 0 && g.width === 1280 && g.height === 800;
+export const atDesk = (g, place) =>
+    g.viewable && g.x === place.x && g.y === place.y && g.width === 240 && g.height === 236;
+export const showWindow = (g) =>
+    `${g.width}x${g.height}+${g.x}+${g.y}${g.viewable ? '' : ' hidden'}`;
+
 // The selected tab of the window in front as the guard finds it, {x, y, width, height} on the
 // screen; null when no tab is found.
 export function selectedTab() {

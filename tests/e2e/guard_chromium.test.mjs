@@ -254,6 +254,18 @@ async function scenario(prefs, {session = true, accessibility = true, urls, brow
 }
 
 // The window in front and its title (a browser's names its selected tab).
+// After a swat's reach has gone the guard waits 8 s, then looks every 0.4 s; a look that finds a
+// distraction warns or reaches 0.6 s later. Until one such look is surely over, the reach's overlay
+// (a second window of the program's) must not come.
+const GUARD_RESTS_MS = 8000 + 400 + 600 + 1000;
+async function noReachUntilTheGuardLooksAgain() {
+    const end = Date.now() + GUARD_RESTS_MS;
+    const seen = await waitFor(
+        () => (quilloryWindows().length > 1 ? 'a reach' : Date.now() >= end && 'no reach'),
+        GUARD_RESTS_MS + 30000, 'the guard to look again');
+    assert.equal(seen, 'no reach', 'over the harmless tab');
+}
+
 const frontTitle = () => run('xdotool', ['getactivewindow', 'getwindowname']).trim();
 
 // The tabs stay as they were for a while longer than a warning, a look and a reach take, with
@@ -315,8 +327,9 @@ async function reachAndClose(t, {style, place = {}}) {
         await waitFor(() => readSettings(home).swats === 1, 5000, 'swats 1 in settings.json');
         await waitFor(() => quilloryWindows().length === 1, 10000, 'the overlay gone');
         await paw.landed();
-        // The harmless tab now in front is left alone.
-        await sleep(3000);
+        // The harmless tab now in front is left alone, also once the guard may act again: no
+        // reach comes over it, and the tab stays.
+        await noReachUntilTheGuardLooksAgain();
         assert.deepEqual(await browser.tabs(), [NOTES()]);
         assert.equal(readSettings(home).swats, 1);
     });

@@ -8,6 +8,8 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {
+    acrossScreen,
+    atDesk,
     geometry,
     picture,
     run,
@@ -39,8 +41,7 @@ const DESK = {
 };
 // Longer than the veil's last resort: by then it has lifted, one way or the other.
 const VEIL_AT_MOST_MS = 3000;
-const across = (g) => g.viewable && g.width === 1280 && g.height === 800;
-const atDesk = (g) => g.viewable && g.x === DESK.x && g.y === DESK.y && g.width === 240;
+const atPlace = (g) => atDesk(g, DESK);
 
 // The calls on the way of a break: the veil, its lifting with the window's picture, and the
 // keyboard given back (the cat has it at the start, so it lets go of it at the end, to the other
@@ -86,10 +87,10 @@ async function livesThrough(call, t) {
         while (!failed() && breaks < 25) {
             breaks++;
             await click('Skip');
-            await until(() => across(geometry(cat.id)), 'the break across the screen');
+            await until(() => acrossScreen(geometry(cat.id)), 'the break across the screen');
             await waitFor(() => failed() || ended(), VEIL_AT_MOST_MS, 'the call').catch(() => {});
             await click('Skip');
-            await until(() => atDesk(geometry(cat.id)), 'the cat back at its desk');
+            await until(() => atPlace(geometry(cat.id)), 'the cat back at its desk');
         }
         assert.ok(failed(), `the program made no ${call} call in ${breaks} breaks`);
         await click('Start');
@@ -122,9 +123,10 @@ test('on a display without shapes the program asks for none, and the break comes
                  await clickItem(cat.watcher, cat.service, label);
              };
              await click('Skip');
-             await waitFor(() => across(geometry(cat.id)), 30000, 'the break across the screen');
+             await waitFor(() => acrossScreen(geometry(cat.id)), 30000,
+                           'the break across the screen');
              await click('Skip');
-             await waitFor(() => atDesk(geometry(cat.id)), 30000, 'the cat back at its desk');
+             await waitFor(() => atPlace(geometry(cat.id)), 30000, 'the cat back at its desk');
              await click('Start');
              await waitFor(async () => (await menu(cat.watcher, cat.service))[0] === 'Pause', 30000,
                            'the timer started');

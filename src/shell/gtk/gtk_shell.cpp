@@ -702,26 +702,47 @@ bool lift_veil(WindowRecord& r, bool only_drawn_across) {
     return across;
 }
 
-void stop_unveil_wait(WindowRecord& r) {
-    if (!r.unveil_wait) return;
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
-    if (clock) g_signal_handler_disconnect(clock, r.unveil_wait);
-    r.unveil_wait = 0;
-}
-
-// The window that waits, found again at each paint: it may be gone by then.
-struct UnveilWait {
+// A wait on a window's paints: the window that waits, found again at each paint (it may be gone
+// by then, or its label given to a new window).
+struct PaintWait {
     GtkShell* shell;
     std::string label;
     GtkWindow* window;
+    WindowRecord* record() const {
+        WindowRecord* found = shell->find(label);
+        return found && found->window == window ? found : nullptr;
+    }
 };
 
+// Calls `on_painted` with `wait` after each paint of the window from now on, until the returned
+// handler is stopped (stop_paint_wait), which deletes `wait`; 0, with `wait` deleted, when the
+// window has no frame clock (it is not realized).
+template <typename Wait>
+gulong wait_on_paints(WindowRecord& r, void (*on_painted)(GdkFrameClock*, gpointer), Wait* wait) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
+    if (!clock) {
+        delete wait;
+        return 0;
+    }
+    gulong handler = g_signal_connect_data(
+        clock, "after-paint", G_CALLBACK(on_painted), wait,
+        [](gpointer data, GClosure*) { delete static_cast<Wait*>(data); }, GConnectFlags(0));
+    gtk_widget_queue_draw(GTK_WIDGET(r.window));
+    return handler;
+}
+
+void stop_paint_wait(WindowRecord& r, gulong& handler) {
+    if (!handler) return;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
+    if (clock) g_signal_handler_disconnect(clock, handler);
+    handler = 0;
+}
+
 void on_painted_while_veiled(GdkFrameClock*, gpointer data) {
-    auto* wait = static_cast<UnveilWait*>(data);
-    WindowRecord* record = wait->shell->find(wait->label);
-    if (!record || record->window != wait->window || !lift_veil(*record, true)) return;
+    WindowRecord* record = static_cast<PaintWait*>(data)->record();
+    if (!record || !lift_veil(*record, true)) return;
     record->veiled = false;
-    stop_unveil_wait(*record); // frees `wait`
+    stop_paint_wait(*record, record->unveil_wait); // frees `data`
 }
 } // namespace
 
@@ -732,7 +753,7 @@ std::optional<std::string> GtkShell::set_veiled(const std::string& label, bool v
     // asked for meanwhile had shown the window, unveiled, at a size its page has not drawn: the
     // shape goes to the display server at once, ahead of whatever is asked next.
     return with_window(label, [veiled](WindowRecord& r) {
-        stop_unveil_wait(r);
+        stop_paint_wait(r, r.unveil_wait);
         if (!veiled) {
             if (r.veiled) lift_veil(r, false);
             r.veiled = false;
@@ -759,40 +780,24 @@ std::optional<std::string> GtkShell::set_veiled(const std::string& label, bool v
 std::optional<std::string> GtkShell::unveil_once_drawn(const std::string& label) {
     return with_window(label, [this](WindowRecord& r) {
         if (!r.veiled || r.unveil_wait) return;
-        // Checked at the window's paints, where the toolkit has laid it out and can draw it.
-        GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
-        if (!clock) return; // unmapped: it stays veiled until told otherwise
-        r.unveil_wait = g_signal_connect_data(
-            clock, "after-paint", G_CALLBACK(on_painted_while_veiled),
-            new UnveilWait{this, r.label, r.window},
-            [](gpointer data, GClosure*) { delete static_cast<UnveilWait*>(data); },
-            GConnectFlags(0));
-        gtk_widget_queue_draw(GTK_WIDGET(r.window));
+        // Checked at the window's paints, where the toolkit has laid it out and can draw it; an
+        // unmapped window stays veiled until told otherwise.
+        r.unveil_wait =
+            wait_on_paints(r, on_painted_while_veiled, new PaintWait{this, r.label, r.window});
     });
 }
 
 namespace {
-void stop_drawn_wait(WindowRecord& r) {
-    if (!r.drawn_wait) return;
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
-    if (clock) g_signal_handler_disconnect(clock, r.drawn_wait);
-    r.drawn_wait = 0;
-}
-
-// The window that waits, found again at each paint (it may be gone by then), where it looks, and
-// whom to tell.
-struct DrawnWait {
-    GtkShell* shell;
-    std::string label;
-    GtkWindow* window;
+// Where the wait looks, and whom to tell.
+struct DrawnWait : PaintWait {
     std::vector<Rect> area;
     std::function<void()> drawn;
 };
 
 void on_painted_until_drawn(GdkFrameClock*, gpointer data) {
     auto* wait = static_cast<DrawnWait*>(data);
-    WindowRecord* record = wait->shell->find(wait->label);
-    if (!record || record->window != wait->window) return;
+    WindowRecord* record = wait->record();
+    if (!record) return;
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(record->window));
     cairo_surface_t* drawing = window ? window_drawing(record->window, window) : nullptr;
     bool drawn = drawing && shows_something(drawing, wait->area);
@@ -800,7 +805,7 @@ void on_painted_until_drawn(GdkFrameClock*, gpointer data) {
     if (!drawn) return;
     // Told outside the frame clock's signal, which stopping the wait leaves: `wait` goes with it.
     post_to_main(std::move(wait->drawn));
-    stop_drawn_wait(*record);
+    stop_paint_wait(*record, record->drawn_wait);
 }
 } // namespace
 
@@ -808,16 +813,11 @@ std::optional<std::string> GtkShell::notify_when_drawn(const std::string& label,
                                                        std::vector<Rect> area,
                                                        std::function<void()> drawn) {
     return with_window(label, [this, &area, &drawn](WindowRecord& r) {
-        stop_drawn_wait(r);
+        stop_paint_wait(r, r.drawn_wait);
         gtk_widget_realize(GTK_WIDGET(r.window));
-        GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(r.window));
-        if (!clock) return;
-        r.drawn_wait = g_signal_connect_data(
-            clock, "after-paint", G_CALLBACK(on_painted_until_drawn),
-            new DrawnWait{this, r.label, r.window, std::move(area), std::move(drawn)},
-            [](gpointer data, GClosure*) { delete static_cast<DrawnWait*>(data); },
-            GConnectFlags(0));
-        gtk_widget_queue_draw(GTK_WIDGET(r.window));
+        r.drawn_wait = wait_on_paints(
+            r, on_painted_until_drawn,
+            new DrawnWait{{this, r.label, r.window}, std::move(area), std::move(drawn)});
     });
 }
 
